@@ -1,0 +1,41 @@
+#pragma once
+// Shared operations on paths, folders, files and texts. None stops the program or reports a failed
+// file-system call: an unsearchable folder is empty, lists nothing and counts 0.
+
+#include <memory>
+#include <string>
+
+namespace quenby {
+
+class StringList;
+
+bool IsValidAbsolutePath(const std::string& path);
+bool IsFolderEmpty(const std::string& folder);
+int GetFileLength(const std::string& path); // 1 when the file cannot be opened
+std::string FormatFileSize(long long size);
+// Appends the folder's files (or subfolders) matching the mask; prefix "0" means bare names.
+void ListFolderEntries(StringList& list, const std::string& folder, bool subfolders,
+    const std::string& mask, const std::string& prefix);
+int CountFiles(const std::string& folder, const std::string& mask, int depth);
+int CountStoredFiles();
+// The Windows path of a new empty temporary file; empty when none could be made.
+std::string MakeTempFileName(const std::string& prefix);
+
+// A wildcard mask matched without regard to case.
+class FileMask {
+public:
+    explicit FileMask(std::string mask) : m_mask(std::move(mask)) { }
+    bool Matches(const std::string& name) const;
+    const std::string& Text() const { return m_mask; }
+
+private:
+    std::string m_mask;
+};
+// No mask for the empty text; an invalid mask is reported and gives no mask.
+std::unique_ptr<FileMask> CreateFileMask(const std::string& text);
+
+std::string GetTextLine(const std::string& text, int index);
+bool IntersectSortedLists(const StringList& first, const StringList& second, StringList& output);
+bool SubtractSortedLists(const StringList& first, const StringList& second, StringList& output);
+
+} // namespace quenby

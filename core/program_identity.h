@@ -1,0 +1,54 @@
+#pragma once
+// The program's identity, read from its version resource, and other constants shared by all.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenby {
+
+// Identity globals, filled by LoadVersionInfo.
+extern std::string ProductNameText;
+extern std::string ProductVersionText;
+extern std::string FileVersionText;
+extern std::string CopyrightText;
+extern std::string CacheFileVersion; // "3.0", the version written into the data files
+
+// Reader of a file's version resource. The empty path reads the running program's own resource.
+class CVersionInfo {
+public:
+    explicit CVersionInfo(const std::string& filePath = "");
+    ~CVersionInfo();
+
+    bool LoadTranslations();
+    std::string QueryValue(const std::string& name) const;
+    std::string GetProductName() const { return QueryValue("ProductName"); }
+    std::string GetProductVersion() const { return QueryValue("ProductVersion"); }
+    std::string GetFileVersion() const { return QueryValue("FileVersion"); }
+    std::string GetLegalCopyright() const { return QueryValue("LegalCopyright"); }
+
+    bool Loaded = false;
+    bool HasFile = false;
+    std::string FileName; // at most 260 characters
+    int TranslationIndex = 0;
+    int TranslationCount = 0;
+    std::vector<std::string> Prefixes; // "\StringFileInfo\%04x%04x\" per translation
+};
+
+// Fills the identity globals from the running program's resource.
+void LoadVersionInfo();
+
+// "Module: '<name>'  Line No.: <line>\n", the name being the file name without folder or extension.
+std::string FormatSourceLocation(std::string_view sourcePath, int line);
+// The internal-error text: UNEXPECTED_LEG, " ", the location, " - ", the offending value.
+std::string InternalErrorText(std::string_view module, int line, std::string_view value);
+// Shows it in an error box.
+void ShowInternalError(std::string_view module, int line, std::string_view value);
+
+// The six default MSTS route folders, in this order.
+inline constexpr std::array<std::string_view, 6> DefaultRouteNames
+    = { "EUROPE1", "EUROPE2", "USA1", "USA2", "JAPAN1", "JAPAN2" };
+
+} // namespace quenby

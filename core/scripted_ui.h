@@ -1,0 +1,39 @@
+#pragma once
+// The scripted mode for checks from outside: with QUENBY_SCRIPT=<file> every message box and
+// question is answered from that file in order and recorded with its caption and text to
+// QUENBY_SCRIPT_LOG instead of being shown.
+//
+// Script file: one answer a line ("OK", "Cancel", "Yes", "No", "Abort", "Retry", "Ignore", or a
+// number); blank lines and lines starting with "#" are skipped. When the answers run out, the
+// box's cancelling answer is given (Cancel, No, or OK for a box with only OK).
+// Log: per box "caption: <caption>", "text: <text with line breaks as \n>", "answer: <answer>".
+
+#include "core/user_interface.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace quenby {
+
+class ScriptedMessageBox : public MessageBoxService {
+public:
+    ScriptedMessageBox(const std::string& scriptNativePath, const std::string& logNativePath);
+    ~ScriptedMessageBox() override;
+    int Show(const std::string& caption, const std::string& text, MessageIcon icon,
+        MessageButtons buttons) override;
+
+    // Parses one answer word; 0 when unknown.
+    static int ParseAnswer(const std::string& word);
+    static std::string AnswerName(int answer);
+
+private:
+    std::vector<int> m_answers;
+    size_t m_next = 0;
+    FILE* m_log = nullptr;
+};
+
+// The scripted answerer when QUENBY_SCRIPT is set, else nullptr. Built once.
+MessageBoxService* ScriptedMessagesFromEnvironment();
+
+} // namespace quenby

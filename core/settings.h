@@ -1,0 +1,57 @@
+#pragma once
+// The settings store in the registry: reading, writing and deleting values, the boolean
+// convention, key trees, history lists and the fixed-object (exclusion) lists.
+// Nothing is kept in memory but ViewByFileName; each operation opens, acts and closes.
+
+#include "core/record_lists.h"
+#include "platform/registry_store.h"
+
+#include <memory>
+#include <string>
+
+namespace quenby {
+
+class StringList;
+
+inline const std::string SETTINGS_KEY = "SOFTWARE\\Holvane\\Quenby";
+inline const std::string EXCLUSION_FOLDERS_KEY = "SOFTWARE\\Holvane\\Quenby\\Exclusions\\Folders";
+inline const std::string EXCLUSION_FILES_KEY = "SOFTWARE\\Holvane\\Quenby\\Exclusions\\Files";
+
+struct ExclusionInfo {
+    bool IsFolder = false;
+    std::string Path; // relative to the MSTS folder
+};
+
+// Root 0 (RegistryRoot::LocalMachine) is HKEY_LOCAL_MACHINE. A failed write or delete of a value
+// shows its message and stops the program with exit code 1.
+bool WriteRegistryValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
+    const std::string& text);
+bool WriteRegistryString(const std::string& keyPath, const std::string& name, const std::string& text);
+bool DeleteRegistryValue(RegistryRoot root, const std::string& keyPath, const std::string& name);
+std::string ReadRegistryValue(RegistryRoot root, const std::string& keyPath, const std::string& name);
+std::string ReadRegistryString(const std::string& keyPath, const std::string& name);
+bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath);
+bool RegistryKeyHasValues(const std::string& keyPath);
+
+// Shorthands for values directly under SETTINGS_KEY.
+std::string ReadSetting(const std::string& name);
+void WriteSetting(const std::string& name, const std::string& text);
+int ReadSettingInt(const std::string& name, int defaultValue);
+bool ReadSettingBool(const std::string& name); // exactly "true"
+void WriteSettingBool(bool flag, const std::string& name);
+
+bool DeleteRegistryKeyTree(const std::string& keyPath);
+bool DeleteSettingsKey(const std::string& subkey);
+
+// A new list owned by the caller; empty when the subkey is missing.
+std::unique_ptr<StringList> ReadHistoryList(const std::string& subkey);
+bool UpdateHistoryList(const std::string& subkey, const std::string& entry, bool remove, int maximum);
+
+bool ReadExclusionList(const std::string& keyPath, RecordList<ExclusionInfo>& list, bool folders);
+bool WriteExclusionList(const std::string& keyPath, const RecordList<ExclusionInfo>& list, bool folders);
+bool EnsureExclusionLists();
+
+void SaveMainFormPosition();
+void ApplyDisplaySettings();
+
+} // namespace quenby

@@ -1,0 +1,63 @@
+#pragma once
+// An ordered list of texts, optionally kept sorted (by CompareText) with a duplicate rule: the
+// list the program's routines fill and search. Sorted lookups use binary search.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenby {
+
+class StringList {
+public:
+    enum class Duplicates { Accept, Ignore, Error };
+
+    StringList() = default;
+    StringList(std::initializer_list<std::string> items);
+
+    // Making a list sorted sorts what it holds (stable) and keeps later additions in order.
+    void SetSorted(bool sorted);
+    bool Sorted() const { return m_sorted; }
+    // Applies to later additions of a sorted list: Ignore drops a text equal (ignoring case) to one
+    // present; Error drops it too and makes Add return -1.
+    void SetDuplicates(Duplicates rule) { m_duplicates = rule; }
+
+    // Returns the index the text went to, or -1 when a sorted list refused a duplicate.
+    int Add(const std::string& text);
+    void Insert(int index, const std::string& text); // unsorted lists only
+    void Delete(int index);
+    void Clear() { m_items.clear(); }
+    void Sort();
+
+    int Count() const { return static_cast<int>(m_items.size()); }
+    bool Empty() const { return m_items.empty(); }
+    const std::string& operator[](int index) const { return m_items[static_cast<size_t>(index)]; }
+    std::string& operator[](int index) { return m_items[static_cast<size_t>(index)]; }
+    const std::vector<std::string>& Items() const { return m_items; }
+
+    // Sorted: binary search; unsorted: a scan. Ignores case. -1 when absent.
+    int IndexOf(std::string_view text) const;
+    bool Contains(std::string_view text) const { return IndexOf(text) >= 0; }
+    // Sorted lists only: where the text is or would go; true when found.
+    bool Find(std::string_view text, int& index) const;
+
+    // Name=value lines.
+    std::string Name(int index) const; // text before the first "="
+    std::string ValueFromIndex(int index) const; // text after the first "="
+    std::string Value(std::string_view name) const; // first line whose name matches, ignoring case
+    int IndexOfName(std::string_view name) const;
+
+    // Lines joined by "\r\n" (a final one after the last line), and split at CR, LF or CR LF.
+    std::string Text() const;
+    void SetText(std::string_view text);
+
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+
+private:
+    std::vector<std::string> m_items;
+    bool m_sorted = false;
+    Duplicates m_duplicates = Duplicates::Accept;
+};
+
+} // namespace quenby

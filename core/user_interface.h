@@ -1,0 +1,108 @@
+#pragma once
+// How logic talks to the user. Logic never touches a widget: it calls these interfaces, which the
+// Qt layer (core/ui and the other ui folders) implements, and tests implement with recorders.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quenby {
+
+enum class MessageIcon { None, Error, Warning, Information, Question };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+// Return codes of a message box, as the Windows program knew them.
+enum MessageResult : int {
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDABORT = 3,
+    IDRETRY = 4,
+    IDIGNORE = 5,
+    IDYES = 6,
+    IDNO = 7
+};
+
+class MessageBoxService {
+public:
+    virtual ~MessageBoxService() = default;
+    // Shows a modal box and gives the button pressed; closing the box gives the cancelling answer.
+    virtual int Show(const std::string& caption, const std::string& text, MessageIcon icon,
+        MessageButtons buttons)
+        = 0;
+};
+
+// A rich-text pane (the Information pane and the list editors' panes).
+class TextPane {
+public:
+    virtual ~TextPane() = default;
+    virtual int LineCount() const = 0;
+    // Appends one line at the end; false when the pane refuses it.
+    virtual bool AppendLine(const std::string& line) = 0;
+    virtual void Clear() = 0;
+    virtual std::string Text() const = 0; // lines joined by "\n"
+    virtual void SetText(const std::string& text) = 0;
+    virtual int TextLength() const = 0; // in characters
+    virtual void SetCaret(int position) = 0; // an empty selection, scrolled into view
+    // Paragraph and typing attributes for what is appended next.
+    virtual void SetCentred(bool centred) = 0;
+    virtual void SetBoldUnderline(bool on) = 0;
+    virtual void SetTabStops(const std::vector<int>& points) = 0;
+};
+
+class StatusPanels {
+public:
+    virtual ~StatusPanels() = default;
+    virtual std::string PanelText(int panel) const = 0;
+    virtual void SetPanelText(int panel, const std::string& text) = 0;
+    virtual void SetPanelWidth(int panel, int width) = 0;
+    virtual int Height() const = 0;
+    // Repaints at once (long work runs on the interface thread); may throttle to a few ms.
+    virtual void Repaint() = 0;
+};
+
+// The main window as the core sees it.
+class MainWindowHost {
+public:
+    virtual ~MainWindowHost() = default;
+    virtual StatusPanels* StatusBar() = 0;
+    virtual TextPane* InformationPane() = 0;
+    virtual int Top() const = 0;
+    virtual int Left() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual void SetHeight(int height) = 0;
+    virtual bool IsMaximized() const = 0;
+    // The tool bar and page control, disabled while busy.
+    virtual void SetBusyControlsEnabled(bool enabled) = 0;
+    // Lets the application handle all pending window messages.
+    virtual void ProcessPendingEvents() = 0;
+    virtual void SetHourglass(bool on) = 0;
+    virtual std::string CurrentHint() const = 0;
+    // Language menu: item tags in menu order, and their check marks.
+    virtual std::vector<int> LanguageMenuTags() const = 0;
+    virtual void SetLanguageMenuChecked(int index, bool checked) = 0;
+    // The shell's own part of applying the settings (menu check marks, check boxes, pages).
+    virtual void ApplySettingsToMainForm() = 0;
+};
+
+// The implementations in use. Until the Qt layer or a test installs its own, message boxes go to
+// the scripted answerer when QUENBY_SCRIPT is set and otherwise to standard error (answering OK),
+// and there is no main window.
+struct UserInterface {
+    MessageBoxService* messages = nullptr;
+    MainWindowHost* mainWindow = nullptr;
+};
+UserInterface& Ui();
+MessageBoxService& Messages();
+
+// A message box captioned with the product name.
+int ShowMessage(
+    const std::string& text, MessageIcon icon, MessageButtons buttons = MessageButtons::Ok);
+inline void ShowError(const std::string& text) { ShowMessage(text, MessageIcon::Error); }
+
+// The orderly stop: the message has been shown, the program ends with the exit code. Tests
+// install a hook that throws instead, so that the stop can be observed.
+using StopHook = std::function<void(int exitCode)>;
+void SetStopHook(StopHook hook); // an empty hook restores the real exit
+[[noreturn]] void StopProgram(int exitCode);
+
+} // namespace quenby

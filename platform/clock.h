@@ -1,0 +1,25 @@
+#pragma once
+// The clock and process facts, so that tests can fix the time.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace quenby {
+
+// Seconds since the epoch; a fixed value while a test has set one.
+int64_t NowSeconds();
+void SetFakeNow(int64_t secondsSinceEpoch); // 0 turns the fake clock off
+// The local broken-down time of a moment.
+std::tm LocalTime(int64_t secondsSinceEpoch);
+
+struct HeapStats {
+    uint64_t allocated = 0;
+    uint64_t free = 0;
+};
+HeapStats CurrentHeapStats();
+
+// An environment variable, empty when unset.
+std::string Environment(const char* name);
+
+} // namespace quenby

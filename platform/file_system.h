@@ -1,0 +1,110 @@
+#pragma once
+// The Windows-form file system. Every path the program handles is in Windows form
+// (C:\Program Files\...), mapped onto the host through a drive map, and looked up without regard
+// to letter case while the on-disk case is kept.
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quenby {
+
+// --- Drive map -------------------------------------------------------------------------------
+// By default the Wine prefix's drive links ($WINEPREFIX, else ~/.wine) with Z: standing for "/";
+// QUENBY_DRIVES ("C=/some/folder;D=/other") overrides it.
+void ResetDriveMap(); // reads the environment again
+void SetDriveMap(const std::string& spec); // same form as QUENBY_DRIVES; replaces the whole map
+std::optional<std::string> DriveFolder(char letter); // host folder of a drive letter
+// The Windows form of a host path (the drive whose folder is the longest prefix); empty if none.
+std::string ToWindowsPath(const std::string& nativePath);
+
+// --- Resolution --------------------------------------------------------------------------------
+enum class ResolveStatus { Ok, NoDrive, Ambiguous, BadPath };
+struct ResolvedPath {
+    ResolveStatus status = ResolveStatus::BadPath;
+    std::string native; // host path: existing parts in their on-disk case, the rest as given
+    bool exists = false;
+};
+// Resolves a Windows path part by part, ignoring case. Two entries of one folder that differ only
+// in case give Ambiguous, never a guess.
+ResolvedPath ResolvePath(const std::string& windowsPath);
+// The host path, or empty when the path cannot be resolved.
+std::string NativePath(const std::string& windowsPath);
+
+bool FileExists(const std::string& windowsPath); // a file (not a folder)
+bool FolderExists(const std::string& windowsPath);
+bool PathExists(const std::string& windowsPath);
+
+// A relative path taken from outside (a simulator file, a data file, a setting) may be used only
+// when it stays inside its root: no drive, no leading backslash, no empty part, no ".." climbing out.
+bool IsSafeRelativePath(const std::string& relativePath);
+
+// --- Listing -----------------------------------------------------------------------------------
+struct FindEntry {
+    std::string name; // on-disk case
+    bool isFolder = false;
+    bool isHidden = false; // leading dot on the host
+    bool isReadOnly = false;
+    uint64_t size = 0;
+    int64_t writeTime = 0; // seconds since the epoch
+};
+// Entries of a folder that match a mask (Windows wildcards: "*", "?", "[set]"; "*.*" matches
+// every name), ignoring case, without "." and "..". Empty for a missing folder.
+std::vector<FindEntry> FindEntries(const std::string& windowsFolder, const std::string& mask = "*");
+// The wildcard match used by FindEntries (case-insensitive). A mask with an unclosed "[" is invalid.
+bool MatchesMask(const std::string& name, const std::string& mask);
+bool IsValidMask(const std::string& mask);
+
+// --- Changes -----------------------------------------------------------------------------------
+// Creates the folder and every missing parent; parts that exist in another case are reused.
+bool CreateFolders(const std::string& windowsPath);
+
+enum class RenameResult { Ok, DestinationExists, AccessDenied, CrossDevice, SourceMissing, Failed };
+// Never replaces an existing destination (renameat2 with RENAME_NOREPLACE).
+RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows);
+bool DeleteFileAt(const std::string& windowsPath);
+bool RemoveEmptyFolder(const std::string& windowsPath);
+// Writes the bytes to a temporary file beside the target and renames it into place.
+bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes);
+// Reads a whole file; false when it cannot be opened.
+bool ReadWholeFile(const std::string& windowsPath, std::string& bytes);
+// Opens a file with fopen's mode after resolving the path; nullptr on failure.
+FILE* OpenFile(const std::string& windowsPath, const char* mode);
+
+// Whether two paths name the same file (device and inode).
+bool SameFile(const std::string& aWindows, const std::string& bWindows);
+
+// Forgets cached folder listings (after changes made behind the program's back in tests).
+void InvalidateListingCache();
+
+// --- Times -------------------------------------------------------------------------------------
+struct FileTimes {
+    int64_t creation = 0; // seconds since the epoch (the host's change time stands in)
+    int64_t access = 0;
+    int64_t write = 0;
+};
+std::optional<FileTimes> GetFileTimes(const std::string& windowsPath);
+bool SetFileTimes(const std::string& windowsPath, const FileTimes& times);
+// The local last-write time packed as a DOS date-time (date high 16 bits, time low 16 bits,
+// two-second steps); -1 when there is no file. Dates before 1980 are clamped to 1 January 1980.
+int32_t FileDosDateTime(const std::string& windowsPath);
+int32_t ToDosDateTime(int64_t secondsSinceEpoch);
+
+// --- Temporary files ---------------------------------------------------------------------------
+struct TempFile {
+    std::string windowsPath; // empty when none could be made
+    FILE* file = nullptr; // open for writing ("w+b"), created exclusively; the caller closes it
+};
+// A new, empty file in the system's temporary folder named prefix (first three characters),
+// hexadecimal digits and ".TMP", created exclusively.
+TempFile CreateTempFile(const std::string& prefix);
+std::string TempFolder(); // Windows form
+
+// The process's current folder, Windows form, and changing it.
+std::string CurrentFolder();
+bool SetCurrentFolder(const std::string& windowsPath);
+
+} // namespace quenby
