@@ -1,0 +1,76 @@
+#pragma once
+// Small interface services shared by the main window, the list editors and the dialogs: placing a
+// dialog over the main window, the command tests of a focused control, copying a control's text,
+// the right-click selection rule, the owner drawing of list rows by store indicator, and menu and
+// hint helpers.
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+
+class QAction;
+class QListWidget;
+class QMenu;
+class QPainter;
+class QWidget;
+
+namespace quenby {
+
+// The main window over which dialogs are centred (none until the shell sets it).
+void SetMainForm(QWidget* mainForm);
+QWidget* MainForm();
+
+// The font of list-editor rows whose item is in use, with its colour; exists while a list editor
+// is shown (nullptr otherwise).
+struct HighlightFont {
+    QFont font;
+    QColor colour;
+};
+const HighlightFont* ListHighlightFont();
+void SetListHighlightFont(const HighlightFont* font); // copies it; nullptr deletes it
+
+void CenterFormOver(QWidget* form, QWidget* other);
+void CenterFormOverMainForm(QWidget* form);
+
+// The tests look at the control's exact class: a list box (QListWidget), rich edit (QTextEdit),
+// tree view (QTreeWidget) or combo box (QComboBox); a derived class does not pass, none gives false.
+bool IsFontChoiceControl(const QWidget* control);
+bool IsPrintableControl(const QWidget* control);
+bool IsSearchableControl(const QWidget* control);
+bool IsCopyableControl(const QWidget* control);
+
+void CopyControlText(QWidget* control);
+QString GetControlText(QWidget* control);
+void SelectSingleListItem(int index, QListWidget* listBox);
+
+// Draws one row of a list editor's available-items list. Bit 1 of the store indicator (in use)
+// draws it in ListHighlightFont at the list's font size, bit 4 (in the error list) strikes it out.
+void DrawListItem(QPainter* painter, const QStyleOptionViewItem& option, const QString& text,
+    int storeIndicator);
+// What DrawListItem paints a row with.
+struct ListRowLook {
+    QColor background;
+    QColor text;
+    QFont font;
+};
+ListRowLook ListRowLookFor(const QStyleOptionViewItem& option, int storeIndicator);
+
+// A delegate that draws rows with DrawListItem, taking the store indicator from a data role.
+class StoreIndicatorDelegate : public QStyledItemDelegate {
+public:
+    static constexpr int StoreIndRole = Qt::UserRole + 1;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override;
+};
+
+// Menu items carry their tag in QAction::data(); a tag of -1 is never copied.
+QAction* AddMenuItemCopy(QAction* item, QMenu* popup);
+void DisableMenuItems(QAction* item);
+QString MenuHintToButtonHint(const QString& hint);
+QRect MeasureHintText(const QString& text, int maximumWidth);
+
+} // namespace quenby
