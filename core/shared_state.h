@@ -41,7 +41,9 @@ inline StringList StatusStack; // index 0 is the top
 inline bool BusyMode = false;
 inline bool ViewByFileName = false;
 
-// Start values of the shared state, as the main window's first showing gives them.
+// Start values of the shared state, as the main window's first showing gives them: the lot and
+// cache flags, the report counters, the two shared name lists (emptied, sorted, duplicates
+// ignored) and an empty status stack. The folders, BatchMode and the other flags are left alone.
 void ResetSharedState();
 
 } // namespace quenby

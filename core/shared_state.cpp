@@ -1,0 +1,31 @@
+#include "core/shared_state.h"
+
+namespace quenby {
+
+namespace {
+    void MakeSortedWithoutDuplicates(StringList& list)
+    {
+        list.Clear();
+        list.SetSorted(true);
+        list.SetDuplicates(StringList::Duplicates::Ignore);
+    }
+} // namespace
+
+void ResetSharedState()
+{
+    NextLotNumber.assign(1, '0'); // "0": no lot numbers are given
+    NewConsistLotsAssigned = false;
+    NewStockLotsAssigned = false;
+    CacheRebuildRunning = false;
+    // So that the list editors compute every store indicator once.
+    ConsistsMoved = true;
+    StockMoved = true;
+    PathsMoved = true;
+    ReportThreshold = 0;
+    ReportEntryCount = 0;
+    MakeSortedWithoutDuplicates(MissingStockNames);
+    MakeSortedWithoutDuplicates(ErrorItemList);
+    StatusStack.Clear();
+}
+
+} // namespace quenby

@@ -1,0 +1,86 @@
+#include "core/user_interface.h"
+
+#include "core/program_identity.h"
+#include "core/scripted_ui.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace quenby {
+
+namespace {
+
+    // Without a window nobody can answer, so every question takes its safe way out.
+    int CancellingAnswer(MessageButtons buttons)
+    {
+        switch (buttons) {
+        case MessageButtons::Ok:
+            return IDOK;
+        case MessageButtons::YesNo:
+            return IDNO;
+        case MessageButtons::AbortRetryIgnore:
+            return IDABORT;
+        case MessageButtons::OkCancel:
+        case MessageButtons::YesNoCancel:
+        case MessageButtons::RetryCancel:
+            break;
+        }
+        return IDCANCEL;
+    }
+
+    class StandardErrorMessages : public MessageBoxService {
+    public:
+        int Show(const std::string& caption, const std::string& text, MessageIcon,
+            MessageButtons buttons) override
+        {
+            std::string shown = text;
+            for (char& c : shown)
+                if (c == '\r')
+                    c = '\n';
+            std::fprintf(stderr, "%s: %s\n", caption.c_str(), shown.c_str());
+            std::fflush(stderr);
+            return CancellingAnswer(buttons);
+        }
+    };
+
+    StopHook& CurrentStopHook()
+    {
+        static StopHook hook;
+        return hook;
+    }
+
+} // namespace
+
+UserInterface& Ui()
+{
+    static UserInterface ui;
+    return ui;
+}
+
+MessageBoxService& Messages()
+{
+    if (Ui().messages)
+        return *Ui().messages;
+    if (MessageBoxService* scripted = ScriptedMessagesFromEnvironment())
+        return *scripted;
+    static StandardErrorMessages fallback;
+    return fallback;
+}
+
+int ShowMessage(const std::string& text, MessageIcon icon, MessageButtons buttons)
+{
+    return Messages().Show(ProductNameText, text, icon, buttons);
+}
+
+void SetStopHook(StopHook hook) { CurrentStopHook() = std::move(hook); }
+
+void StopProgram(int exitCode)
+{
+    if (StopHook& hook = CurrentStopHook())
+        hook(exitCode);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(exitCode);
+}
+
+} // namespace quenby
