@@ -186,8 +186,8 @@ ListRowLook ListRowLookFor(const QStyleOptionViewItem& option, int storeIndicato
     if (inUse && ListHighlightFont()) {
         const HighlightFont* highlight = ListHighlightFont();
         QFont font = highlight->font;
-        font.setPointSizeF(option.font.pointSizeF() > 0 ? option.font.pointSizeF()
-                                                        : highlight->font.pointSizeF());
+        font.setPointSizeF(
+            option.font.pointSizeF() > 0 ? option.font.pointSizeF() : highlight->font.pointSizeF());
         look.font = font;
         look.text = highlight->colour;
     }
@@ -205,8 +205,8 @@ ListRowLook ListRowLookFor(const QStyleOptionViewItem& option, int storeIndicato
     return look;
 }
 
-void DrawListItem(QPainter* painter, const QStyleOptionViewItem& option, const QString& text,
-    int storeIndicator)
+void DrawListItem(
+    QPainter* painter, const QStyleOptionViewItem& option, const QString& text, int storeIndicator)
 {
     const ListRowLook look = ListRowLookFor(option, storeIndicator);
     painter->save();
@@ -257,8 +257,8 @@ QString MenuHintToButtonHint(const QString& hint) { return hint.mid(1) + "|"; }
 QRect MeasureHintText(const QString& text, int maximumWidth)
 {
     const QFontMetrics metrics(QToolTip::font());
-    QRect rect = metrics.boundingRect(QRect(0, 0, maximumWidth, 100000),
-        Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    QRect rect = metrics.boundingRect(
+        QRect(0, 0, maximumWidth, 100000), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
     // The hint window's own border and margins.
     rect.adjust(0, 0, 6, 2);
     return rect;

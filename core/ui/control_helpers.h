@@ -36,7 +36,8 @@ void CenterFormOver(QWidget* form, QWidget* other);
 void CenterFormOverMainForm(QWidget* form);
 
 // The tests look at the control's exact class: a list box (QListWidget), rich edit (QTextEdit),
-// tree view (QTreeWidget) or combo box (QComboBox); a derived class does not pass, none gives false.
+// tree view (QTreeWidget) or combo box (QComboBox); a derived class does not pass, none gives
+// false.
 bool IsFontChoiceControl(const QWidget* control);
 bool IsPrintableControl(const QWidget* control);
 bool IsSearchableControl(const QWidget* control);
@@ -48,8 +49,8 @@ void SelectSingleListItem(int index, QListWidget* listBox);
 
 // Draws one row of a list editor's available-items list. Bit 1 of the store indicator (in use)
 // draws it in ListHighlightFont at the list's font size, bit 4 (in the error list) strikes it out.
-void DrawListItem(QPainter* painter, const QStyleOptionViewItem& option, const QString& text,
-    int storeIndicator);
+void DrawListItem(
+    QPainter* painter, const QStyleOptionViewItem& option, const QString& text, int storeIndicator);
 // What DrawListItem paints a row with.
 struct ListRowLook {
     QColor background;

@@ -85,7 +85,8 @@ TFolderSelectDlg::TFolderSelectDlg(QWidget* parent)
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DriveComboBox, &QComboBox::currentIndexChanged, this, [this] { DriveComboBoxChange(); });
+    connect(
+        DriveComboBox, &QComboBox::currentIndexChanged, this, [this] { DriveComboBoxChange(); });
     connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex& current) { ShowFolderOf(current); });
 }

@@ -209,8 +209,10 @@ namespace {
         small.setGeometry(0, 0, 200, 100);
         CenterFormOver(&small, &main);
         const QRect over = main.frameGeometry();
-        EXPECT_EQ(small.frameGeometry().left(), over.left() + (over.width() - small.frameGeometry().width()) / 2);
-        EXPECT_EQ(small.frameGeometry().top(), over.top() + (over.height() - small.frameGeometry().height()) / 2);
+        EXPECT_EQ(small.frameGeometry().left(),
+            over.left() + (over.width() - small.frameGeometry().width()) / 2);
+        EXPECT_EQ(small.frameGeometry().top(),
+            over.top() + (over.height() - small.frameGeometry().height()) / 2);
 
         // Taller than the main window: centred on the screen vertically, over it horizontally;
         // wider than a window near the left edge: left 0.
@@ -234,7 +236,8 @@ namespace {
     protected:
         void SetUp() override
         {
-            root = std::filesystem::temp_directory_path() / ("qb-picker-" + std::to_string(::getpid()));
+            root = std::filesystem::temp_directory_path()
+                / ("qb-picker-" + std::to_string(::getpid()));
             std::filesystem::create_directories(root / "Train Simulator" / "ROUTES");
             SetDriveMap("C=" + root.string());
             ProductNameText = "Quenby";
