@@ -1,0 +1,4 @@
+#include "content/consist_reader.h"
+
+namespace quenby {
+} // namespace quenby

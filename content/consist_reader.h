@@ -1,0 +1,60 @@
+#pragma once
+// The reader of consist files (TRAINS\CONSISTS\<file>.con), their classification from the stock
+// they name, the consist cache CACHECON.QBC, and the list of a consist's vehicles in train order.
+
+#include "content/sview_model_info.h"
+#include "core/item_set.h"
+#include "core/record_lists.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quenby {
+
+struct CacheFileInfo;
+class StringList;
+
+inline const std::string CONSIST_CACHE_FILE = "CACHECON.QBC";
+
+// One consist. The caller owns it and sets ForceRead; the reader writes the rest.
+struct ConsistInfo {
+    std::string Folder; // copied from the item
+    std::string FileName; // file name with extension; also the cache section name
+    int32_t PType = 0;
+    std::string Name; // the consist's Name; the file name when the file has none
+    std::string EngineName; // stock-cache Name of the first engine; empty when unknown
+    std::string LotNumber; // cached lot number (may be empty), or NextLotNumber for a new entry
+    bool ForceRead = false; // parse the file even when the cache entry is current
+    // Filled only when the file was parsed:
+    std::string TrainCfg;
+    std::string FirstEngine; // stock id of the first EngineData entry
+};
+
+// Reads <root>\TRAINS\CONSISTS\<item.FileName> against the two open caches (CACHECON.QBC and
+// CACHESTK.QBC). With a stock-id list the file is always parsed and the stock id of every entry is
+// appended in file order. Stock the stock cache lacks goes into MissingStockNames. True when the
+// file exists under the root and was taken from the cache or parsed; false when it does not exist
+// there, cannot be opened, or its name would leave TRAINS\CONSISTS (no cache entry changes then).
+bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& info,
+    CacheFileInfo& consistCache, CacheFileInfo& stockCache, StringList* stockIds);
+// The storage folder first, then the MSTS folder.
+bool ReadConsist(const ItemSet& item, ConsistInfo& info, CacheFileInfo& consistCache,
+    CacheFileInfo& stockCache, StringList* stockIds);
+
+// Sets or clears PTYPE_ENGINE_NAME_DIFFERS from the first engine's own file (read with ForceRead);
+// leaves PType alone when that engine is not found. The consist cache is not used.
+void CheckConsistEngineName(
+    ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache);
+
+// The stock id (<folder>\<name>.ENG or .WAG) named by the bracket content of an EngineData
+// (isEngine) or WagonData entry.
+std::string GetStockIdFromData(std::string_view value, bool isEngine);
+
+// Reads the consist file at a full Windows path. Appends, in file order, the stock id of every
+// entry to stockIds and one new vehicle per entry to vehicles (either may be null). True when the
+// file held at least one entry; false when it does not open or names no vehicle.
+bool ReadConsistContents(
+    const std::string& path, StringList* stockIds, RecordList<SVIEWModelInfo>* vehicles);
+
+} // namespace quenby

@@ -1,0 +1,4 @@
+#include "content/stock_reader.h"
+
+namespace quenby {
+} // namespace quenby

@@ -1,0 +1,41 @@
+#pragma once
+// The reader of engine and wagon files (.eng, .wag below TRAINS\TRAINSET), the stock cache
+// CACHESTK.QBC and the lot numbers given to items that first enter the caches.
+
+#include "core/item_set.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quenby {
+
+struct CacheFileInfo;
+
+inline const std::string STOCK_CACHE_FILE = "CACHESTK.QBC";
+
+// One engine or wagon. The caller owns it and sets ForceRead; the reader writes the rest.
+struct StockInfo {
+    int32_t PType = 0;
+    std::string Name; // last Name or Wagon value; the stock id when the file has neither
+    std::string Folder; // copied from the item
+    std::string FileName; // the stock id: <stock folder>\<file>.eng, relative to TRAINS\TRAINSET
+    std::string LotNumber; // cached lot number (may be empty), or NextLotNumber for a new entry
+    bool ForceRead = false; // parse the file even when the cache entry is current
+    // Filled only when the file was parsed:
+    std::string Description;
+    std::string EngineName;
+    std::string WagonShape;
+    std::string FreightAnim;
+    // Metres; reset to 0 by every read, set only when a Size line was parsed.
+    long double Size = 0;
+};
+
+// Reads <root>\TRAINS\TRAINSET\<item.FileName>, from the open stock cache when its entry is
+// current. True when the file exists under the root and was taken from the cache or parsed; false
+// when it does not exist there, cannot be opened, or the stock id would leave TRAINS\TRAINSET.
+bool ReadStockFile(
+    const std::string& root, const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache);
+// The storage folder first, then the MSTS folder.
+bool ReadStock(const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache);
+
+} // namespace quenby

@@ -1,0 +1,4 @@
+#include "content/stock_scanners.h"
+
+namespace quenby {
+} // namespace quenby
