@@ -26,9 +26,13 @@ struct ExclusionInfo {
 // shows its message and stops the program with exit code 1.
 bool WriteRegistryValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
     const std::string& text);
-bool WriteRegistryString(const std::string& keyPath, const std::string& name, const std::string& text);
+bool WriteRegistryString(
+    const std::string& keyPath, const std::string& name, const std::string& text);
 bool DeleteRegistryValue(RegistryRoot root, const std::string& keyPath, const std::string& name);
-std::string ReadRegistryValue(RegistryRoot root, const std::string& keyPath, const std::string& name);
+// The empty text for a missing key or value; an integer value reads as its decimal text, a binary
+// one as the empty text.
+std::string ReadRegistryValue(
+    RegistryRoot root, const std::string& keyPath, const std::string& name);
 std::string ReadRegistryString(const std::string& keyPath, const std::string& name);
 bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath);
 bool RegistryKeyHasValues(const std::string& keyPath);
@@ -40,17 +44,28 @@ int ReadSettingInt(const std::string& name, int defaultValue);
 bool ReadSettingBool(const std::string& name); // exactly "true"
 void WriteSettingBool(bool flag, const std::string& name);
 
+// False, after the delete-failure message, when a value or key could not be deleted; what was
+// deleted stays deleted. A missing key is no error.
 bool DeleteRegistryKeyTree(const std::string& keyPath);
 bool DeleteSettingsKey(const std::string& subkey);
 
 // A new list owned by the caller; empty when the subkey is missing.
 std::unique_ptr<StringList> ReadHistoryList(const std::string& subkey);
-bool UpdateHistoryList(const std::string& subkey, const std::string& entry, bool remove, int maximum);
+// Adds the entry at the front (an equal old entry moves there) or removes it, keeping at most
+// maximum entries. False, after its message, when the list could not be rewritten whole.
+bool UpdateHistoryList(
+    const std::string& subkey, const std::string& entry, bool remove, int maximum);
 
+// Appends one entry per value, or the default entry when the key has none.
 bool ReadExclusionList(const std::string& keyPath, RecordList<ExclusionInfo>& list, bool folders);
-bool WriteExclusionList(const std::string& keyPath, const RecordList<ExclusionInfo>& list, bool folders);
+// Replaces the key's values by the list's entries of that kind, each named by its position in the
+// whole list. False, after its message, when the key could not be rewritten whole.
+bool WriteExclusionList(
+    const std::string& keyPath, const RecordList<ExclusionInfo>& list, bool folders);
+// False, after its message, when DEFAULT.WAG is missing or a list could not be written.
 bool EnsureExclusionLists();
 
+// Both act on Ui().mainWindow and do nothing without one.
 void SaveMainFormPosition();
 void ApplyDisplaySettings();
 
