@@ -1,4 +1,321 @@
 #include "content/consist_reader.h"
 
+#include "content/stock_reader.h"
+#include "core/data_files.h"
+#include "core/messages.h"
+#include "core/msts_text.h"
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "core/string_list.h"
+#include "core/text.h"
+#include "platform/file_system.h"
+
 namespace quenby {
+
+namespace {
+
+    constexpr int32_t Bit(uint32_t bit) { return static_cast<int32_t>(bit); }
+
+    // The bracketed value: lines are joined until one ends the value with ")"; the end of the
+    // file closes it.
+    std::string BracketedValue(MstsTextReader& reader, std::string value, std::string& line)
+    {
+        while (value.empty() || value.back() != ')') {
+            if (!reader.NextLine(line)) {
+                value += ')';
+                break;
+            }
+            value = JoinQuotedTokens(value, line);
+        }
+        if (value.size() < 2)
+            return {};
+        return Trim(std::string_view(value).substr(1, value.size() - 2));
+    }
+
+    // The open value: the rest of the keyword's own line without its first character.
+    std::string OpenValue(std::string_view rest) { return Trim(SubText(rest, 1)); }
+
+    bool MatchLine(const std::string& line, std::string_view keyword, std::string& rest)
+    {
+        if (!StartsWithText(line, keyword))
+            return false;
+        rest = Trim(std::string_view(line).substr(keyword.size()));
+        return true;
+    }
+
+    // The stock cache's PType of a stock id, or -1 when the cache lacks it. An id that would
+    // leave TRAINSET counts as lacking, so that it is reported as missing and never opened.
+    int32_t CachedStockType(const IniFile& stockIni, const std::string& stockId)
+    {
+        if (!IsSafeRelativePath(stockId))
+            return -1;
+        return stockIni.ReadInteger(stockId, "PType", -1);
+    }
+
+    struct ConsistTally {
+        int freightWagons = 0;
+        int passengerUnits = 0;
+        bool hasEngine = false;
+        bool hasNonTenderWagon = false;
+        bool inEngineBlock = false;
+        bool missingStock = false;
+    };
+
+    int32_t StockTypeOrMissing(
+        const IniFile& stockIni, const std::string& stockId, ConsistTally& tally)
+    {
+        int32_t stockType = CachedStockType(stockIni, stockId);
+        if (stockType == -1) {
+            MissingStockNames.Add(stockId);
+            tally.missingStock = true;
+            stockType = 0;
+        }
+        return stockType;
+    }
+
+    void EngineEntry(const std::string& value, ConsistInfo& info, const IniFile& stockIni,
+        StringList* stockIds, ConsistTally& tally)
+    {
+        std::string stockId = GetStockIdFromData(value, true);
+        if (stockIds)
+            stockIds->Add(stockId);
+        const int32_t stockType = StockTypeOrMissing(stockIni, stockId, tally);
+        tally.hasEngine = true;
+        info.PType
+            |= stockType & Bit(PTYPE_STEAM | PTYPE_DIESEL | PTYPE_ELECTRIC | PTYPE_DRIVEABLE);
+        if (stockType & Bit(PTYPE_CARRIAGE))
+            ++tally.passengerUnits;
+        if (info.FirstEngine.empty()) {
+            info.EngineName = stockIni.ReadString(stockId, "Name", "");
+            info.FirstEngine = std::move(stockId);
+            if (!(info.PType & Bit(PTYPE_DRIVEABLE)))
+                info.PType |= Bit(PTYPE_AI_LOCO);
+        }
+        // An engine standing in a wagon block is hauled, not driven.
+        if (!tally.inEngineBlock)
+            info.PType &= ~Bit(PTYPE_DRIVEABLE);
+    }
+
+    void WagonEntry(const std::string& value, const IniFile& stockIni, StringList* stockIds,
+        ConsistTally& tally)
+    {
+        const std::string stockId = GetStockIdFromData(value, false);
+        if (stockIds)
+            stockIds->Add(stockId);
+        const int32_t stockType = StockTypeOrMissing(stockIni, stockId, tally);
+        if (!(stockType & Bit(PTYPE_TENDER)))
+            tally.hasNonTenderWagon = true;
+        if (stockType & Bit(PTYPE_FREIGHT))
+            ++tally.freightWagons;
+        if (stockType & Bit(PTYPE_CARRIAGE))
+            ++tally.passengerUnits;
+    }
+
+} // namespace
+
+bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& info,
+    CacheFileInfo& consistCache, CacheFileInfo& stockCache, StringList* stockIds)
+{
+    ProcessMessagesIfBusy();
+    info.Name = item.FileName;
+    info.Folder = item.Folder;
+    info.FileName = item.FileName;
+    info.TrainCfg.clear();
+    info.FirstEngine.clear();
+    info.PType = 0;
+    info.EngineName.clear();
+    info.LotNumber.clear();
+    const std::string& section = info.FileName;
+
+    // The name comes from outside (a service, a list file): it must not leave TRAINS\CONSISTS.
+    if (!IsSafeRelativePath(section))
+        return false;
+    const std::string path = root + "\\TRAINS\\CONSISTS\\" + section;
+    const int32_t age = FileDosDateTime(path);
+    if (age == -1)
+        return false;
+
+    IniFile& ini = consistCache.Ini;
+    const IniFile& stockIni = stockCache.Ini;
+    if (!info.ForceRead && !stockIds && ini.ReadInteger(section, "FileDate", -1) == age) {
+        info.PType = ini.ReadInteger(section, "PType", -1);
+        info.Name = ini.ReadString(section, "Description", "");
+        info.EngineName = ini.ReadString(section, "EngineName", "");
+        info.LotNumber = ini.ReadString(section, "LotNumber", "");
+        return true;
+    }
+
+    MstsTextReader reader;
+    if (!reader.OpenPath(path))
+        return false;
+
+    ConsistTally tally;
+    const std::string fileStem = RemoveFileExt(info.FileName);
+    std::string line;
+    std::string rest;
+    line.reserve(256);
+    while (reader.NextLine(line)) {
+        if (MatchLine(line, "Name", rest)) {
+            info.Name = StripQuotes(BracketedValue(reader, std::move(rest), line));
+        } else if (MatchLine(line, "EngineData", rest)) {
+            EngineEntry(
+                BracketedValue(reader, std::move(rest), line), info, stockIni, stockIds, tally);
+        } else if (MatchLine(line, "WagonData", rest)) {
+            WagonEntry(BracketedValue(reader, std::move(rest), line), stockIni, stockIds, tally);
+        } else if (MatchLine(line, "TrainCfg", rest)) {
+            info.TrainCfg = StripQuotes(OpenValue(rest));
+            if (!SameText(info.TrainCfg, fileStem))
+                info.PType |= Bit(PTYPE_NAME_DIFFERS);
+        } else if (MatchLine(line, "Engine", rest)) {
+            tally.inEngineBlock = true;
+        } else if (MatchLine(line, "Wagon", rest)) {
+            tally.inEngineBlock = false;
+        }
+    }
+
+    if (tally.hasEngine && !tally.hasNonTenderWagon && tally.passengerUnits == 0)
+        info.PType |= Bit(PTYPE_LIGHT_ENGINE);
+    if (tally.freightWagons > tally.passengerUnits)
+        info.PType |= Bit(PTYPE_FREIGHT);
+    else if (tally.passengerUnits > tally.freightWagons)
+        info.PType |= Bit(PTYPE_CARRIAGE);
+
+    info.LotNumber = ini.ReadString(section, "LotNumber", "");
+
+    if (info.PType & Bit(PTYPE_DRIVEABLE)) {
+        CheckConsistEngineName(info, consistCache, stockCache);
+        info.EngineName = stockIni.ReadString(info.FirstEngine, "Name", "");
+    }
+
+    // A consist that names missing stock gets a date no file has, so that it is parsed again.
+    const int32_t dateToStore = tally.missingStock ? 1 : age;
+    if (ini.ReadInteger(section, "FileDate", -1) != dateToStore
+        || ini.ReadInteger(section, "PType", -1) != info.PType
+        || ini.ReadString(section, "EngineName", "") != info.EngineName || CacheRebuildRunning) {
+        if (!ini.SectionExists(section)) {
+            info.LotNumber = NextLotNumber;
+            if (NextLotNumber != "0") {
+                stockCache.Ini.WriteString(VERSION_SECTION, "LastLotNumber", NextLotNumber);
+                stockCache.Modified = true;
+                NewConsistLotsAssigned = true;
+            }
+        }
+        ini.WriteInteger(section, "PType", info.PType);
+        ini.WriteString(section, "Description", info.Name);
+        if (info.EngineName.empty())
+            ini.DeleteKey(section, "EngineName");
+        else
+            ini.WriteString(section, "EngineName", info.EngineName);
+        ini.WriteInteger(section, "FileDate", dateToStore);
+        if (NextLotNumber != "0" && !CacheRebuildRunning)
+            ini.WriteString(section, "LotNumber", info.LotNumber);
+        consistCache.Modified = true;
+    }
+
+    ShowProgressDetail(Msg("STATUS_TEXT_LOADING_CONSIST") + " '" + info.Name + "'");
+    reader.Close();
+    return true;
+}
+
+bool ReadConsist(const ItemSet& item, ConsistInfo& info, CacheFileInfo& consistCache,
+    CacheFileInfo& stockCache, StringList* stockIds)
+{
+    // A failed attempt stops before parsing, so it adds nothing to the stock ids.
+    if (ReadConsistFile(StoreFolder, item, info, consistCache, stockCache, stockIds))
+        return true;
+    return ReadConsistFile(MstsFolder, item, info, consistCache, stockCache, stockIds);
+}
+
+void CheckConsistEngineName(ConsistInfo& info, CacheFileInfo&, CacheFileInfo& stockCache)
+{
+    ItemSet engine;
+    engine.Folder = "TRAINS\\TRAINSET";
+    engine.FileName = info.FirstEngine;
+    StockInfo stock;
+    stock.ForceRead = true;
+    if (!ReadStock(engine, stock, stockCache))
+        return;
+    if (RemoveFileExt(ExtractFileName(stock.FileName)) != stock.EngineName)
+        info.PType |= Bit(PTYPE_ENGINE_NAME_DIFFERS);
+    else
+        info.PType &= ~Bit(PTYPE_ENGINE_NAME_DIFFERS);
+}
+
+std::string GetStockIdFromData(std::string_view value, bool isEngine)
+{
+    std::string name;
+    std::string folder;
+    if (value.empty() || value.front() != '"') {
+        const size_t blank = value.find(' ');
+        if (blank == std::string_view::npos) {
+            // A single word is taken for the folder, as the simulator's own tools do.
+            folder = StripQuotes(Trim(value));
+        } else {
+            name = StripQuotes(value.substr(0, blank));
+            folder = StripQuotes(Trim(value.substr(blank + 1)));
+        }
+    } else {
+        size_t close = std::string_view::npos;
+        for (size_t i = 1; i + 1 < value.size(); ++i)
+            if (value[i] == '"' && value[i + 1] == ' ') {
+                close = i;
+                break;
+            }
+        if (close == std::string_view::npos) {
+            folder = TrimLeft(StripQuotes(TrimLeft(value)));
+        } else {
+            name = TrimLeft(value.substr(1, close - 1));
+            folder = TrimLeft(StripQuotes(TrimLeft(value.substr(close + 2))));
+        }
+    }
+    name += isEngine ? ".ENG" : ".WAG";
+    ShowProgressDetail(Msg("STATUS_TEXT_FOUND_STOCK") + " '" + name + "'");
+    return folder + "\\" + name;
+}
+
+bool ReadConsistContents(
+    const std::string& path, StringList* stockIds, RecordList<SVIEWModelInfo>* vehicles)
+{
+    ProcessMessagesIfBusy();
+    MstsTextReader reader;
+    if (!reader.OpenPath(path))
+        return false;
+
+    bool found = false;
+    SVIEWModelInfo* current = nullptr;
+    bool flip = false;
+    std::string line;
+    std::string rest;
+    line.reserve(256);
+    auto entry = [&](bool isEngine) {
+        const std::string stockId
+            = GetStockIdFromData(BracketedValue(reader, std::move(rest), line), isEngine);
+        if (stockIds)
+            stockIds->Add(stockId);
+        if (vehicles) {
+            auto vehicle = CreateSVIEWModelInfo();
+            vehicle->Flip = flip;
+            current = vehicle.get();
+            vehicles->push_back(std::move(vehicle));
+        }
+        found = true;
+    };
+    while (reader.NextLine(line)) {
+        if (MatchLine(line, "WagonData", rest)) {
+            entry(false);
+        } else if (MatchLine(line, "EngineData", rest)) {
+            entry(true);
+        } else if (StartsWithText(line, "Engine") || StartsWithText(line, "Wagon")) {
+            current = nullptr;
+            flip = false;
+        } else if (StartsWithText(line, "Flip")) {
+            flip = true;
+            if (current)
+                current->Flip = true;
+        }
+    }
+    reader.Close();
+    return found;
+}
+
 } // namespace quenby
