@@ -1,4 +1,294 @@
 #include "content/stock_scanners.h"
 
+#include "core/messages.h"
+#include "core/msts_text.h"
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "core/string_list.h"
+#include "core/text.h"
+#include "core/user_interface.h"
+#include "platform/file_system.h"
+
+#include <string_view>
+#include <vector>
+
 namespace quenby {
+
+namespace {
+
+    const std::string TRAINSET_FOLDER = "TRAINS\\TRAINSET\\";
+
+    TextPane* ReportPane(TextPane* pane)
+    {
+        if (pane)
+            return pane;
+        return Ui().mainWindow ? Ui().mainWindow->InformationPane() : nullptr;
+    }
+
+    // Folds "." and "folder\.." parts the way Windows does before it looks a path up, so that a
+    // ".." inside a reference cannot carry an existence check out of its root. Leading ".." parts
+    // that have nothing left to remove are kept.
+    std::string FoldDotParts(std::string_view path)
+    {
+        std::vector<std::string_view> parts;
+        size_t start = 0;
+        while (start <= path.size()) {
+            size_t end = path.find('\\', start);
+            if (end == std::string_view::npos)
+                end = path.size();
+            const std::string_view part = path.substr(start, end - start);
+            if (part == "..") {
+                if (!parts.empty() && parts.back() != "..")
+                    parts.pop_back();
+                else
+                    parts.push_back(part);
+            } else if (part != ".") {
+                parts.push_back(part);
+            }
+            start = end + 1;
+        }
+        std::string result;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (i)
+                result += '\\';
+            result += parts[i];
+        }
+        return result;
+    }
+
+    int LeadingClimbs(std::string_view folded)
+    {
+        int climbs = 0;
+        while (folded.substr(0, 3) == "..\\") {
+            ++climbs;
+            folded.remove_prefix(3);
+        }
+        return climbs;
+    }
+
+    // Quotes off, runs of backslashes as one, slashes as backslashes.
+    std::string CleanReference(std::string_view value)
+    {
+        return ToBackslashes(CollapseDoubleBackslashes(StripQuotes(value)));
+    }
+
+    // The bracketed value, read on over further lines until it ends with ")".
+    std::string BracketedRest(MstsTextReader& reader, std::string value, std::string& line)
+    {
+        while (value.empty() || value.back() != ')') {
+            if (!reader.NextLine(line)) {
+                value += ')';
+                break;
+            }
+            value = JoinQuotedTokens(value, line);
+        }
+        if (value.size() < 2)
+            return {};
+        return Trim(std::string_view(value).substr(1, value.size() - 2));
+    }
+
+    // Drops what follows a quoted name inside a bracket (numbers after a file name).
+    std::string CutAfterQuotedName(std::string value)
+    {
+        while (value.size() > 1 && value.front() == '"' && value.back() != '"')
+            value.pop_back();
+        return value;
+    }
+
+    size_t FindTextFrom(std::string_view text, std::string_view word, size_t from)
+    {
+        for (size_t i = from; i + word.size() <= text.size(); ++i)
+            if (StartsWithText(text.substr(i), word))
+                return i;
+        return std::string_view::npos;
+    }
+
+    struct Scan {
+        const std::string& root;
+        const std::string& relativePath;
+        const std::string& otherRoot;
+        StringList& aliasList;
+        bool fullFolders;
+        TextPane* pane;
+
+        bool ExistsInEither(const std::string& relativeToRoot) const
+        {
+            return FileExists(root + "\\" + relativeToRoot)
+                || FileExists(otherRoot + "\\" + relativeToRoot);
+        }
+
+        void ReportMissing(const std::string& shownReference) const
+        {
+            AddReportEntry(REPORT_LEVEL_ERROR, nullptr,
+                Msg("GENERAL_NOT_FOUND1") + Msg("GENERAL_NOT_FOUND3") + shownReference + "'"
+                    + Msg("GENERAL_NOT_FOUND5") + relativePath + "'",
+                ReportPane(pane));
+        }
+
+        // A "..\" reference. ownBase is the folder (relative to the roots) that the simulator
+        // resolves the reference from. One that climbs two levels or more reaches another stock
+        // folder and is resolved from the fixed alias base; one that climbs a single level stays in
+        // the stock's own folder, where it is looked for. soundFallback: a missing target is
+        // reported only when the MSTS folder's global SOUND folder lacks its file name as well.
+        void Resolve(
+            const std::string& reference, const std::string& ownBase, bool soundFallback) const
+        {
+            const std::string trainset = MstsFolder + "\\" + TRAINSET_FOLDER;
+            const bool otherFolder = LeadingClimbs(FoldDotParts(reference)) >= 2;
+            std::string target;
+            if (otherFolder) {
+                const std::string resolved
+                    = FoldDotParts(ResolveRelativePath(reference, trainset + "DUMMY\\DUMMYCAB\\"));
+                if (!StartsWithText(resolved, trainset))
+                    return; // climbs out of TRAINSET
+                target = resolved.substr(trainset.size());
+            } else {
+                const std::string resolved = FoldDotParts(ownBase + "\\" + reference);
+                if (!StartsWithText(resolved, TRAINSET_FOLDER))
+                    return;
+                target = resolved.substr(TRAINSET_FOLDER.size());
+            }
+            const std::string shown = TRAINSET_FOLDER + reference;
+            if (!IsSafeRelativePath(target)) {
+                ReportMissing(shown);
+                return;
+            }
+            if (ExistsInEither(TRAINSET_FOLDER + target)) {
+                if (!otherFolder)
+                    return; // the stock's own folder is no alias
+                const size_t slash = fullFolders ? target.rfind('\\') : target.find('\\');
+                if (slash != std::string::npos && slash > 0)
+                    aliasList.Add(target.substr(0, slash));
+                return;
+            }
+            if (soundFallback && FileExists(MstsFolder + "\\SOUND\\" + ExtractFileName(target)))
+                return;
+            ReportMissing(shown);
+        }
+    };
+
+} // namespace
+
+bool ScanStockReferences(const std::string& root, const std::string& relativePath,
+    const std::string& otherRoot, StringList& fileList, StringList& aliasList, bool fullFolders,
+    TextPane* pane)
+{
+    MstsTextReader reader;
+    if (!reader.OpenPath(root + "\\" + relativePath))
+        return true;
+    const Scan scan { root, relativePath, otherRoot, aliasList, fullFolders, pane };
+    const std::string stockFolder = ExtractFileDir(relativePath);
+
+    std::string line;
+    line.reserve(256);
+    while (reader.NextLine(line)) {
+        const char* subfolder = nullptr;
+        size_t keywordLength = 0;
+        if (StartsWithText(line, "Sound")) {
+            subfolder = "Sound";
+            keywordLength = 5;
+        } else if (StartsWithText(line, "CabView")) {
+            subfolder = "CabView";
+            keywordLength = 7;
+        } else {
+            continue;
+        }
+        const std::string value = CleanReference(
+            BracketedRest(reader, Trim(std::string_view(line).substr(keywordLength)), line));
+        if (value.empty())
+            continue;
+        const std::string ownFolder = stockFolder + "\\" + subfolder;
+        if (value.find("..\\") != std::string::npos) {
+            scan.Resolve(value, ownFolder, false);
+            continue;
+        }
+        // A name from the file must stay inside the stock's own folder.
+        if (!IsSafeRelativePath(value)) {
+            scan.ReportMissing(ownFolder + "\\" + value);
+            continue;
+        }
+        const std::string file = ownFolder + "\\" + value;
+        if (scan.ExistsInEither(file))
+            fileList.Add(file);
+    }
+    reader.Close();
+    ShowProgressDetail(Msg("STATUS_TEXT_LOADING_STOCK") + " '" + relativePath + "'");
+    return true;
+}
+
+bool ScanCabViewReferences(const std::string& root, const std::string& relativePath,
+    const std::string& otherRoot, StringList& aliasList, bool fullFolders, TextPane* pane)
+{
+    MstsTextReader reader;
+    if (!reader.OpenPath(root + "\\" + relativePath))
+        return true;
+    const Scan scan { root, relativePath, otherRoot, aliasList, fullFolders, pane };
+    const std::string ownFolder = ExtractFileDir(relativePath);
+    static constexpr std::string_view KEYWORDS[] = { "File", "Graphic", "CabViewFile", "FuelCoal" };
+
+    std::string line;
+    line.reserve(256);
+    while (reader.NextLine(line)) {
+        size_t keywordLength = 0;
+        for (std::string_view keyword : KEYWORDS)
+            if (StartsWithText(line, keyword)) {
+                keywordLength = keyword.size();
+                break;
+            }
+        if (!keywordLength)
+            continue;
+        const std::string value = CleanReference(CutAfterQuotedName(
+            BracketedRest(reader, Trim(std::string_view(line).substr(keywordLength)), line)));
+        if (value.starts_with("..\\"))
+            scan.Resolve(value, ownFolder, false);
+    }
+    reader.Close();
+    ShowProgressDetail(Msg("STATUS_TEXT_LOADING_CABVIEW") + " '" + relativePath + "'");
+    return true;
+}
+
+bool ScanSoundReferences(const std::string& root, const std::string& relativePath,
+    const std::string& otherRoot, StringList& aliasList, bool strict, bool fullFolders,
+    TextPane* pane)
+{
+    MstsTextReader reader;
+    if (!reader.OpenPath(root + "\\" + relativePath))
+        return true;
+    const Scan scan { root, relativePath, otherRoot, aliasList, fullFolders, pane };
+    const std::string ownFolder = ExtractFileDir(relativePath);
+
+    std::string line;
+    std::string next;
+    line.reserve(256);
+    while (reader.NextLine(line)) {
+        const size_t p = FindTextFrom(line, "file", 0);
+        if (p == std::string::npos)
+            continue;
+        std::string joined = line;
+        while (joined.empty() || joined.back() != ')') {
+            if (!reader.NextLine(next)) {
+                joined += ')';
+                break;
+            }
+            joined = JoinQuotedTokens(joined, next);
+        }
+        std::string value = Trim(SubText(joined, p + 4));
+        while (!value.empty()) {
+            const size_t close = value.find(')');
+            const std::string rest
+                = close == std::string::npos ? std::string() : value.substr(close + 1);
+            const std::string content = Trim(SubText(value, 1,
+                close == std::string::npos ? std::string::npos : (close > 0 ? close - 1 : 0)));
+            const std::string reference = CleanReference(CutAfterQuotedName(content));
+            if (reference.starts_with("..\\"))
+                scan.Resolve(reference, ownFolder, !strict);
+            const size_t again = FindTextFrom(rest, "file", 0);
+            value = again == std::string::npos ? std::string() : Trim(SubText(rest, again + 4));
+        }
+    }
+    reader.Close();
+    ShowProgressDetail(Msg("STATUS_TEXT_LOADING_SOUND") + " '" + relativePath + "'");
+    return true;
+}
+
 } // namespace quenby
