@@ -1,0 +1,44 @@
+#include "platform/clock.h"
+
+#include <cstdlib>
+#include <malloc.h>
+
+namespace quenby {
+
+namespace {
+    int64_t g_fakeNow = 0;
+}
+
+int64_t NowSeconds()
+{
+    if (g_fakeNow != 0)
+        return g_fakeNow;
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+void SetFakeNow(int64_t secondsSinceEpoch) { g_fakeNow = secondsSinceEpoch; }
+
+std::tm LocalTime(int64_t secondsSinceEpoch)
+{
+    std::tm result {};
+    const std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);
+    localtime_r(&t, &result);
+    return result;
+}
+
+HeapStats CurrentHeapStats()
+{
+    const struct mallinfo2 info = mallinfo2();
+    HeapStats stats;
+    stats.allocated = static_cast<uint64_t>(info.uordblks) + static_cast<uint64_t>(info.hblkhd);
+    stats.free = static_cast<uint64_t>(info.fordblks);
+    return stats;
+}
+
+std::string Environment(const char* name)
+{
+    const char* value = name ? std::getenv(name) : nullptr;
+    return value ? std::string(value) : std::string();
+}
+
+} // namespace quenby
