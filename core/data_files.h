@@ -12,23 +12,30 @@ class StringList;
 
 inline const std::string DATA_FOLDER_NAME = "QBDATA";
 inline const std::string VERSION_SECTION = "QUENBY_INFORMATION";
-inline const std::string KNOWN_FILE_VERSIONS = "1.0, 1.0.1, 1.0.2, 1.1, 1.1.0, 1.1.1, 2.0, 2.1, 3.0";
+inline const std::string KNOWN_FILE_VERSIONS
+    = "1.0, 1.0.1, 1.0.2, 1.1, 1.1.0, 1.1.1, 2.0, 2.1, 3.0";
 
 // The handle of one open data file, for one operation.
 struct CacheFileInfo {
     IniFile Ini;
     bool Modified = false;
-    bool WriteFailed = false; // set by CloseCacheFile when the file could not be written
+    // Set at opening when the name was refused or the file could not be read (both reported
+    // then): the handle is empty and is never written back, so the file on disk stays as it is.
+    bool Refused = false;
 };
 
 // Never null. A missing file gives an empty Ini; a file whose version is not accepted is reported
-// and emptied on disk.
+// and emptied on disk. The name must stay inside the data folder (no drive, no "..").
 std::unique_ptr<CacheFileInfo> OpenCacheFile(const std::string& name);
-// Writes the file back when Modified (with the current version); false when that write failed,
-// which is reported. The handle is freed either way.
+// Writes the file back when Modified, with the current version, creating its folders; the write
+// replaces the file atomically, so a failure leaves the old file whole. False when the write
+// failed (reported in an error box) or the handle was refused. The handle is freed either way.
 bool CloseCacheFile(std::unique_ptr<CacheFileInfo> handle);
 bool CheckFileVersion(const std::string& version);
+// Sets NextLotNumber to "LastLotNumber" of the stock cache + 1 ("1" when missing or no number).
 void LoadNextLotNumber();
+// Erases every section of the data file that the sorted keep list lacks, except the version
+// section; the file is written only when a section went.
 void RemoveStaleCacheSections(const StringList& keep, const std::string& name);
 std::string AddDataFileExtension(const std::string& name);
 // The data folder for an item folder, with a trailing backslash.

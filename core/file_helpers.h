@@ -24,7 +24,10 @@ std::string MakeTempFileName(const std::string& prefix);
 // A wildcard mask matched without regard to case.
 class FileMask {
 public:
-    explicit FileMask(std::string mask) : m_mask(std::move(mask)) { }
+    explicit FileMask(std::string mask)
+        : m_mask(std::move(mask))
+    {
+    }
     bool Matches(const std::string& name) const;
     const std::string& Text() const { return m_mask; }
 

@@ -1,6 +1,12 @@
 #pragma once
 // The in-memory INI file behind the program's data files: section and key names ignore case,
 // sections and keys stay in file order, lookups are hashed. Text is 8-bit (UTF-8) as written.
+//
+// Reading follows the class library's in-memory INI file: lines end at CR, LF or CR LF; each line
+// is trimmed; blank lines, ";" comments, lines before the first section and lines without "=" are
+// ignored; key and value are trimmed on both sides of the first "="; a repeated section continues
+// the first one and the first of repeated keys wins. Writing gives "[name]", then "key=value"
+// lines and an empty line per section, every line ending in CR LF.
 
 #include <memory>
 #include <string>
@@ -21,19 +27,23 @@ public:
 
     const std::string& FileName() const { return m_path; }
     bool Loaded() const { return m_loaded; } // the file existed and was read
+    // The file exists but could not be read (no rights, locked); the object is then empty.
+    bool ReadFailed() const { return m_readFailed; }
 
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    std::string ReadString(
+        std::string_view section, std::string_view key, std::string_view def) const;
     int ReadInteger(std::string_view section, std::string_view key, int def) const;
-    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool def) const; // not 0
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, long long value);
-    void WriteBool(std::string_view section, std::string_view key, bool value);
+    void WriteBool(std::string_view section, std::string_view key, bool value); // "1" or "0"
     void DeleteKey(std::string_view section, std::string_view key);
     void EraseSection(std::string_view section);
     void Clear();
 
+    // A section created by a write, or erased and written again, goes to the end.
     // Names in file order (appended to the list).
     void ReadSections(StringList& names) const;
     std::vector<std::string> SectionNames() const;
@@ -44,7 +54,8 @@ public:
 
     // Writes the whole file (atomically); false when it cannot be written.
     bool UpdateFile();
-    // Parses INI text (lines "[section]" and "key=value"; others are kept out).
+    // Replaces the content by parsed INI text (lines "[section]" and "key=value"; others are
+    // kept out).
     void SetText(std::string_view text);
     std::string Text() const;
 
@@ -53,6 +64,7 @@ public:
 private:
     std::string m_path;
     bool m_loaded = false;
+    bool m_readFailed = false;
     std::unique_ptr<Impl> m_impl;
 };
 

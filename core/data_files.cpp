@@ -1,0 +1,118 @@
+#include "core/data_files.h"
+
+#include "core/file_helpers.h"
+#include "core/messages.h"
+#include "core/program_identity.h"
+#include "core/shared_state.h"
+#include "core/string_list.h"
+#include "core/text.h"
+#include "core/user_interface.h"
+#include "platform/file_system.h"
+
+namespace quenby {
+
+namespace {
+
+    const char* const VERSION_KEY = "Version";
+
+    // "<lead>\nFile: '<name>'" with the catalogue's pieces.
+    std::string FileMessage(const std::string& lead, const std::string& name)
+    {
+        return Msg(lead) + Msg("GENERAL_NOT_FOUND3") + name + "'";
+    }
+
+} // namespace
+
+std::string DataFolderPath() { return StoreFolder + "\\" + DATA_FOLDER_NAME; }
+
+std::string AddDataFileExtension(const std::string& name) { return name + ".QBC"; }
+
+bool CheckFileVersion(const std::string& version)
+{
+    static const char* const known[]
+        = { "1.0", "1.0.1", "1.0.2", "1.1", "1.1.0", "1.1.1", "2.0", "2.1", "3.0" };
+    for (const char* v : known)
+        if (version == v)
+            return true;
+    return false;
+}
+
+std::unique_ptr<CacheFileInfo> OpenCacheFile(const std::string& name)
+{
+    auto handle = std::make_unique<CacheFileInfo>();
+    // The name may carry a route folder's name taken from a list or scenario file.
+    if (!IsSafeRelativePath(name)) {
+        ShowError(FileMessage("INVALID_QBS_FILE", name));
+        handle->Refused = true;
+        return handle;
+    }
+    const std::string path = DataFolderPath() + "\\" + name;
+    handle->Ini = IniFile(path);
+    if (handle->Ini.ReadFailed()) {
+        // Emptying or later overwriting a file we could not read would lose it.
+        ShowError(FileMessage("DATA_FILE_READ_ERROR", path));
+        handle->Refused = true;
+    } else if (handle->Ini.Loaded()
+        && !CheckFileVersion(handle->Ini.ReadString(VERSION_SECTION, VERSION_KEY, ""))) {
+        ShowError(FileMessage("INVALID_QBS_FILE", name) + Msg("INVALID_QBS_CONTINUE"));
+        handle->Ini.Clear();
+        if (!handle->Ini.UpdateFile())
+            ShowError(FileMessage("DATA_FILE_WRITE_ERROR", path));
+    }
+    handle->Modified = false;
+    return handle;
+}
+
+bool CloseCacheFile(std::unique_ptr<CacheFileInfo> handle)
+{
+    if (!handle || !handle->Modified)
+        return true;
+    if (handle->Refused)
+        return false;
+    IniFile& ini = handle->Ini;
+    ini.WriteString(VERSION_SECTION, VERSION_KEY, CacheFileVersion);
+    const bool written = CreateFolders(ExtractFileDir(ini.FileName())) && ini.UpdateFile();
+    if (!written)
+        ShowError(FileMessage("DATA_FILE_WRITE_ERROR", ini.FileName()));
+    return written;
+}
+
+void LoadNextLotNumber()
+{
+    auto cache = OpenCacheFile("CACHESTK.QBC");
+    const long long last = cache->Ini.ReadInteger(VERSION_SECTION, "LastLotNumber", 0);
+    NextLotNumber = IntToStr(last + 1);
+    CloseCacheFile(std::move(cache));
+}
+
+void RemoveStaleCacheSections(const StringList& keep, const std::string& name)
+{
+    auto cache = OpenCacheFile(name);
+    // The file's sections are unique already, so sorting once is enough.
+    StringList sections;
+    cache->Ini.ReadSections(sections);
+    sections.SetSorted(true);
+    sections.SetDuplicates(StringList::Duplicates::Ignore);
+    StringList stale;
+    SubtractSortedLists(keep, sections, stale);
+    for (const std::string& section : stale) {
+        // Ignoring case, as every lookup of the file does: a version section in other letters
+        // is still the one that holds the version and the last lot number.
+        if (SameText(section, VERSION_SECTION))
+            continue;
+        cache->Ini.EraseSection(section);
+        cache->Modified = true;
+    }
+    CloseCacheFile(std::move(cache));
+}
+
+std::string GetRouteDataFolder(const std::string& folder)
+{
+    std::string path = IncludeTrailingBackslash(StoreFolder) + DATA_FOLDER_NAME + "\\";
+    if (folder == "TRAINS\\CONSISTS" || folder == "TRAINS\\TRAINSET")
+        return path + "GLOBAL SETTINGS\\";
+    // A trailing backslash would give an empty last part and so the data folder itself.
+    return path + ExtractFileName(ExcludeTrailingBackslash(folder)) + "\\";
+}
+
+} // namespace quenby

@@ -1,0 +1,428 @@
+#include "core/ini_file.h"
+
+#include "core/string_list.h"
+#include "core/text.h"
+#include "platform/file_system.h"
+
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+namespace quenby {
+
+namespace {
+
+    inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+    std::string_view TrimView(std::string_view s)
+    {
+        size_t b = 0, e = s.size();
+        while (b < e && IsBlank(s[b]))
+            ++b;
+        while (e > b && IsBlank(s[e - 1]))
+            --e;
+        return s.substr(b, e - b);
+    }
+
+    // Texts written after loading. Chunks never move, so views into them stay valid for the
+    // life of the file, like views into the loaded bytes.
+    class TextArena {
+    public:
+        std::string_view Store(std::string_view text)
+        {
+            if (text.empty())
+                return {};
+            if (text.size() > kChunk / 4) {
+                m_big.push_back(std::make_unique<char[]>(text.size()));
+                std::memcpy(m_big.back().get(), text.data(), text.size());
+                return { m_big.back().get(), text.size() };
+            }
+            if (m_chunks.empty() || m_used + text.size() > kChunk) {
+                m_chunks.push_back(std::make_unique<char[]>(kChunk));
+                m_used = 0;
+            }
+            char* at = m_chunks.back().get() + m_used;
+            std::memcpy(at, text.data(), text.size());
+            m_used += text.size();
+            return { at, text.size() };
+        }
+        void Clear()
+        {
+            m_chunks.clear();
+            m_big.clear();
+            m_used = 0;
+        }
+
+    private:
+        static constexpr size_t kChunk = 64 * 1024;
+        std::vector<std::unique_ptr<char[]>> m_chunks;
+        std::vector<std::unique_ptr<char[]>> m_big; // texts too long to share a chunk
+        size_t m_used = 0;
+    };
+
+} // namespace
+
+struct IniFile::Impl {
+    struct Entry {
+        std::string_view key;
+        std::string_view value;
+    };
+
+    struct Section {
+        std::string_view name;
+        std::vector<Entry> entries;
+        // Open-addressing index of entry positions + 1 (0 is a free slot), only for sections
+        // large enough that a scan would cost more than hashing.
+        std::vector<uint32_t> slots;
+        bool erased = false;
+
+        static constexpr size_t kScanLimit = 16;
+
+        int Find(std::string_view key) const
+        {
+            if (slots.empty()) {
+                for (size_t i = 0; i < entries.size(); ++i)
+                    if (SameText(entries[i].key, key))
+                        return static_cast<int>(i);
+                return -1;
+            }
+            const size_t mask = slots.size() - 1;
+            for (size_t s = HashText(key) & mask;; s = (s + 1) & mask) {
+                const uint32_t slot = slots[s];
+                if (slot == 0)
+                    return -1;
+                if (SameText(entries[slot - 1].key, key))
+                    return static_cast<int>(slot - 1);
+            }
+        }
+
+        void IndexEntry(size_t i)
+        {
+            const size_t mask = slots.size() - 1;
+            size_t s = HashText(entries[i].key) & mask;
+            while (slots[s] != 0)
+                s = (s + 1) & mask;
+            slots[s] = static_cast<uint32_t>(i + 1);
+        }
+
+        void Reindex()
+        {
+            slots.clear();
+            if (entries.size() <= kScanLimit)
+                return;
+            size_t size = 64;
+            while (size < entries.size() * 2)
+                size *= 2;
+            slots.assign(size, 0);
+            for (size_t i = 0; i < entries.size(); ++i)
+                IndexEntry(i);
+        }
+
+        // The key must not be present.
+        void Append(std::string_view key, std::string_view value)
+        {
+            entries.push_back({ key, value });
+            if (entries.size() <= kScanLimit)
+                return;
+            if (slots.empty() || entries.size() * 2 > slots.size())
+                Reindex();
+            else
+                IndexEntry(entries.size() - 1);
+        }
+    };
+
+    std::string bytes; // the loaded file; views point into it, it is never changed
+    TextArena arena;
+    // File order. Erased sections stay as tombstones until enough have gathered to compact, so
+    // erasing many sections one by one stays linear.
+    std::vector<Section> sections;
+    std::unordered_map<std::string_view, uint32_t, TextHash, TextEqual> byName;
+    size_t erasedCount = 0;
+
+    void Clear()
+    {
+        sections.clear();
+        byName.clear();
+        erasedCount = 0;
+        arena.Clear();
+        bytes.clear();
+        bytes.shrink_to_fit();
+    }
+
+    const Section* Find(std::string_view name) const
+    {
+        auto it = byName.find(name);
+        return it == byName.end() ? nullptr : &sections[it->second];
+    }
+    Section* Find(std::string_view name)
+    {
+        auto it = byName.find(name);
+        return it == byName.end() ? nullptr : &sections[it->second];
+    }
+
+    // name must stay valid for the life of the file (the loaded bytes or the arena).
+    Section& Add(std::string_view storedName)
+    {
+        sections.push_back({});
+        sections.back().name = storedName;
+        byName.emplace(storedName, static_cast<uint32_t>(sections.size() - 1));
+        return sections.back();
+    }
+
+    Section& FindOrAdd(std::string_view name)
+    {
+        if (Section* s = Find(name))
+            return *s;
+        return Add(arena.Store(name));
+    }
+
+    void Erase(std::string_view name)
+    {
+        auto it = byName.find(name);
+        if (it == byName.end())
+            return;
+        Section& s = sections[it->second];
+        s.erased = true;
+        s.entries = {};
+        s.slots = {};
+        byName.erase(it);
+        ++erasedCount;
+        if (erasedCount > 64 && erasedCount * 2 > sections.size())
+            Compact();
+    }
+
+    void Compact()
+    {
+        size_t out = 0;
+        for (size_t i = 0; i < sections.size(); ++i) {
+            if (sections[i].erased)
+                continue;
+            if (out != i)
+                sections[out] = std::move(sections[i]);
+            byName[sections[out].name] = static_cast<uint32_t>(out);
+            ++out;
+        }
+        sections.resize(out);
+        erasedCount = 0;
+    }
+
+    // One pass over the text; lines end at CR, LF or CR LF. Keys and values are views into the
+    // loaded bytes, so a large cache costs little more than reading it.
+    void Parse(std::string text)
+    {
+        Clear();
+        bytes = std::move(text);
+        std::string_view all = bytes;
+        // A leading UTF-8 byte-order mark (an editor's doing) would otherwise hide the first
+        // section, which is usually the version section.
+        if (all.size() >= 3 && all.substr(0, 3) == "\xEF\xBB\xBF")
+            all.remove_prefix(3);
+        Section* current = nullptr;
+        size_t currentIndex = 0;
+        size_t pos = 0;
+        const size_t n = all.size();
+        while (pos < n) {
+            size_t end = pos;
+            while (end < n && all[end] != '\r' && all[end] != '\n')
+                ++end;
+            const std::string_view line = TrimView(all.substr(pos, end - pos));
+            pos = end + 1;
+            if (end < n && all[end] == '\r' && pos < n && all[pos] == '\n')
+                ++pos;
+
+            if (line.empty() || line[0] == ';')
+                continue;
+            if (line[0] == '[' && line.back() == ']' && line.size() >= 2) {
+                const std::string_view name = TrimView(line.substr(1, line.size() - 2));
+                // A repeated section continues the first one.
+                auto it = byName.find(name);
+                if (it != byName.end()) {
+                    currentIndex = it->second;
+                } else {
+                    Add(name);
+                    currentIndex = sections.size() - 1;
+                }
+                current = &sections[currentIndex];
+                continue;
+            }
+            if (!current)
+                continue;
+            const size_t eq = line.find('=');
+            if (eq == std::string_view::npos)
+                continue;
+            const std::string_view key = TrimView(line.substr(0, eq));
+            const std::string_view value = TrimView(line.substr(eq + 1));
+            // The first of repeated keys is the one a lookup finds; later ones are dropped.
+            if (current->Find(key) < 0)
+                current->Append(key, value);
+        }
+    }
+};
+
+IniFile::IniFile()
+    : m_impl(std::make_unique<Impl>())
+{
+}
+
+IniFile::IniFile(std::string windowsPath)
+    : m_path(std::move(windowsPath))
+    , m_impl(std::make_unique<Impl>())
+{
+    if (m_path.empty() || !FileExists(m_path))
+        return;
+    std::string bytes;
+    if (!ReadWholeFile(m_path, bytes)) {
+        m_readFailed = true;
+        return;
+    }
+    m_impl->Parse(std::move(bytes));
+    m_loaded = true;
+}
+
+IniFile::~IniFile() = default;
+IniFile::IniFile(IniFile&&) noexcept = default;
+IniFile& IniFile::operator=(IniFile&&) noexcept = default;
+
+bool IniFile::SectionExists(std::string_view section) const
+{
+    return m_impl->Find(section) != nullptr;
+}
+
+bool IniFile::ValueExists(std::string_view section, std::string_view key) const
+{
+    const Impl::Section* s = m_impl->Find(section);
+    return s && s->Find(key) >= 0;
+}
+
+std::string IniFile::ReadString(
+    std::string_view section, std::string_view key, std::string_view def) const
+{
+    const Impl::Section* s = m_impl->Find(section);
+    if (s) {
+        const int i = s->Find(key);
+        if (i >= 0)
+            return std::string(s->entries[static_cast<size_t>(i)].value);
+    }
+    return std::string(def);
+}
+
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const
+{
+    return StrToIntDef(ReadString(section, key, ""), def);
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
+    Impl::Section& s = m_impl->FindOrAdd(section);
+    const int i = s.Find(key);
+    if (i >= 0) {
+        Impl::Entry& e = s.entries[static_cast<size_t>(i)];
+        if (e.value != value)
+            e.value = m_impl->arena.Store(value);
+        return;
+    }
+    s.Append(m_impl->arena.Store(key), m_impl->arena.Store(value));
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, long long value)
+{
+    WriteString(section, key, IntToStr(value));
+}
+
+void IniFile::WriteBool(std::string_view section, std::string_view key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void IniFile::DeleteKey(std::string_view section, std::string_view key)
+{
+    Impl::Section* s = m_impl->Find(section);
+    if (!s)
+        return;
+    const int i = s->Find(key);
+    if (i < 0)
+        return;
+    s->entries.erase(s->entries.begin() + i);
+    s->Reindex();
+}
+
+void IniFile::EraseSection(std::string_view section) { m_impl->Erase(section); }
+
+void IniFile::Clear() { m_impl->Clear(); }
+
+void IniFile::ReadSections(StringList& names) const
+{
+    for (const Impl::Section& s : m_impl->sections)
+        if (!s.erased)
+            names.Add(std::string(s.name));
+}
+
+std::vector<std::string> IniFile::SectionNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_impl->byName.size());
+    for (const Impl::Section& s : m_impl->sections)
+        if (!s.erased)
+            names.emplace_back(s.name);
+    return names;
+}
+
+void IniFile::ReadSection(std::string_view section, StringList& keys) const
+{
+    if (const Impl::Section* s = m_impl->Find(section))
+        for (const Impl::Entry& e : s->entries)
+            keys.Add(std::string(e.key));
+}
+
+void IniFile::ReadSectionValues(std::string_view section, StringList& lines) const
+{
+    if (const Impl::Section* s = m_impl->Find(section))
+        for (const Impl::Entry& e : s->entries) {
+            std::string line;
+            line.reserve(e.key.size() + 1 + e.value.size());
+            line.append(e.key).append("=").append(e.value);
+            lines.Add(line);
+        }
+}
+
+int IniFile::SectionCount() const { return static_cast<int>(m_impl->byName.size()); }
+
+bool IniFile::UpdateFile()
+{
+    if (m_path.empty())
+        return false;
+    return WriteFileAtomic(m_path, Text());
+}
+
+void IniFile::SetText(std::string_view text) { m_impl->Parse(std::string(text)); }
+
+std::string IniFile::Text() const
+{
+    size_t size = 0;
+    for (const Impl::Section& s : m_impl->sections) {
+        if (s.erased)
+            continue;
+        size += s.name.size() + 6;
+        for (const Impl::Entry& e : s.entries)
+            size += e.key.size() + e.value.size() + 3;
+    }
+    std::string out;
+    out.reserve(size);
+    // Each section is followed by an empty line, as the class library wrote them.
+    for (const Impl::Section& s : m_impl->sections) {
+        if (s.erased)
+            continue;
+        out.append("[").append(s.name).append("]\r\n");
+        for (const Impl::Entry& e : s.entries)
+            out.append(e.key).append("=").append(e.value).append("\r\n");
+        out.append("\r\n");
+    }
+    return out;
+}
+
+} // namespace quenby
