@@ -39,24 +39,29 @@ bool FolderExists(const std::string& windowsPath);
 bool PathExists(const std::string& windowsPath);
 
 // A relative path taken from outside (a simulator file, a data file, a setting) may be used only
-// when it stays inside its root: no drive, no leading backslash, no empty part, no ".." climbing out.
+// when it stays inside its root: no drive, no leading backslash, no empty part, no ".." climbing
+// out.
 bool IsSafeRelativePath(const std::string& relativePath);
 
 // --- Listing -----------------------------------------------------------------------------------
 struct FindEntry {
     std::string name; // on-disk case
-    bool isFolder = false;
+    bool isFolder = false; // for a symbolic link: what it points to
     bool isHidden = false; // leading dot on the host
     bool isReadOnly = false;
     uint64_t size = 0;
     int64_t writeTime = 0; // seconds since the epoch
+    bool isSymlink = false; // walks that must not follow links (recursive moves) check this
 };
 // Entries of a folder that match a mask (Windows wildcards: "*", "?", "[set]"; "*.*" matches
 // every name), ignoring case, without "." and "..". Empty for a missing folder.
 std::vector<FindEntry> FindEntries(const std::string& windowsFolder, const std::string& mask = "*");
-// The wildcard match used by FindEntries (case-insensitive). A mask with an unclosed "[" is invalid.
+// The wildcard match used by FindEntries (case-insensitive). A mask with an unclosed "[" is
+// invalid.
 bool MatchesMask(const std::string& name, const std::string& mask);
 bool IsValidMask(const std::string& mask);
+// The entry a path names, with its on-disk name; none when it does not exist or cannot be resolved.
+std::optional<FindEntry> GetEntry(const std::string& windowsPath);
 
 // --- Changes -----------------------------------------------------------------------------------
 // Creates the folder and every missing parent; parts that exist in another case are reused.
@@ -66,6 +71,8 @@ enum class RenameResult { Ok, DestinationExists, AccessDenied, CrossDevice, Sour
 // Never replaces an existing destination (renameat2 with RENAME_NOREPLACE).
 RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows);
 bool DeleteFileAt(const std::string& windowsPath);
+// Sets or clears the read-only attribute (the owner's write permission); false on failure.
+bool SetReadOnly(const std::string& windowsPath, bool readOnly);
 bool RemoveEmptyFolder(const std::string& windowsPath);
 // Writes the bytes to a temporary file beside the target and renames it into place.
 bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes);
@@ -77,12 +84,17 @@ FILE* OpenFile(const std::string& windowsPath, const char* mode);
 // Whether two paths name the same file (device and inode).
 bool SameFile(const std::string& aWindows, const std::string& bWindows);
 
+// The system's error number (errno) of the last call here that failed.
+int LastErrorCode();
+
 // Forgets cached folder listings (after changes made behind the program's back in tests).
 void InvalidateListingCache();
 
 // --- Times -------------------------------------------------------------------------------------
 struct FileTimes {
-    int64_t creation = 0; // seconds since the epoch (the host's change time stands in)
+    // seconds since the epoch; the host's change time stands in for the creation time, which
+    // SetFileTimes therefore cannot set
+    int64_t creation = 0;
     int64_t access = 0;
     int64_t write = 0;
 };
@@ -98,8 +110,9 @@ struct TempFile {
     std::string windowsPath; // empty when none could be made
     FILE* file = nullptr; // open for writing ("w+b"), created exclusively; the caller closes it
 };
-// A new, empty file in the system's temporary folder named prefix (first three characters),
-// hexadecimal digits and ".TMP", created exclusively.
+// A new, empty file in the system's temporary folder ($TMPDIR, else /tmp) named prefix (first
+// three characters), four hexadecimal digits and ".TMP", created exclusively. The temporary folder
+// must lie on a mapped drive, or no file is made.
 TempFile CreateTempFile(const std::string& prefix);
 std::string TempFolder(); // Windows form
 

@@ -70,7 +70,8 @@ public:
     // Read-only lookups in a Wine prefix ($WINEPREFIX, else ~/.wine) for keys the store lacks.
     void SetWinePrefix(const std::string& nativePrefix);
 
-    // How many times the file was read from disk (a setting read must not re-read an unchanged file).
+    // How many times the file was read from disk (a setting read must not re-read an unchanged
+    // file).
     int LoadCount() const { return m_loadCount; }
 
     struct Impl;

@@ -1,0 +1,1271 @@
+#include "platform/file_system.h"
+
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <unordered_map>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace quenby {
+
+namespace {
+
+    int g_lastError = 0;
+
+    void NoteError(int error = errno) { g_lastError = error; }
+
+    char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+    std::string Fold(const std::string& text)
+    {
+        std::string out = text;
+        for (char& c : out)
+            c = FoldChar(c);
+        return out;
+    }
+
+    bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+    std::string Join(const std::string& folder, const std::string& name)
+    {
+        return folder == "/" ? "/" + name : folder + "/" + name;
+    }
+
+    void SplitNative(const std::string& native, std::string& parent, std::string& name)
+    {
+        const size_t slash = native.rfind('/');
+        if (slash == std::string::npos) {
+            parent = ".";
+            name = native;
+        } else {
+            parent = slash == 0 ? "/" : native.substr(0, slash);
+            name = native.substr(slash + 1);
+        }
+    }
+
+    // --- Drive map -----------------------------------------------------------------------------
+
+    struct DriveMap {
+        bool loaded = false;
+        std::array<std::optional<std::string>, 26> folders;
+    };
+
+    DriveMap& Drives()
+    {
+        static DriveMap map;
+        return map;
+    }
+
+    std::string TrimFolder(std::string folder)
+    {
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        return folder;
+    }
+
+    void ParseDriveSpec(const std::string& spec, DriveMap& map)
+    {
+        map.folders = {};
+        size_t pos = 0;
+        while (pos <= spec.size()) {
+            size_t semi = spec.find(';', pos);
+            if (semi == std::string::npos)
+                semi = spec.size();
+            const std::string item = spec.substr(pos, semi - pos);
+            pos = semi + 1;
+            const size_t eq = item.find('=');
+            if (eq == std::string::npos)
+                continue;
+            std::string letter = item.substr(0, eq);
+            while (!letter.empty() && letter.back() == ' ')
+                letter.pop_back();
+            while (!letter.empty() && letter.front() == ' ')
+                letter.erase(letter.begin());
+            if (letter.size() == 2 && letter[1] == ':')
+                letter.pop_back();
+            const std::string folder = TrimFolder(item.substr(eq + 1));
+            if (letter.size() != 1 || folder.empty())
+                continue;
+            const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
+            if (c < 'A' || c > 'Z')
+                continue;
+            map.folders[static_cast<size_t>(c - 'A')] = folder;
+        }
+    }
+
+    // Wine keeps a link per drive in dosdevices ("c:" -> "../drive_c").
+    void ReadWineDrives(DriveMap& map)
+    {
+        map.folders = {};
+        std::string prefix = Environment("WINEPREFIX");
+        if (prefix.empty())
+            prefix = Environment("HOME") + "/.wine";
+        const std::string devices = prefix + "/dosdevices";
+        if (DIR* dir = ::opendir(devices.c_str())) {
+            while (const dirent* e = ::readdir(dir)) {
+                const std::string name = e->d_name;
+                if (name.size() != 2 || name[1] != ':')
+                    continue;
+                const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+                if (c < 'A' || c > 'Z')
+                    continue;
+                char target[PATH_MAX];
+                const ssize_t n
+                    = ::readlink((devices + "/" + name).c_str(), target, sizeof target - 1);
+                if (n <= 0)
+                    continue;
+                std::string folder(target, static_cast<size_t>(n));
+                if (folder[0] != '/')
+                    folder = devices + "/" + folder;
+                char real[PATH_MAX];
+                if (::realpath(folder.c_str(), real))
+                    folder = real;
+                map.folders[static_cast<size_t>(c - 'A')] = TrimFolder(folder);
+            }
+            ::closedir(dir);
+        }
+        if (!map.folders['Z' - 'A'])
+            map.folders['Z' - 'A'] = "/";
+    }
+
+    const DriveMap& LoadedDrives()
+    {
+        DriveMap& map = Drives();
+        if (!map.loaded)
+            ResetDriveMap();
+        return map;
+    }
+
+    // --- Folder listings -----------------------------------------------------------------------
+    // A listing stays valid while its folder keeps device, inode and modification time. A folder
+    // changed shortly before it was read may change again within the same tick of the file
+    // system's clock without a new time; such a listing ("racy") is read again next time.
+
+    struct DirStamp {
+        bool valid = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        struct timespec mtime { };
+
+        bool operator==(const DirStamp& o) const
+        {
+            return valid == o.valid && dev == o.dev && ino == o.ino
+                && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+        }
+    };
+
+    DirStamp StampOfDir(const std::string& dir)
+    {
+        DirStamp s;
+        struct stat st;
+        if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            s.valid = true;
+            s.dev = st.st_dev;
+            s.ino = st.st_ino;
+            s.mtime = st.st_mtim;
+        }
+        return s;
+    }
+
+    bool ReadAfterTimeSettled(const struct timespec& mtime, const struct timespec& readStart)
+    {
+        // Whole-second times suggest a file system with coarse (up to two-second) stamps.
+        const int64_t slackNs = mtime.tv_nsec == 0 ? 2'000'000'000LL : 50'000'000LL;
+        const int64_t m = static_cast<int64_t>(mtime.tv_sec) * 1'000'000'000LL + mtime.tv_nsec;
+        const int64_t r
+            = static_cast<int64_t>(readStart.tv_sec) * 1'000'000'000LL + readStart.tv_nsec;
+        return m + slackNs < r;
+    }
+
+    struct Listing {
+        DirStamp stamp;
+        bool racy = false;
+        // folded name -> on-disk names; more than one is the ambiguous case
+        std::unordered_map<std::string, std::vector<std::string>> byFolded;
+
+        void Add(const std::string& name)
+        {
+            auto& names = byFolded[Fold(name)];
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+        void Remove(const std::string& name)
+        {
+            auto it = byFolded.find(Fold(name));
+            if (it == byFolded.end())
+                return;
+            auto& names = it->second;
+            names.erase(std::remove(names.begin(), names.end(), name), names.end());
+            if (names.empty())
+                byFolded.erase(it);
+        }
+    };
+
+    std::unordered_map<std::string, Listing>& Listings()
+    {
+        static std::unordered_map<std::string, Listing> listings;
+        return listings;
+    }
+
+    enum class DirState { Listed, NotFolder, Unreadable };
+
+    DirState GetListing(const std::string& dir, Listing*& out)
+    {
+        auto& listings = Listings();
+        const DirStamp now = StampOfDir(dir);
+        if (!now.valid) {
+            listings.erase(dir);
+            return DirState::NotFolder;
+        }
+        auto it = listings.find(dir);
+        if (it != listings.end() && it->second.stamp == now && !it->second.racy) {
+            out = &it->second;
+            return DirState::Listed;
+        }
+        struct timespec readStart;
+        ::clock_gettime(CLOCK_REALTIME, &readStart);
+        DIR* d = ::opendir(dir.c_str());
+        if (!d) {
+            NoteError();
+            listings.erase(dir);
+            return DirState::Unreadable;
+        }
+        Listing listing;
+        listing.stamp = now;
+        while (const dirent* e = ::readdir(d)) {
+            const char* n = e->d_name;
+            if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
+                continue;
+            listing.byFolded[Fold(n)].push_back(n);
+        }
+        ::closedir(d);
+        listing.racy = !ReadAfterTimeSettled(now.mtime, readStart);
+        Listing& slot = listings[dir];
+        slot = std::move(listing);
+        out = &slot;
+        return DirState::Listed;
+    }
+
+    // Keeps a cached listing right after a change the program made itself. The listing must have
+    // been current just before the change; otherwise it is dropped and read again when needed.
+    template <class Change>
+    void OwnChange(const std::string& dir, const DirStamp& before, Change change)
+    {
+        auto& listings = Listings();
+        auto it = listings.find(dir);
+        if (it == listings.end())
+            return;
+        const DirStamp after = StampOfDir(dir);
+        if (!before.valid || !(it->second.stamp == before) || !after.valid) {
+            listings.erase(it);
+            return;
+        }
+        change(it->second);
+        it->second.stamp = after;
+        it->second.racy = false;
+    }
+
+    void AddEmptyListing(const std::string& dir)
+    {
+        Listing listing;
+        listing.stamp = StampOfDir(dir);
+        if (listing.stamp.valid)
+            Listings()[dir] = std::move(listing);
+    }
+
+    // --- Windows paths ------------------------------------------------------------------------
+
+    struct ParsedPath {
+        ResolveStatus status = ResolveStatus::BadPath;
+        std::string root; // host folder of the drive
+        std::vector<std::string> parts; // "." and ".." already applied
+    };
+
+    bool HasForbiddenCharacters(const std::string& text, size_t from)
+    {
+        for (size_t i = from; i < text.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c < 0x20 || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*'
+                || c == ':')
+                return true;
+        }
+        return false;
+    }
+
+    ParsedPath ParseWindowsPath(const std::string& path)
+    {
+        ParsedPath p;
+        if (path.empty())
+            return p;
+        char drive = 0;
+        std::string rest;
+        if (path.size() >= 2 && path[1] == ':') {
+            drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+            if (drive < 'A' || drive > 'Z' || HasForbiddenCharacters(path, 2))
+                return p;
+            rest = path.substr(2);
+        } else {
+            // Relative to the current folder, as on Windows.
+            if (HasForbiddenCharacters(path, 0))
+                return p;
+            const std::string current = CurrentFolder();
+            if (current.size() < 2) {
+                p.status = ResolveStatus::NoDrive;
+                return p;
+            }
+            drive = current[0];
+            rest = IsSeparator(path[0]) ? path : current.substr(2) + "\\" + path;
+        }
+        const auto folder = DriveFolder(drive);
+        if (!folder) {
+            p.status = ResolveStatus::NoDrive;
+            return p;
+        }
+        p.root = *folder;
+        size_t pos = 0;
+        while (pos <= rest.size()) {
+            size_t sep = pos;
+            while (sep < rest.size() && !IsSeparator(rest[sep]))
+                ++sep;
+            const std::string part = rest.substr(pos, sep - pos);
+            pos = sep + 1;
+            if (part.empty() || part == ".")
+                continue;
+            if (part == "..") {
+                if (!p.parts.empty())
+                    p.parts.pop_back();
+                continue;
+            }
+            p.parts.push_back(part);
+        }
+        p.status = ResolveStatus::Ok;
+        return p;
+    }
+
+    struct Found {
+        enum Kind { Missing, One, Ambiguous, NotListed } kind = Missing;
+        std::string name;
+    };
+
+    Found FindName(const std::string& dir, const std::string& part)
+    {
+        Listing* listing = nullptr;
+        const DirState state = GetListing(dir, listing);
+        if (state == DirState::NotFolder)
+            return {};
+        if (state == DirState::Unreadable)
+            return { Found::NotListed, part };
+        auto it = listing->byFolded.find(Fold(part));
+        if (it == listing->byFolded.end())
+            return {};
+        if (it->second.size() > 1)
+            return { Found::Ambiguous, part };
+        return { Found::One, it->second.front() };
+    }
+
+    bool StatNative(const std::string& native, struct stat& st)
+    {
+        if (::stat(native.c_str(), &st) == 0)
+            return true;
+        NoteError();
+        return false;
+    }
+
+    // Resolves a path that must exist; false otherwise (errno noted).
+    bool ResolveExisting(const std::string& windowsPath, std::string& native)
+    {
+        const ResolvedPath r = ResolvePath(windowsPath);
+        if (r.status != ResolveStatus::Ok || !r.exists) {
+            NoteError(r.status == ResolveStatus::Ok ? ENOENT : EINVAL);
+            return false;
+        }
+        native = r.native;
+        return true;
+    }
+
+    FindEntry EntryOf(const std::string& native, const std::string& name, const struct stat& link)
+    {
+        FindEntry entry;
+        entry.name = name;
+        entry.isHidden = !name.empty() && name[0] == '.';
+        entry.isSymlink = S_ISLNK(link.st_mode);
+        struct stat st = link;
+        if (entry.isSymlink && ::stat(native.c_str(), &st) != 0)
+            st = link; // a dangling link: describe the link itself
+        entry.isFolder = S_ISDIR(st.st_mode);
+        entry.isReadOnly = (st.st_mode & S_IWUSR) == 0;
+        entry.size = entry.isFolder ? 0 : static_cast<uint64_t>(st.st_size);
+        entry.writeTime = static_cast<int64_t>(st.st_mtim.tv_sec);
+        return entry;
+    }
+
+    // renameat2 with RENAME_NOREPLACE, through the system call when the C library lacks the
+    // wrapper. File systems without it get a hard link and an unlink (the link refuses an
+    // existing name just as well); folders, and file systems without hard links, a check and a
+    // rename, which are two steps. Returns 0 or the error number.
+    int RenameNoReplaceNative(const std::string& from, const std::string& to)
+    {
+#ifdef SYS_renameat2
+        if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)
+            == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
+#endif
+        struct stat st;
+        if (::lstat(from.c_str(), &st) != 0)
+            return errno;
+        if (!S_ISDIR(st.st_mode)) {
+            if (::link(from.c_str(), to.c_str()) == 0) {
+                if (::unlink(from.c_str()) != 0) {
+                    const int error = errno;
+                    ::unlink(to.c_str());
+                    return error;
+                }
+                return 0;
+            }
+            if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+                return errno;
+        }
+        if (::lstat(to.c_str(), &st) == 0)
+            return EEXIST;
+        if (errno != ENOENT)
+            return errno;
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
+
+    std::string TempFolderNative()
+    {
+        std::string dir = Environment("TMPDIR");
+        struct stat st;
+        if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            dir = "/tmp";
+        return TrimFolder(dir);
+    }
+
+    // The first n characters of a UTF-8 text.
+    std::string FirstCharacters(const std::string& text, size_t n)
+    {
+        size_t i = 0;
+        size_t count = 0;
+        while (i < text.size() && count < n) {
+            ++i;
+            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+                ++i;
+            ++count;
+        }
+        return text.substr(0, i);
+    }
+
+    bool WriteAll(int fd, const std::string& bytes)
+    {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    void SyncFolder(const std::string& dir)
+    {
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+
+    // --- Masks ---------------------------------------------------------------------------------
+
+    // A set at mask[pos] == '['; pos moves past its "]". Sets take ranges ("a-z") and "!" first
+    // for "none of".
+    bool MatchSet(const std::string& mask, size_t& pos, char c)
+    {
+        const size_t close = mask.find(']', pos + 1);
+        size_t j = pos + 1;
+        bool negate = false;
+        if (j < close && mask[j] == '!') {
+            negate = true;
+            ++j;
+        }
+        const unsigned char ch = static_cast<unsigned char>(FoldChar(c));
+        bool hit = false;
+        for (; j < close; ++j) {
+            const unsigned char lo = static_cast<unsigned char>(FoldChar(mask[j]));
+            if (j + 2 < close && mask[j + 1] == '-') {
+                const unsigned char hi = static_cast<unsigned char>(FoldChar(mask[j + 2]));
+                if (ch >= lo && ch <= hi)
+                    hit = true;
+                j += 2;
+            } else if (ch == lo) {
+                hit = true;
+            }
+        }
+        pos = close + 1;
+        return hit != negate;
+    }
+
+    size_t NextCharacter(const std::string& text, size_t i)
+    {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            ++i;
+        return i;
+    }
+
+} // namespace
+
+// --- Drive map -------------------------------------------------------------------------------
+
+void ResetDriveMap()
+{
+    DriveMap& map = Drives();
+    const std::string spec = Environment("QUENBY_DRIVES");
+    if (!spec.empty())
+        ParseDriveSpec(spec, map);
+    else
+        ReadWineDrives(map);
+    map.loaded = true;
+}
+
+void SetDriveMap(const std::string& spec)
+{
+    DriveMap& map = Drives();
+    ParseDriveSpec(spec, map);
+    map.loaded = true;
+}
+
+std::optional<std::string> DriveFolder(char letter)
+{
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (c < 'A' || c > 'Z')
+        return std::nullopt;
+    return LoadedDrives().folders[static_cast<size_t>(c - 'A')];
+}
+
+std::string ToWindowsPath(const std::string& nativePath)
+{
+    if (nativePath.empty())
+        return {};
+    std::string path = nativePath;
+    if (path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd))
+            return {};
+        path = std::string(cwd) + "/" + path;
+    }
+    std::vector<std::string> parts;
+    size_t pos = 1;
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string::npos)
+            slash = path.size();
+        const std::string part = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string normal;
+    for (const auto& part : parts)
+        normal += "/" + part;
+    if (normal.empty())
+        normal = "/";
+
+    const DriveMap& map = LoadedDrives();
+    int best = -1;
+    size_t bestLength = 0;
+    for (int i = 0; i < 26; ++i) {
+        const auto& folder = map.folders[static_cast<size_t>(i)];
+        if (!folder)
+            continue;
+        size_t length;
+        if (*folder == "/")
+            length = 0;
+        else if (normal == *folder
+            || (normal.size() > folder->size() && normal.compare(0, folder->size(), *folder) == 0
+                && normal[folder->size()] == '/'))
+            length = folder->size();
+        else
+            continue;
+        if (best < 0 || length > bestLength) {
+            best = i;
+            bestLength = length;
+        }
+    }
+    if (best < 0)
+        return {};
+    std::string rest = normal.substr(bestLength);
+    if (rest.empty() || rest == "/")
+        rest = "\\";
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    return std::string(1, static_cast<char>('A' + best)) + ":" + rest;
+}
+
+// --- Resolution ------------------------------------------------------------------------------
+
+ResolvedPath ResolvePath(const std::string& windowsPath)
+{
+    ResolvedPath result;
+    const ParsedPath parsed = ParseWindowsPath(windowsPath);
+    result.status = parsed.status;
+    if (parsed.status != ResolveStatus::Ok)
+        return result;
+    std::string native = parsed.root;
+    bool exists = !parsed.parts.empty() || StampOfDir(native).valid; // the parts decide below
+    for (size_t i = 0; i < parsed.parts.size(); ++i) {
+        const std::string& part = parsed.parts[i];
+        if (!exists) {
+            native = Join(native, part);
+            continue;
+        }
+        const Found found = FindName(native, part);
+        switch (found.kind) {
+        case Found::One:
+            native = Join(native, found.name);
+            break;
+        case Found::Missing:
+            native = Join(native, part);
+            exists = false;
+            break;
+        case Found::NotListed: {
+            // A folder we may pass through but not list: only the exact name can be tried.
+            native = Join(native, part);
+            struct stat st;
+            exists = ::lstat(native.c_str(), &st) == 0;
+            break;
+        }
+        case Found::Ambiguous:
+            for (size_t k = i; k < parsed.parts.size(); ++k)
+                native = Join(native, parsed.parts[k]);
+            result.status = ResolveStatus::Ambiguous;
+            result.native = native;
+            result.exists = false;
+            return result;
+        }
+    }
+    result.native = native;
+    result.exists = exists;
+    return result;
+}
+
+std::string NativePath(const std::string& windowsPath)
+{
+    const ResolvedPath r = ResolvePath(windowsPath);
+    return r.status == ResolveStatus::Ok ? r.native : std::string();
+}
+
+bool FileExists(const std::string& windowsPath)
+{
+    const ResolvedPath r = ResolvePath(windowsPath);
+    struct stat st;
+    return r.status == ResolveStatus::Ok && r.exists && ::stat(r.native.c_str(), &st) == 0
+        && !S_ISDIR(st.st_mode);
+}
+
+bool FolderExists(const std::string& windowsPath)
+{
+    const ResolvedPath r = ResolvePath(windowsPath);
+    struct stat st;
+    return r.status == ResolveStatus::Ok && r.exists && ::stat(r.native.c_str(), &st) == 0
+        && S_ISDIR(st.st_mode);
+}
+
+bool PathExists(const std::string& windowsPath)
+{
+    const ResolvedPath r = ResolvePath(windowsPath);
+    return r.status == ResolveStatus::Ok && r.exists;
+}
+
+bool IsSafeRelativePath(const std::string& relativePath)
+{
+    if (relativePath.empty() || IsSeparator(relativePath[0]))
+        return false;
+    if (relativePath.find(':') != std::string::npos || relativePath.find('\0') != std::string::npos)
+        return false;
+    int depth = 0;
+    size_t pos = 0;
+    while (pos <= relativePath.size()) {
+        size_t sep = pos;
+        while (sep < relativePath.size() && !IsSeparator(relativePath[sep]))
+            ++sep;
+        const std::string part = relativePath.substr(pos, sep - pos);
+        pos = sep + 1;
+        if (part.empty())
+            return false; // doubled or trailing separator
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (--depth < 0)
+                return false;
+            continue;
+        }
+        ++depth;
+    }
+    return true;
+}
+
+// --- Listing ---------------------------------------------------------------------------------
+
+std::vector<FindEntry> FindEntries(const std::string& windowsFolder, const std::string& mask)
+{
+    std::vector<FindEntry> entries;
+    if (!IsValidMask(mask))
+        return entries;
+    const ResolvedPath r = ResolvePath(windowsFolder);
+    if (r.status != ResolveStatus::Ok || !r.exists)
+        return entries;
+    Listing* listing = nullptr;
+    if (GetListing(r.native, listing) != DirState::Listed)
+        return entries;
+    for (const auto& [folded, names] : listing->byFolded) {
+        for (const auto& name : names) {
+            if (!MatchesMask(name, mask))
+                continue;
+            const std::string native = Join(r.native, name);
+            struct stat st;
+            if (::lstat(native.c_str(), &st) != 0)
+                continue; // gone since the listing was read
+            entries.push_back(EntryOf(native, name, st));
+        }
+    }
+    // The order of a Windows folder search: by name, ignoring case.
+    std::sort(entries.begin(), entries.end(), [](const FindEntry& a, const FindEntry& b) {
+        const std::string fa = Fold(a.name), fb = Fold(b.name);
+        return fa != fb ? fa < fb : a.name < b.name;
+    });
+    return entries;
+}
+
+bool IsValidMask(const std::string& mask)
+{
+    for (size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i] != '[')
+            continue;
+        const size_t close = mask.find(']', i + 1);
+        if (close == std::string::npos)
+            return false;
+        const size_t first = (i + 1 < close && mask[i + 1] == '!') ? i + 2 : i + 1;
+        if (first >= close)
+            return false; // an empty set
+        i = close;
+    }
+    return true;
+}
+
+bool MatchesMask(const std::string& name, const std::string& mask)
+{
+    if (!IsValidMask(mask))
+        return false;
+    if (mask == "*.*")
+        return true;
+    size_t n = 0;
+    size_t m = 0;
+    size_t starMask = std::string::npos;
+    size_t starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size()) {
+            const char mc = mask[m];
+            if (mc == '*') {
+                starMask = ++m;
+                starName = n;
+                continue;
+            }
+            if (mc == '?') {
+                ++m;
+                n = NextCharacter(name, n);
+                continue;
+            }
+            if (mc == '[') {
+                size_t after = m;
+                if (MatchSet(mask, after, name[n])) {
+                    m = after;
+                    ++n;
+                    continue;
+                }
+            } else if (FoldChar(mc) == FoldChar(name[n])) {
+                ++m;
+                ++n;
+                continue;
+            }
+        }
+        if (starMask == std::string::npos)
+            return false;
+        m = starMask;
+        n = ++starName;
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+std::optional<FindEntry> GetEntry(const std::string& windowsPath)
+{
+    std::string native;
+    if (!ResolveExisting(windowsPath, native))
+        return std::nullopt;
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0) {
+        NoteError();
+        return std::nullopt;
+    }
+    std::string parent, name;
+    SplitNative(native, parent, name);
+    return EntryOf(native, name, st);
+}
+
+// --- Changes ---------------------------------------------------------------------------------
+
+bool CreateFolders(const std::string& windowsPath)
+{
+    const ParsedPath parsed = ParseWindowsPath(windowsPath);
+    if (parsed.status != ResolveStatus::Ok) {
+        NoteError(EINVAL);
+        return false;
+    }
+    std::string native = parsed.root;
+    if (!StampOfDir(native).valid) {
+        NoteError(ENOENT);
+        return false;
+    }
+    for (const auto& part : parsed.parts) {
+        const Found found = FindName(native, part);
+        if (found.kind == Found::Ambiguous) {
+            NoteError(EINVAL);
+            return false;
+        }
+        if (found.kind == Found::One) {
+            native = Join(native, found.name);
+            continue;
+        }
+        const std::string next = Join(native, part);
+        const DirStamp before = StampOfDir(native);
+        if (::mkdir(next.c_str(), 0777) != 0) {
+            if (errno == EEXIST && StampOfDir(next).valid) {
+                native = next;
+                continue;
+            }
+            NoteError();
+            return false;
+        }
+        OwnChange(native, before, [&](Listing& l) { l.Add(part); });
+        AddEmptyListing(next);
+        native = next;
+    }
+    if (!StampOfDir(native).valid) {
+        NoteError(ENOTDIR);
+        return false;
+    }
+    return true;
+}
+
+RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows)
+{
+    const ResolvedPath from = ResolvePath(fromWindows);
+    if (from.status != ResolveStatus::Ok) {
+        NoteError(EINVAL);
+        return RenameResult::Failed;
+    }
+    if (!from.exists) {
+        NoteError(ENOENT);
+        return RenameResult::SourceMissing;
+    }
+    const ResolvedPath to = ResolvePath(toWindows);
+    if (to.status != ResolveStatus::Ok) {
+        NoteError(EINVAL);
+        return RenameResult::Failed;
+    }
+    // The destination in any letter case is taken: on Windows it would be the same name.
+    if (to.exists) {
+        NoteError(EEXIST);
+        return RenameResult::DestinationExists;
+    }
+    std::string fromParent, fromName, toParent, toName;
+    SplitNative(from.native, fromParent, fromName);
+    SplitNative(to.native, toParent, toName);
+    const DirStamp fromBefore = StampOfDir(fromParent);
+    const DirStamp toBefore = fromParent == toParent ? fromBefore : StampOfDir(toParent);
+
+    const int error = RenameNoReplaceNative(from.native, to.native);
+    if (error != 0) {
+        NoteError(error);
+        switch (error) {
+        case EEXIST:
+        case ENOTEMPTY:
+            return RenameResult::DestinationExists;
+        case EACCES:
+        case EPERM:
+        case EBUSY:
+        case EROFS:
+        case ETXTBSY:
+            return RenameResult::AccessDenied;
+        case EXDEV:
+            return RenameResult::CrossDevice;
+        case ENOENT: {
+            struct stat st;
+            return ::lstat(from.native.c_str(), &st) != 0 ? RenameResult::SourceMissing
+                                                          : RenameResult::Failed;
+        }
+        default:
+            return RenameResult::Failed;
+        }
+    }
+    if (fromParent == toParent) {
+        OwnChange(fromParent, fromBefore, [&](Listing& l) {
+            l.Remove(fromName);
+            l.Add(toName);
+        });
+    } else {
+        OwnChange(fromParent, fromBefore, [&](Listing& l) { l.Remove(fromName); });
+        OwnChange(toParent, toBefore, [&](Listing& l) { l.Add(toName); });
+    }
+    Listings().erase(from.native);
+    return RenameResult::Ok;
+}
+
+bool DeleteFileAt(const std::string& windowsPath)
+{
+    std::string native;
+    if (!ResolveExisting(windowsPath, native))
+        return false;
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0) {
+        NoteError();
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        NoteError(EISDIR);
+        return false;
+    }
+    std::string parent, name;
+    SplitNative(native, parent, name);
+    const DirStamp before = StampOfDir(parent);
+    if (::unlink(native.c_str()) != 0) {
+        NoteError();
+        return false;
+    }
+    OwnChange(parent, before, [&](Listing& l) { l.Remove(name); });
+    return true;
+}
+
+bool SetReadOnly(const std::string& windowsPath, bool readOnly)
+{
+    std::string native;
+    struct stat st;
+    if (!ResolveExisting(windowsPath, native) || !StatNative(native, st))
+        return false;
+    const mode_t mode
+        = readOnly ? (st.st_mode & ~static_cast<mode_t>(0222)) : (st.st_mode | S_IWUSR);
+    if (::chmod(native.c_str(), mode & 07777) != 0) {
+        NoteError();
+        return false;
+    }
+    return true;
+}
+
+bool RemoveEmptyFolder(const std::string& windowsPath)
+{
+    std::string native;
+    if (!ResolveExisting(windowsPath, native))
+        return false;
+    std::string parent, name;
+    SplitNative(native, parent, name);
+    const DirStamp before = StampOfDir(parent);
+    if (::rmdir(native.c_str()) != 0) {
+        NoteError();
+        return false;
+    }
+    OwnChange(parent, before, [&](Listing& l) { l.Remove(name); });
+    Listings().erase(native);
+    return true;
+}
+
+bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
+{
+    const ResolvedPath r = ResolvePath(windowsPath);
+    if (r.status != ResolveStatus::Ok) {
+        NoteError(EINVAL);
+        return false;
+    }
+    std::string parent, name;
+    SplitNative(r.native, parent, name);
+    if (!StampOfDir(parent).valid) {
+        NoteError(ENOENT);
+        return false;
+    }
+    struct stat old;
+    const bool existed = ::stat(r.native.c_str(), &old) == 0;
+    if (existed && S_ISDIR(old.st_mode)) {
+        NoteError(EISDIR);
+        return false;
+    }
+    const DirStamp before = StampOfDir(parent);
+    std::string temp;
+    int fd = -1;
+    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08lx.tmp",
+            static_cast<unsigned long>(
+                (static_cast<unsigned long>(::getpid()) << 8) ^ std::rand() ^ attempt));
+        temp = Join(parent, "." + name + suffix);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            NoteError();
+            return false;
+        }
+    }
+    if (fd < 0) {
+        NoteError(EEXIST);
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    if (ok && existed)
+        ::fchmod(fd, old.st_mode & 07777);
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.c_str(), r.native.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        Listings().erase(parent);
+        NoteError(error);
+        return false;
+    }
+    SyncFolder(parent);
+    OwnChange(parent, before, [&](Listing& l) { l.Add(name); });
+    return true;
+}
+
+bool ReadWholeFile(const std::string& windowsPath, std::string& bytes)
+{
+    std::string native;
+    if (!ResolveExisting(windowsPath, native))
+        return false;
+    FILE* f = std::fopen(native.c_str(), "rb");
+    if (!f) {
+        NoteError();
+        return false;
+    }
+    bytes.clear();
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.append(buf, n);
+    const bool ok = !std::ferror(f);
+    if (!ok)
+        NoteError(EIO);
+    std::fclose(f);
+    return ok;
+}
+
+FILE* OpenFile(const std::string& windowsPath, const char* mode)
+{
+    const ResolvedPath r = ResolvePath(windowsPath);
+    if (r.status != ResolveStatus::Ok || !mode) {
+        NoteError(EINVAL);
+        return nullptr;
+    }
+    if (r.exists || mode[0] == 'r') {
+        FILE* f = std::fopen(r.native.c_str(), mode);
+        if (!f)
+            NoteError();
+        return f;
+    }
+    std::string parent, name;
+    SplitNative(r.native, parent, name);
+    const DirStamp before = StampOfDir(parent);
+    FILE* f = std::fopen(r.native.c_str(), mode);
+    if (!f) {
+        NoteError();
+        return nullptr;
+    }
+    OwnChange(parent, before, [&](Listing& l) { l.Add(name); });
+    return f;
+}
+
+bool SameFile(const std::string& aWindows, const std::string& bWindows)
+{
+    std::string a, b;
+    struct stat sa, sb;
+    return ResolveExisting(aWindows, a) && ResolveExisting(bWindows, b) && StatNative(a, sa)
+        && StatNative(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int LastErrorCode() { return g_lastError; }
+
+void InvalidateListingCache() { Listings().clear(); }
+
+// --- Times -----------------------------------------------------------------------------------
+
+std::optional<FileTimes> GetFileTimes(const std::string& windowsPath)
+{
+    std::string native;
+    struct stat st;
+    if (!ResolveExisting(windowsPath, native) || !StatNative(native, st))
+        return std::nullopt;
+    FileTimes times;
+    times.creation = static_cast<int64_t>(st.st_ctim.tv_sec);
+    times.access = static_cast<int64_t>(st.st_atim.tv_sec);
+    times.write = static_cast<int64_t>(st.st_mtim.tv_sec);
+    return times;
+}
+
+bool SetFileTimes(const std::string& windowsPath, const FileTimes& times)
+{
+    std::string native;
+    if (!ResolveExisting(windowsPath, native))
+        return false;
+    struct timespec ts[2] {};
+    ts[0].tv_sec = static_cast<time_t>(times.access);
+    ts[1].tv_sec = static_cast<time_t>(times.write);
+    if (::utimensat(AT_FDCWD, native.c_str(), ts, 0) != 0) {
+        NoteError();
+        return false;
+    }
+    return true;
+}
+
+int32_t FileDosDateTime(const std::string& windowsPath)
+{
+    std::string native;
+    struct stat st;
+    if (!ResolveExisting(windowsPath, native) || !StatNative(native, st) || S_ISDIR(st.st_mode))
+        return -1;
+    return ToDosDateTime(static_cast<int64_t>(st.st_mtim.tv_sec));
+}
+
+int32_t ToDosDateTime(int64_t secondsSinceEpoch)
+{
+    const std::tm t = LocalTime(secondsSinceEpoch);
+    int year = t.tm_year + 1900;
+    int month = t.tm_mon + 1;
+    int day = t.tm_mday;
+    int hour = t.tm_hour;
+    int minute = t.tm_min;
+    int second = std::min(t.tm_sec, 59);
+    if (year < 1980) {
+        year = 1980;
+        month = 1;
+        day = 1;
+        hour = minute = second = 0;
+    } else if (year > 2107) {
+        year = 2107;
+        month = 12;
+        day = 31;
+        hour = 23;
+        minute = 59;
+        second = 58;
+    }
+    const uint32_t date = (static_cast<uint32_t>(year - 1980) << 9)
+        | (static_cast<uint32_t>(month) << 5) | static_cast<uint32_t>(day);
+    const uint32_t time = (static_cast<uint32_t>(hour) << 11) | (static_cast<uint32_t>(minute) << 5)
+        | static_cast<uint32_t>(second / 2);
+    return static_cast<int32_t>((date << 16) | time);
+}
+
+// --- Temporary files -------------------------------------------------------------------------
+
+TempFile CreateTempFile(const std::string& prefix)
+{
+    TempFile result;
+    const std::string start = FirstCharacters(prefix, 3);
+    if (start.find_first_of("/\\") != std::string::npos || start.find('\0') != std::string::npos) {
+        NoteError(EINVAL);
+        return result;
+    }
+    const std::string dir = TempFolderNative();
+    // Like the system's own: a number from the clock, counted on past names already taken.
+    static unsigned next = 0;
+    if (next == 0) {
+        struct timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        next = static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(::getpid()) << 4);
+    }
+    const DirStamp before = StampOfDir(dir);
+    int fd = -1;
+    std::string native, name;
+    for (unsigned attempt = 0; attempt < 0x10000 && fd < 0; ++attempt) {
+        const unsigned number = (next++ & 0xFFFF);
+        if (number == 0)
+            continue; // the system never uses 0
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04X", number);
+        name = start + digits + ".TMP";
+        native = Join(dir, name);
+        fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            NoteError();
+            return result;
+        }
+    }
+    if (fd < 0) {
+        NoteError(EEXIST);
+        return result;
+    }
+    const std::string windows = ToWindowsPath(native);
+    FILE* file = windows.empty() ? nullptr : ::fdopen(fd, "w+b");
+    if (!file) {
+        NoteError(windows.empty() ? ENOENT : errno);
+        ::close(fd);
+        ::unlink(native.c_str());
+        return result;
+    }
+    OwnChange(dir, before, [&](Listing& l) { l.Add(name); });
+    result.windowsPath = windows;
+    result.file = file;
+    return result;
+}
+
+std::string TempFolder() { return ToWindowsPath(TempFolderNative()); }
+
+std::string CurrentFolder()
+{
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd)) {
+        NoteError();
+        return {};
+    }
+    return ToWindowsPath(cwd);
+}
+
+bool SetCurrentFolder(const std::string& windowsPath)
+{
+    std::string native;
+    if (!ResolveExisting(windowsPath, native))
+        return false;
+    if (::chdir(native.c_str()) != 0) {
+        NoteError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace quenby
