@@ -100,8 +100,8 @@ bool DeleteRegistryValue(RegistryRoot root, const std::string& keyPath, const st
 {
     try {
         RegistryStore& store = RegistryStore::Instance();
-        // Opened without creating: a missing key has nothing to delete.
-        if (store.KeyExists(root, keyPath))
+        // Opened without creating: a missing key or value has nothing to delete.
+        if (store.KeyExists(root, keyPath) && store.ReadValue(root, keyPath, name))
             store.DeleteValue(root, keyPath, name);
     } catch (const std::exception&) {
         StopOnValueFailure(name);

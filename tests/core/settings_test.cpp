@@ -337,18 +337,28 @@ namespace {
     TEST_F(SettingsTest, AnExclusionListThatCannotBeWrittenIsAFailure)
     {
         auto list = MakeExclusions({ { true, "A" } });
-        Store().WriteString(LM, EXCLUSION_FOLDERS_KEY, "0", "old");
-        Store().SetFailWrites(true);
-        EXPECT_FALSE(WriteExclusionList(EXCLUSION_FOLDERS_KEY, list, true));
-        ASSERT_EQ(m_messages.shown.size(), 1u);
-        EXPECT_EQ(m_messages.shown[0].text, WriteFailure(EXCLUSION_FOLDERS_KEY));
+        // The folder key fails at its entry; the file key has no entry to write but cannot be
+        // made again after its old entries were deleted.
+        for (const auto& [key, folders] : std::vector<std::pair<std::string, bool>> {
+                 { EXCLUSION_FOLDERS_KEY, true }, { EXCLUSION_FILES_KEY, false } }) {
+            Store().SetFailWrites(false);
+            Store().WriteString(LM, key, "0", "old");
+            Store().SetFailWrites(true);
+            m_messages.shown.clear();
+            EXPECT_FALSE(WriteExclusionList(key, list, folders)) << key;
+            ASSERT_EQ(m_messages.shown.size(), 1u) << key;
+            EXPECT_EQ(m_messages.shown[0].text, WriteFailure(key));
+        }
 
+        // A key whose old entries cannot be deleted is not written at all.
         Store().SetFailWrites(false);
+        Store().WriteString(LM, EXCLUSION_FOLDERS_KEY, "0", "old");
         Store().SetFailDeletes(true);
         m_messages.shown.clear();
         EXPECT_FALSE(WriteExclusionList(EXCLUSION_FOLDERS_KEY, list, true));
         ASSERT_EQ(m_messages.shown.size(), 1u);
         EXPECT_EQ(m_messages.shown[0].text, DeleteFailure(EXCLUSION_FOLDERS_KEY));
+        EXPECT_EQ(Values(EXCLUSION_FOLDERS_KEY), (std::vector<std::string> { "0=old" }));
     }
 
     class ExclusionSetUpTest : public SettingsTest {
