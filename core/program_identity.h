@@ -16,13 +16,18 @@ extern std::string FileVersionText;
 extern std::string CopyrightText;
 extern std::string CacheFileVersion; // "3.0", the version written into the data files
 
-// Reader of a file's version resource. The empty path reads the running program's own resource.
+// Reader of a file's version resource. The empty path reads the running program's own resource;
+// another path is in Windows form, or a host path when it begins with "/". The resource is not
+// kept: every query reads it again.
 class CVersionInfo {
 public:
     explicit CVersionInfo(const std::string& filePath = "");
     ~CVersionInfo();
 
+    // True when the file has a version resource (also when it lists no translation).
     bool LoadTranslations();
+    // The value of the first translation; empty when the resource, the translation or the value
+    // is missing.
     std::string QueryValue(const std::string& name) const;
     std::string GetProductName() const { return QueryValue("ProductName"); }
     std::string GetProductVersion() const { return QueryValue("ProductVersion"); }
@@ -31,7 +36,7 @@ public:
 
     bool Loaded = false;
     bool HasFile = false;
-    std::string FileName; // at most 260 characters
+    std::string FileName; // the file whose resource is read
     int TranslationIndex = 0;
     int TranslationCount = 0;
     std::vector<std::string> Prefixes; // "\StringFileInfo\%04x%04x\" per translation
