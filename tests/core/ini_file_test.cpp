@@ -1,0 +1,311 @@
+#include "core/ini_file.h"
+
+#include "core/string_list.h"
+#include "drive_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quenby {
+namespace {
+
+    using testing::DriveFixture;
+
+    // What the text reads as, written back in the file's own form.
+    std::string Canonical(std::string_view text)
+    {
+        IniFile ini;
+        ini.SetText(text);
+        return ini.Text();
+    }
+
+    TEST(IniFileParse, ReadsTheFormsTheFilesComeIn)
+    {
+        struct Case {
+            const char* what;
+            std::string input;
+            std::string written;
+        };
+        const std::vector<Case> cases = {
+            { "CR LF lines", "[A]\r\nk=v\r\n\r\n", "[A]\r\nk=v\r\n\r\n" },
+            { "LF lines, no final break", "[A]\nk=v\n[B]\nx=1",
+                "[A]\r\nk=v\r\n\r\n[B]\r\nx=1\r\n\r\n" },
+            { "CR lines", "[A]\rk=v\r", "[A]\r\nk=v\r\n\r\n" },
+            { "blank lines between breaks", "[A]\n\r\n\r\rk=v\n\n", "[A]\r\nk=v\r\n\r\n" },
+            { "comments, lines without '=' and lines before any section",
+                "x=1\n;c=1\n[A]\n; k=2\nnoequals\n  ;k=3\nk=v\n", "[A]\r\nk=v\r\n\r\n" },
+            { "names and values trimmed", "  [  Sec One  ]  \n\t key  name \t=  some value \t\n",
+                "[Sec One]\r\nkey  name=some value\r\n\r\n" },
+            { "value keeps every '=' after the first", "[A]\na=b=c==\n", "[A]\r\na=b=c==\r\n\r\n" },
+            { "empty value", "[A]\nk=\n", "[A]\r\nk=\r\n\r\n" },
+            { "repeated section continues the first, first key wins",
+                "[A]\nk=1\n[B]\nb=2\n[a]\nK=9\nm=3\n",
+                "[A]\r\nk=1\r\nm=3\r\n\r\n[B]\r\nb=2\r\n\r\n" },
+            { "repeated key in one section", "[A]\nk=1\nK=2\n", "[A]\r\nk=1\r\n\r\n" },
+            { "not a section header", "[A]\n[B]x=1\n[C\n", "[A]\r\n[B]x=1\r\n\r\n" },
+            { "empty section name", "[]\nk=v\n", "[]\r\nk=v\r\n\r\n" },
+            { "UTF-8 byte-order mark", "\xEF\xBB\xBF[QUENBY_INFORMATION]\nVersion=3.0\n",
+                "[QUENBY_INFORMATION]\r\nVersion=3.0\r\n\r\n" },
+            { "empty section kept", "[A]\n[B]\nk=v\n", "[A]\r\n\r\n[B]\r\nk=v\r\n\r\n" },
+            { "8-bit text as it stands", "[Gare d'\xC3\xA9t\xC3\xA9]\nNom=Tr\xC3\xA8s\n",
+                "[Gare d'\xC3\xA9t\xC3\xA9]\r\nNom=Tr\xC3\xA8s\r\n\r\n" },
+            { "nothing", "", "" },
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(Canonical(c.input), c.written) << c.what;
+    }
+
+    TEST(IniFileLookup, IgnoresCaseAndKeepsTheWrittenCase)
+    {
+        IniFile ini;
+        ini.SetText("[Routes\\Usa1]\nFileDate=123\nName=Marias Pass\n");
+        EXPECT_TRUE(ini.SectionExists("ROUTES\\USA1"));
+        EXPECT_TRUE(ini.ValueExists("routes\\usa1", "FILEDATE"));
+        EXPECT_FALSE(ini.ValueExists("routes\\usa1", "FileDat"));
+        EXPECT_FALSE(ini.SectionExists("Routes\\Usa"));
+        EXPECT_EQ(ini.ReadString("ROUTES\\usa1", "name", "none"), "Marias Pass");
+        EXPECT_EQ(ini.ReadString("ROUTES\\usa1", "missing", "none"), "none");
+        EXPECT_EQ(ini.ReadString("missing", "name", "none"), "none");
+
+        // A write through other letters changes the value in place, names as first written.
+        ini.WriteString("ROUTES\\USA1", "FILEDATE", "456");
+        ini.WriteString("routes\\usa1", "New", "x");
+        ini.WriteString("Other", "K", "v");
+        EXPECT_EQ(ini.Text(),
+            "[Routes\\Usa1]\r\nFileDate=456\r\nName=Marias Pass\r\nNew=x\r\n\r\n"
+            "[Other]\r\nK=v\r\n\r\n");
+        EXPECT_EQ(ini.SectionCount(), 2);
+    }
+
+    TEST(IniFileLookup, ReadsNumbersAndFlagsWithDefaults)
+    {
+        IniFile ini;
+        ini.SetText("[S]\nn=42\nneg=-7\nhex=$1F\nblank=\nword=abc\nbig=99999999999\n"
+                    "t=1\nf=0\nother=2\n");
+        struct Case {
+            const char* key;
+            int integer; // default 5
+            bool flagDefaultFalse;
+            bool flagDefaultTrue;
+        };
+        const std::vector<Case> cases = {
+            { "n", 42, true, true },
+            { "neg", -7, true, true },
+            { "hex", 31, true, true },
+            { "blank", 5, false, true },
+            { "word", 5, false, true },
+            { "big", 5, false, true },
+            { "t", 1, true, true },
+            { "f", 0, false, false },
+            { "other", 2, true, true },
+            { "missing", 5, false, true },
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(ini.ReadInteger("S", c.key, 5), c.integer) << c.key;
+            EXPECT_EQ(ini.ReadBool("S", c.key, false), c.flagDefaultFalse) << c.key;
+            EXPECT_EQ(ini.ReadBool("S", c.key, true), c.flagDefaultTrue) << c.key;
+        }
+        ini.WriteInteger("S", "n", 1234567890123LL);
+        ini.WriteBool("S", "t", false);
+        ini.WriteBool("S", "f", true);
+        EXPECT_EQ(ini.ReadString("S", "n", ""), "1234567890123");
+        EXPECT_EQ(ini.ReadString("S", "t", ""), "0");
+        EXPECT_EQ(ini.ReadString("S", "f", ""), "1");
+    }
+
+    TEST(IniFileChanges, KeepFileOrderThroughDeletesAndErasures)
+    {
+        IniFile ini;
+        ini.SetText("[A]\na=1\nb=2\nc=3\n[B]\nx=1\n[C]\ny=2\n");
+        ini.DeleteKey("a", "B");
+        ini.DeleteKey("a", "zz");
+        ini.DeleteKey("zz", "a");
+        ini.EraseSection("b");
+        ini.EraseSection("nothing");
+        ini.WriteString("A", "b", "again");
+        // A section erased and written again comes back at the end.
+        ini.WriteString("B", "x", "new");
+        EXPECT_FALSE(ini.ValueExists("B", "y"));
+        EXPECT_EQ(ini.Text(),
+            "[A]\r\na=1\r\nc=3\r\nb=again\r\n\r\n[C]\r\ny=2\r\n\r\n[B]\r\nx=new\r\n\r\n");
+
+        StringList sections, keys, lines;
+        sections.Add("before");
+        ini.ReadSections(sections);
+        ini.ReadSection("a", keys);
+        ini.ReadSectionValues("A", lines);
+        ini.ReadSection("missing", keys);
+        EXPECT_EQ(sections.Items(), (std::vector<std::string> { "before", "A", "C", "B" }));
+        EXPECT_EQ(ini.SectionNames(), (std::vector<std::string> { "A", "C", "B" }));
+        EXPECT_EQ(keys.Items(), (std::vector<std::string> { "a", "c", "b" }));
+        EXPECT_EQ(lines.Items(), (std::vector<std::string> { "a=1", "c=3", "b=again" }));
+
+        ini.Clear();
+        EXPECT_EQ(ini.SectionCount(), 0);
+        EXPECT_EQ(ini.Text(), "");
+        EXPECT_FALSE(ini.SectionExists("A"));
+    }
+
+    // The size of a full activity or stock cache: every section must be found, and erasing most
+    // of them one by one (the stale-section sweep) must leave the rest in order and findable.
+    TEST(IniFileLarge, ThirtyThousandSectionsLoadLookUpAndErase)
+    {
+        const int count = 30000;
+        std::string text = "[QUENBY_INFORMATION]\r\nVersion=3.0\r\n\r\n";
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            text += "[TRAINS\\TRAINSET\\FOLDER" + n + "\\Wagon" + n + ".wag]\r\nFileDate=" + n
+                + "\r\nName=Wagon number " + n + "\r\nMass=" + n + "t\r\n\r\n";
+        }
+        IniFile ini;
+        ini.SetText(text);
+        ASSERT_EQ(ini.SectionCount(), count + 1);
+        EXPECT_EQ(ini.Text(), text);
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            const std::string section = "trains\\trainset\\folder" + n + "\\WAGON" + n + ".WAG";
+            ASSERT_EQ(ini.ReadInteger(section, "filedate", -1), i);
+            ASSERT_EQ(ini.ReadString(section, "NAME", ""), "Wagon number " + n);
+        }
+
+        for (int i = 0; i < count; ++i)
+            if (i % 10 != 3)
+                ini.EraseSection("TRAINS\\TRAINSET\\FOLDER" + std::to_string(i) + "\\Wagon"
+                    + std::to_string(i) + ".wag");
+        ASSERT_EQ(ini.SectionCount(), count / 10 + 1);
+        const std::vector<std::string> names = ini.SectionNames();
+        ASSERT_EQ(names.size(), static_cast<size_t>(count / 10 + 1));
+        EXPECT_EQ(names[0], "QUENBY_INFORMATION");
+        for (int k = 0; k < count / 10; ++k) {
+            const std::string n = std::to_string(k * 10 + 3);
+            const std::string section = "TRAINS\\TRAINSET\\FOLDER" + n + "\\Wagon" + n + ".wag";
+            ASSERT_EQ(names[static_cast<size_t>(k + 1)], section);
+            ASSERT_EQ(ini.ReadInteger(section, "FileDate", -1), k * 10 + 3);
+        }
+        EXPECT_FALSE(ini.SectionExists("TRAINS\\TRAINSET\\FOLDER4\\Wagon4.wag"));
+        ini.WriteString("TRAINS\\TRAINSET\\FOLDER4\\Wagon4.wag", "FileDate", "7");
+        EXPECT_EQ(ini.SectionNames().back(), "TRAINS\\TRAINSET\\FOLDER4\\Wagon4.wag");
+        EXPECT_EQ(ini.ReadInteger("QUENBY_INFORMATION", "Version", 0), 3);
+    }
+
+    // A section with many keys is looked up through its own index, which must survive deletes
+    // and additions in any letter case.
+    TEST(IniFileLarge, LargeSectionKeepsItsKeysFindable)
+    {
+        IniFile ini;
+        std::string text = "[List]\n";
+        for (int i = 0; i < 2000; ++i)
+            text += "Item" + std::to_string(i) + "=" + std::to_string(i * 2) + "\n";
+        text += "item7=duplicate\n";
+        ini.SetText(text);
+        EXPECT_EQ(ini.ReadInteger("LIST", "ITEM7", -1), 14);
+        for (int i = 0; i < 2000; i += 2)
+            ini.DeleteKey("list", "item" + std::to_string(i));
+        for (int i = 2000; i < 2100; ++i)
+            ini.WriteInteger("List", "Item" + std::to_string(i), i * 2);
+        for (int i = 0; i < 2100; ++i)
+            ASSERT_EQ(ini.ValueExists("list", "ITEM" + std::to_string(i)), i % 2 == 1 || i >= 2000)
+                << i;
+        for (int i = 1; i < 2100; i += 2)
+            ASSERT_EQ(ini.ReadInteger("List", "item" + std::to_string(i), -1), i * 2);
+        StringList keys;
+        ini.ReadSection("List", keys);
+        ASSERT_EQ(keys.Count(), 1000 + 100);
+        EXPECT_EQ(keys[0], "Item1");
+        EXPECT_EQ(keys[999], "Item1999");
+        EXPECT_EQ(keys[1000], "Item2000");
+    }
+
+    // Caches come from disks and editors we do not control: no input may crash or hang the reader,
+    // and what it reads must write back to something it reads the same way.
+    TEST(IniFileDamaged, AnyBytesParseAndWriteBackStably)
+    {
+        std::mt19937 random(20240611);
+        std::vector<std::string> inputs;
+        for (int size : { 1, 7, 64, 1000, 100000 }) {
+            std::string junk(static_cast<size_t>(size), '\0');
+            for (char& c : junk)
+                c = static_cast<char>(random() & 0xFF);
+            inputs.push_back(junk);
+            // Junk made mostly of the characters the reader looks for.
+            for (char& c : junk)
+                c = "[]=;\r\n \tab\0"[random() % 11];
+            inputs.push_back(junk);
+        }
+        const std::string good = "[QUENBY_INFORMATION]\r\nVersion=3.0\r\n\r\n[A]\r\nk=v\r\n\r\n";
+        for (size_t cut = 0; cut <= good.size(); ++cut)
+            inputs.push_back(good.substr(0, cut));
+        inputs.push_back("[A]\nk=" + std::string(5 << 20, 'x'));
+        inputs.push_back(std::string(20 << 20, 'y'));
+        inputs.push_back("[" + std::string(1 << 20, 'z') + "]\nk=v");
+
+        for (const std::string& input : inputs) {
+            IniFile ini;
+            ini.SetText(input);
+            const std::string written = ini.Text();
+            ASSERT_EQ(Canonical(written), written) << "input of " << input.size() << " bytes";
+        }
+        IniFile ini;
+        ini.SetText("[A]\nk=" + std::string(5 << 20, 'x'));
+        EXPECT_EQ(ini.ReadString("A", "k", "").size(), static_cast<size_t>(5 << 20));
+        for (size_t cut = 0; cut <= good.size(); ++cut) {
+            ini.SetText(good.substr(0, cut));
+            // A version cut short reads as another version, never as a crash or a stray key.
+            const std::string version = ini.ReadString("QUENBY_INFORMATION", "Version", "");
+            EXPECT_EQ(version, cut >= 33 ? "3.0" : good.substr(30, cut > 30 ? cut - 30 : 0)) << cut;
+        }
+    }
+
+    TEST(IniFileValues, WrittenTextsStayValidAfterMovesAndManyWrites)
+    {
+        IniFile ini;
+        ini.SetText("[A]\nk=loaded\n");
+        for (int i = 0; i < 50000; ++i)
+            ini.WriteString(
+                "Many", "Key" + std::to_string(i), std::string(static_cast<size_t>(i % 40), 'v'));
+        ini.WriteString("Long", "k", std::string(100000, 'L'));
+        IniFile moved(std::move(ini));
+        IniFile assigned;
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned.ReadString("a", "K", ""), "loaded");
+        EXPECT_EQ(assigned.ReadString("many", "key49999", ""), std::string(49999 % 40, 'v'));
+        EXPECT_EQ(assigned.ReadString("many", "key0", "default"), "");
+        EXPECT_EQ(assigned.ReadString("Long", "k", "").size(), 100000u);
+    }
+
+    class IniFileOnDisk : public DriveFixture { };
+
+    TEST_F(IniFileOnDisk, LoadsWhenPresentAndWritesCrLfAtomically)
+    {
+        IniFile missing("C:\\store\\none.ini");
+        EXPECT_FALSE(missing.Loaded());
+        EXPECT_FALSE(missing.ReadFailed());
+        EXPECT_EQ(missing.FileName(), "C:\\store\\none.ini");
+
+        Put("store/Data.ini", "[A]\nk=v");
+        IniFile ini("C:\\STORE\\data.INI");
+        EXPECT_TRUE(ini.Loaded());
+        EXPECT_EQ(ini.ReadString("A", "k", ""), "v");
+        ini.WriteString("B", "x", "1");
+        ASSERT_TRUE(ini.UpdateFile());
+        EXPECT_EQ(Get("store/Data.ini"), "[A]\r\nk=v\r\n\r\n[B]\r\nx=1\r\n\r\n");
+
+        IniFile empty("C:\\store\\Data.ini");
+        empty.Clear();
+        ASSERT_TRUE(empty.UpdateFile());
+        EXPECT_EQ(Get("store/Data.ini"), "");
+
+        // No folder to write into: the write fails and nothing appears.
+        IniFile nowhere("C:\\store\\no folder\\x.ini");
+        nowhere.WriteString("A", "k", "v");
+        EXPECT_FALSE(nowhere.UpdateFile());
+        EXPECT_FALSE(Exists("store/no folder"));
+        IniFile unnamed;
+        EXPECT_FALSE(unnamed.UpdateFile());
+    }
+
+} // namespace
+} // namespace quenby
