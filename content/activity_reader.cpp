@@ -1,0 +1,315 @@
+#include "content/activity_reader.h"
+
+#include "content/consist_reader.h"
+#include "content/route_readers.h"
+#include "core/data_files.h"
+#include "core/messages.h"
+#include "core/msts_text.h"
+#include "core/program_identity.h"
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "core/string_list.h"
+#include "core/text.h"
+#include "platform/file_system.h"
+
+namespace quenby {
+
+namespace {
+
+    // A line break inside a value would split the cache's line and could forge a key or a
+    // section of it.
+    std::string CacheValue(std::string value)
+    {
+        for (char& c : value)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        return value;
+    }
+
+    std::string ServicesPrefix(const std::string& routeFolder)
+    {
+        return routeFolder + "\\SERVICES\\";
+    }
+
+    std::string TrafficFilePath(const ActivityInfo& info)
+    {
+        return ExtractFileDir(info.Folder) + "\\TRAFFIC\\" + info.Traffic + ".trf";
+    }
+
+    // The traffic file's date in the MSTS folder; -1 when it is missing or its name would leave
+    // the root.
+    int32_t TrafficFileDate(const ActivityInfo& info)
+    {
+        const std::string relative = TrafficFilePath(info);
+        if (!IsSafeRelativePath(relative))
+            return -1;
+        return FileDosDateTime(MstsFolder + "\\" + relative);
+    }
+
+    // What follows the services prefix: the service's own name with ".srv". Only that is cached,
+    // so that a name with folder parts comes back as it was read.
+    std::string ServiceCacheName(const std::string& service, const std::string& prefix)
+    {
+        if (StartsWithText(service, prefix))
+            return service.substr(prefix.size());
+        return ExtractFileName(service);
+    }
+
+    struct ParseLists {
+        StringList services; // file order, duplicates kept
+        StringList stock;
+        StringList* callerServices = nullptr;
+        StringList* callerStock = nullptr;
+
+        void AddService(const std::string& service)
+        {
+            services.Add(service);
+            if (callerServices)
+                callerServices->Add(service);
+        }
+        void AddStock(const std::string& stockId)
+        {
+            stock.Add(stockId);
+            if (callerStock)
+                callerStock->Add(stockId);
+        }
+    };
+
+    void ParseActivity(MstsTextReader& reader, ActivityInfo& info, const std::string& routeFolder,
+        ParseLists& lists)
+    {
+        const std::string prefix = ServicesPrefix(routeFolder);
+        std::string line;
+        std::string rest;
+        while (reader.NextLine(line)) {
+            if (info.Name.empty() && MatchKeyword(line, "Name", rest)) {
+                info.Name = StripQuotes(reader.BracketedValue(rest));
+            } else if (info.Description.empty() && MatchKeyword(line, "Description", rest)) {
+                info.Description = StripQuotes(reader.BracketedValue(rest));
+            } else if (MatchKeyword(line, "RouteID", rest)) {
+                info.RouteID = StripQuotes(reader.BracketedValue(rest));
+            } else if (MatchKeyword(line, "Briefing", rest)) {
+                info.Briefing = StripQuotes(reader.BracketedValue(rest));
+            } else if (MatchKeyword(line, "Player_Service_Definition", rest)) {
+                info.PlayerSrv = prefix + LeadingTokenValue(rest, true) + ".srv";
+            } else if (MatchKeyword(line, "Service_Definition", rest)) {
+                lists.AddService(prefix + LeadingTokenValue(rest) + ".srv");
+            } else if (MatchKeyword(line, "Traffic_Definition", rest)) {
+                info.Traffic = LeadingTokenValue(rest);
+            } else if (MatchKeyword(line, "EngineData", rest)) {
+                lists.AddStock(GetStockIdFromData(reader.BracketedValue(rest), true));
+            } else if (MatchKeyword(line, "WagonData", rest)) {
+                lists.AddStock(GetStockIdFromData(reader.BracketedValue(rest), false));
+            } else if (MatchKeyword(line, "PathID", rest)) {
+                info.PathID = LeadingTokenValue(rest, true) + ".pat";
+            } else if (MatchKeyword(line, "StartTime", rest)) {
+                info.StartTime = ParseTimeText(reader.BracketedValue(rest));
+            } else if (MatchKeyword(line, "Season", rest)) {
+                info.Season = StrToIntDef(LeadingTokenValue(rest), 0);
+            } else if (MatchKeyword(line, "Weather", rest)) {
+                info.Weather = StrToIntDef(LeadingTokenValue(rest), 0);
+            } else if (MatchKeyword(line, "Difficulty", rest)) {
+                info.Difficulty = StrToIntDef(reader.BracketedValue(rest), 0);
+            } else if (MatchKeyword(line, "Duration", rest)) {
+                info.Duration = ParseTimeText(reader.BracketedValue(rest));
+            }
+        }
+    }
+
+    void WriteSection(IniFile& ini, const std::string& section, const ActivityInfo& info,
+        const std::string& routeFolder, const ParseLists& lists, int32_t age)
+    {
+        if (ini.SectionExists(section))
+            ini.EraseSection(section);
+        ini.WriteString(section, "Name", CacheValue(info.Name));
+        if (!info.Traffic.empty()) {
+            ini.WriteString(section, "Traffic", CacheValue(info.Traffic));
+            ini.WriteInteger(section, "TrafficDate", info.TrafficDate);
+        }
+        ini.WriteBool(section, "LooseStock", info.LooseStock);
+        if (ExtendedActivityCache) {
+            const std::string prefix = ServicesPrefix(routeFolder);
+            ini.WriteString(section, "PlayerSrv",
+                info.PlayerSrv.empty() ? std::string()
+                                       : CacheValue(ServiceCacheName(info.PlayerSrv, prefix)));
+            ini.WriteString(section, "PathID", CacheValue(info.PathID));
+            StringList once;
+            once.SetSorted(true);
+            once.SetDuplicates(StringList::Duplicates::Ignore);
+            for (const std::string& service : lists.services)
+                once.Add(service);
+            ini.WriteInteger(section, "SvcCount", once.Count());
+            for (int i = 0; i < once.Count(); ++i)
+                ini.WriteString(
+                    section, "Svc" + IntToStr(i), CacheValue(ServiceCacheName(once[i], prefix)));
+            once.Clear();
+            for (const std::string& stockId : lists.stock)
+                once.Add(stockId);
+            ini.WriteInteger(section, "StkCount", once.Count());
+            for (int i = 0; i < once.Count(); ++i)
+                ini.WriteString(section, "Stk" + IntToStr(i), CacheValue(once[i]));
+        }
+        ini.WriteInteger(section, "FileDate", age);
+    }
+
+    // Appends <prefix><value of key N> for N below the stored count. A negative count is an
+    // internal error; a damaged section ends at its first missing key rather than running on
+    // to a count that a broken file may make huge.
+    void AppendCachedEntries(const IniFile& ini, const std::string& section,
+        const std::string& countKey, const std::string& entryKey, const std::string& prefix,
+        int errorLine, StringList& list)
+    {
+        const int count = ini.ReadInteger(section, countKey, -1);
+        if (count < 0) {
+            ShowInternalError("ListProcess", errorLine, IntToStr(count));
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            const std::string key = entryKey + IntToStr(i);
+            if (!ini.ValueExists(section, key))
+                break;
+            list.Add(prefix + ini.ReadString(section, key, ""));
+        }
+    }
+
+} // namespace
+
+bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInfo& activityCache,
+    ActivityInfo& info, StringList* services, StringList* stock)
+{
+    ProcessMessagesIfBusy();
+    info.Name.clear();
+    info.Folder = item.Folder;
+    info.FileName = item.FileName;
+    info.Traffic.clear();
+    info.LooseStock = false;
+    info.TrafficDate = -1;
+    info.AsvOutdated = false;
+    info.PathID.clear();
+    info.PathExists = false;
+    info.PlayerSrv.clear();
+    info.RouteID.clear();
+    info.Description.clear();
+    info.Briefing.clear();
+    info.StartTime = 0;
+    info.Season = 0;
+    info.Weather = 0;
+    info.Difficulty = 0;
+    info.Duration = 0;
+
+    const std::string section = info.Folder + "\\" + info.FileName;
+    // The item may come from a list or scenario file.
+    if (!IsSafeRelativePath(section))
+        return false;
+    const std::string path = root + "\\" + section;
+    const int32_t age = FileDosDateTime(path);
+    if (age == -1)
+        return false;
+    const std::string routeFolder = ExtractFileDir(info.Folder);
+
+    if (info.ForceParse) {
+        const int32_t asvAge = FileDosDateTime(ChangeFileExt(path, ".ASV"));
+        // Compared as date-times: unsigned, so that the year bits order them.
+        if (asvAge != -1 && static_cast<uint32_t>(age) > static_cast<uint32_t>(asvAge))
+            info.AsvOutdated = true;
+    }
+
+    IniFile& ini = activityCache.Ini;
+    bool stale = ini.ReadInteger(section, "FileDate", -1) != age
+        || !ini.ValueExists(section, "LooseStock")
+        || (ExtendedActivityCache && !ini.ValueExists(section, "SvcCount"));
+
+    bool parsed = false;
+    if (info.ForceParse || stale) {
+        MstsTextReader reader;
+        if (reader.OpenPath(path)) {
+            ParseLists lists;
+            lists.callerServices = services;
+            lists.callerStock = stock;
+            ParseActivity(reader, info, routeFolder, lists);
+            info.LooseStock = !lists.stock.Empty();
+
+            if (!info.Traffic.empty()) {
+                const int32_t stored = ini.ReadInteger(section, "TrafficDate", -1);
+                info.TrafficDate = stored;
+                const int32_t trafficAge = TrafficFileDate(info);
+                if (trafficAge != stored || stale) {
+                    info.TrafficDate = CheckTrafficServices(info, lists.services) ? trafficAge : -1;
+                    if (info.TrafficDate != stored)
+                        stale = true;
+                }
+            }
+            if (stale) {
+                WriteSection(ini, section, info, routeFolder, lists, age);
+                activityCache.Modified = true;
+            }
+            reader.Close();
+            ShowProgressDetail(
+                Msg("STATUS_TEXT_LOADING_ACTIVITY") + " '" + PathBelowRoutes(section) + "'");
+            if (info.Name.empty())
+                info.Name = info.FileName;
+            parsed = true;
+        } else if (stale) {
+            // Nothing current to answer from: reporting it as read would pass it off as an
+            // activity that needs no services and no stock.
+            return false;
+        }
+    }
+
+    if (!(info.ForceParse && parsed)) {
+        info.Name = ini.ReadString(section, "Name", "");
+        info.Traffic = ini.ReadString(section, "Traffic", "");
+        info.LooseStock = ini.ReadBool(section, "LooseStock", false);
+        info.TrafficDate = ini.ReadInteger(section, "TrafficDate", -1);
+        if (ExtendedActivityCache) {
+            const std::string prefix = ServicesPrefix(routeFolder);
+            info.PlayerSrv = prefix + ini.ReadString(section, "PlayerSrv", "");
+            info.PathID = ini.ReadString(section, "PathID", "");
+            if (services)
+                AppendCachedEntries(ini, section, "SvcCount", "Svc", prefix, 378, *services);
+            if (stock)
+                AppendCachedEntries(ini, section, "StkCount", "Stk", "", 390, *stock);
+        }
+    }
+
+    if (info.ForceParse) {
+        const std::string pathFile = routeFolder + "\\PATHS\\" + info.PathID;
+        // The path name comes from the activity file.
+        if (IsSafeRelativePath(pathFile))
+            info.PathExists = FileExists(StoreFolder + "\\" + pathFile)
+                || FileExists(MstsFolder + "\\" + pathFile);
+    }
+    return true;
+}
+
+bool ReadActivity(const ItemSet& item, CacheFileInfo& activityCache, ActivityInfo& info,
+    StringList* services, StringList* stock)
+{
+    if (ReadActivityFile(StoreFolder, item, activityCache, info, services, stock))
+        return true;
+    return ReadActivityFile(MstsFolder, item, activityCache, info, services, stock);
+}
+
+bool CheckTrafficServices(const ActivityInfo& info, const StringList& services)
+{
+    StringList traffic;
+    traffic.SetSorted(true);
+    traffic.SetDuplicates(StringList::Duplicates::Ignore);
+    TrafficInfo trafficInfo;
+    if (!ReadTrafficFile(MstsFolder, TrafficFilePath(info), trafficInfo, &traffic))
+        return true;
+    StringList own;
+    own.SetSorted(true);
+    own.SetDuplicates(StringList::Duplicates::Ignore);
+    for (const std::string& service : services) {
+        if (!traffic.Contains(service) && !SameText(service, info.PlayerSrv))
+            return false;
+        own.Add(service);
+    }
+    for (const std::string& service : traffic)
+        if (!own.Contains(service))
+            return false;
+    return true;
+}
+
+} // namespace quenby

@@ -1,0 +1,98 @@
+#include "content/path_reader.h"
+
+#include "core/data_files.h"
+#include "core/item_set.h"
+#include "core/messages.h"
+#include "core/msts_text.h"
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "platform/file_system.h"
+
+namespace quenby {
+
+namespace {
+
+    // A line break inside a value would split the cache's line and could forge a key or a
+    // section of it.
+    std::string CacheValue(std::string value)
+    {
+        for (char& c : value)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        return value;
+    }
+
+} // namespace
+
+bool ReadPathFile(const std::string& root, PathInfo& info, CacheFileInfo& pathCache)
+{
+    ProcessMessagesIfBusy();
+    info.PType = static_cast<int32_t>(PTYPE_DRIVEABLE);
+    info.Name.clear();
+    info.PathStart.clear();
+    info.PathEnd.clear();
+    const std::string section = info.Folder + "\\" + info.FileName;
+
+    // The name may come from an activity or a service file.
+    if (!IsSafeRelativePath(section))
+        return false;
+    const std::string path = root + "\\" + section;
+    const int32_t age = FileDosDateTime(path);
+    if (age == -1)
+        return false;
+
+    IniFile& ini = pathCache.Ini;
+    const int32_t cachedAge = ini.ReadInteger(section, "FileDate", -1);
+    if (!info.ForceRead && cachedAge == age) {
+        info.Name = ini.ReadString(section, "Name", "");
+        info.PathStart = ini.ReadString(section, "PathStart", "");
+        info.PathEnd = ini.ReadString(section, "PathEnd", "");
+        info.PType = ini.ReadInteger(section, "PType", -1);
+        return true;
+    }
+
+    MstsTextReader reader;
+    if (!reader.OpenPath(path))
+        return false;
+    const std::string fileStem = RemoveFileExt(info.FileName);
+    std::string line;
+    std::string rest;
+    while (reader.NextLine(line)) {
+        if (MatchKeyword(line, "Name", rest)) {
+            info.Name = StripQuotes(reader.BracketedValue(rest));
+        } else if (MatchKeyword(line, "TrPathStart", rest)) {
+            info.PathStart = StripQuotes(reader.BracketedValue(rest));
+        } else if (MatchKeyword(line, "TrPathEnd", rest)) {
+            info.PathEnd = StripQuotes(reader.BracketedValue(rest));
+        } else if (MatchKeyword(line, "TrPathFlags", rest)) {
+            // A value that is no hexadecimal number counts as no flags.
+            const long long flags
+                = StrToInt64Def("0x" + StripQuotes(reader.BracketedValue(rest)), 0);
+            if (flags & 0x20)
+                info.PType &= ~static_cast<int32_t>(PTYPE_DRIVEABLE);
+        } else if (MatchKeyword(line, "TrPathName", rest)) {
+            if (!SameText(StripQuotes(reader.BracketedValue(rest)), fileStem))
+                info.PType |= static_cast<int32_t>(PTYPE_NAME_DIFFERS);
+        } else {
+            continue;
+        }
+        // The node list that follows is long and holds nothing wanted.
+        if (!info.Name.empty() && !info.PathStart.empty() && !info.PathEnd.empty())
+            break;
+    }
+
+    if (cachedAge != age || CacheRebuildRunning) {
+        ini.WriteInteger(section, "PType", info.PType);
+        ini.WriteString(section, "Name", CacheValue(info.Name));
+        ini.WriteString(section, "PathStart", CacheValue(info.PathStart));
+        ini.WriteString(section, "PathEnd", CacheValue(info.PathEnd));
+        ini.WriteInteger(section, "FileDate", age);
+        pathCache.Modified = true;
+    }
+    ShowProgressDetail(Msg("STATUS_TEXT_LOADING_PATH") + " '" + info.Name + "'");
+    reader.Close();
+    return true;
+}
+
+} // namespace quenby
