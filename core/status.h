@@ -5,6 +5,7 @@
 #include "core/item_set.h"
 #include "core/user_interface.h"
 
+#include <cstdint>
 #include <string>
 
 namespace quenby {
@@ -33,14 +34,30 @@ void RefreshStatusBar(StatusPanels* bar = nullptr, TextPane* pane = nullptr);
 // Sets panel 1 and refreshes, at most every few milliseconds unless forced: for readers that
 // report every file of a large collection.
 void ShowProgressDetail(const std::string& text, bool force = false);
+// The shortest time between two refreshes of ShowProgressDetail (20 ms unless a test sets it).
+// While the trace log runs every call refreshes, so that the log misses no file.
+void SetProgressRefreshInterval(int milliseconds);
 
+// The message text of one item-kind bit of PType; any other value, a combination of bits
+// included, gives the text of "Unknown".
+std::string GetItemTypeText(uint32_t kindBit);
+
+// Numbered entries under the report heading; without a pane a warning box. Levels below
+// ReportThreshold and, when "Suppress Warnings" is set, warnings are not shown.
 void AddReportEntry(int level, const ItemSet* item, const std::string& text, TextPane* pane);
 void ClearReport(TextPane* pane);
+// Appends the text split at line feeds (a carriage return also breaks the line, as the pane shows
+// it); the translate flag first turns the escapes of simulator texts into the characters. A line
+// the pane refuses is skipped.
 void AppendMemoText(TextPane* pane, const std::string& text, bool translate);
 void WriteMemoHeading(const std::string& heading, TextPane* pane);
 void MoveMemoCaret(TextPane* pane, int position);
 
+// Starts the trace log (a pane is needed, and shows the start line) or stops it: the end line is
+// written, the pane (when given) is given the log's whole content, and the file is deleted.
+// Failures show one of three fixed English boxes.
 void ToggleTraceLog(TextPane* pane);
+// A failed write stops the log.
 void WriteTraceLine(const std::string& text, TextPane* pane);
 bool TraceLogIsActive();
 std::string TraceLogPath(); // Windows form; empty while logging is off

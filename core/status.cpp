@@ -1,0 +1,433 @@
+#include "core/status.h"
+
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "core/text.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace quenby {
+
+namespace {
+
+    // The trace log's three boxes are English whatever the language: the log is for the developer.
+    constexpr const char* LOG_OPEN_ERROR = "LogFile Open Error";
+    constexpr const char* LOG_WRITE_ERROR = "LogFile Write Error - Logging Stopped";
+    constexpr const char* LOG_CLOSE_ERROR = "LogFile Close Error";
+
+    struct TraceLogState {
+        bool active = false;
+        FILE* file = nullptr;
+        std::string fileName; // Windows form
+    };
+    TraceLogState g_trace;
+
+    using ProgressClock = std::chrono::steady_clock;
+    ProgressClock::time_point g_lastRefresh {};
+    ProgressClock::duration g_progressInterval = std::chrono::milliseconds(20);
+
+    StatusPanels* MainStatusBar()
+    {
+        MainWindowHost* window = Ui().mainWindow;
+        return window ? window->StatusBar() : nullptr;
+    }
+
+    TextPane* MainInformationPane()
+    {
+        MainWindowHost* window = Ui().mainWindow;
+        return window ? window->InformationPane() : nullptr;
+    }
+
+    void RepaintMainStatusBar()
+    {
+        g_lastRefresh = ProgressClock::now();
+        if (StatusPanels* bar = MainStatusBar())
+            bar->Repaint();
+    }
+
+    void ShowLogBox(const char* text) { ShowMessage(text, MessageIcon::Warning); }
+
+    // The log is written the way a text-mode stream on Windows writes: every line feed becomes
+    // CR LF. Each write goes to the file at once, so the log survives a crash that follows it.
+    bool WriteLogText(FILE* file, const std::string& text)
+    {
+        if (!file)
+            return false;
+        std::string bytes;
+        bytes.reserve(text.size() + 16);
+        for (char c : text) {
+            if (c == '\n')
+                bytes += '\r';
+            bytes += c;
+        }
+        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+            return false;
+        return std::fflush(file) == 0 && !std::ferror(file);
+    }
+
+    // The log read back as the pane shows it: CR LF, a lone CR or a lone LF each end a line, and
+    // the break after the last line opens no empty one.
+    std::string LogTextForPane(const std::string& bytes)
+    {
+        std::string text;
+        text.reserve(bytes.size());
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\r') {
+                if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                    ++i;
+                text += '\n';
+            } else {
+                text += bytes[i];
+            }
+        }
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    }
+
+    std::string TwoDigits(int value)
+    {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "%02d", value);
+        return buffer;
+    }
+
+    // The item's lines of a report entry: the list kind with its route or the global settings
+    // for a named list, the folder for anything else.
+    std::string ItemPart(const ItemSet& item)
+    {
+        if (item.PType & PTYPE_LIST_KINDS) {
+            std::string part = "\n" + GetItemTypeText(item.PType & PTYPE_LIST_KINDS) + ":\n";
+            part += StartsWithText(item.Folder, "ROUTES") ? Msg("TYPE_ROUTE_LEG")
+                                                          : Msg("TREE_HEADING_GLOBAL");
+            return part + ": '" + item.Folder + "'";
+        }
+        return Msg("GENERAL_NOT_FOUND2") + item.Folder + "'";
+    }
+
+    std::string LevelHeader(int level)
+    {
+        if (level <= REPORT_LEVEL_REPORT)
+            return Msg("REPORT_REPORT_HEADER");
+        if (level == REPORT_LEVEL_WARNING)
+            return Msg("REPORT_WARNING_HEADER");
+        return Msg("REPORT_ERROR_HEADER");
+    }
+
+    void AppendPaneLines(TextPane* pane, const std::string& piece)
+    {
+        // CR LF counts as one break; a carriage return alone breaks the line as the pane shows it.
+        size_t end = piece.size();
+        if (end > 0 && piece[end - 1] == '\r')
+            --end;
+        size_t start = 0;
+        while (true) {
+            const size_t cr = piece.find('\r', start);
+            if (cr == std::string::npos || cr >= end) {
+                pane->AppendLine(piece.substr(start, end - start));
+                return;
+            }
+            pane->AppendLine(piece.substr(start, cr - start));
+            start = cr + 1;
+        }
+    }
+
+    void StartTraceLog(TextPane* pane)
+    {
+        const std::string line = "Logging Started on " + FormatTraceDate(NowSeconds()) + "\n";
+        TempFile temp = CreateTempFile("QB");
+        if (temp.file && WriteLogText(temp.file, line)) {
+            g_trace.file = temp.file;
+            g_trace.fileName = temp.windowsPath;
+            MoveMemoCaret(pane, -1);
+            pane->AppendLine(line.substr(0, line.size() - 1));
+            g_trace.active = true;
+            return;
+        }
+        if (temp.file)
+            std::fclose(temp.file);
+        if (!temp.windowsPath.empty())
+            DeleteFileAt(temp.windowsPath);
+        ShowLogBox(LOG_OPEN_ERROR);
+    }
+
+    void StopTraceLog(TextPane* pane)
+    {
+        // Off first, so that nothing shown from here on tries to write to the closing log.
+        g_trace.active = false;
+        FILE* file = g_trace.file;
+        g_trace.file = nullptr;
+        const std::string fileName = g_trace.fileName;
+
+        if (!WriteLogText(file, "\nLogging Ended on " + FormatTraceDate(NowSeconds()) + "\n"))
+            ShowLogBox(LOG_CLOSE_ERROR);
+        if (file)
+            std::fclose(file);
+        std::string bytes;
+        if (pane && ReadWholeFile(fileName, bytes))
+            pane->SetText(LogTextForPane(bytes));
+        DeleteFileAt(fileName);
+        g_trace.fileName.clear();
+    }
+
+} // namespace
+
+void PushStatusText(const std::string& code)
+{
+    StatusStack.Insert(0, code);
+    if (StatusPanels* bar = MainStatusBar())
+        bar->SetPanelText(0, code);
+    RefreshStatusBar(MainStatusBar(), MainInformationPane());
+}
+
+void PopStatusText()
+{
+    StatusPanels* bar = MainStatusBar();
+    if (!StatusStack.Empty()) {
+        StatusStack.Delete(0);
+        if (bar)
+            bar->SetPanelText(0, StatusStack.Empty() ? std::string() : StatusStack[0]);
+    }
+    if (bar)
+        bar->SetPanelText(1, std::string());
+    RepaintMainStatusBar();
+}
+
+void SetStatusDetail(const std::string& text)
+{
+    if (StatusPanels* bar = MainStatusBar())
+        bar->SetPanelText(1, text);
+}
+
+std::string StatusDetail()
+{
+    StatusPanels* bar = MainStatusBar();
+    return bar ? bar->PanelText(1) : std::string();
+}
+
+void RefreshStatusBar(StatusPanels* bar, TextPane* pane)
+{
+    if (!bar)
+        bar = MainStatusBar();
+    if (!pane)
+        pane = MainInformationPane();
+    if (g_trace.active) {
+        const std::string panel0 = bar ? bar->PanelText(0) : std::string();
+        const std::string panel1 = bar ? bar->PanelText(1) : std::string();
+        WriteTraceLine(panel0 + ": " + panel1, pane);
+    }
+    RepaintMainStatusBar();
+}
+
+void ShowProgressDetail(const std::string& text, bool force)
+{
+    SetStatusDetail(text);
+    if (force || g_trace.active || ProgressClock::now() - g_lastRefresh >= g_progressInterval)
+        RefreshStatusBar();
+}
+
+void SetProgressRefreshInterval(int milliseconds)
+{
+    g_progressInterval = std::chrono::milliseconds(milliseconds);
+}
+
+std::string GetItemTypeText(uint32_t kindBit)
+{
+    switch (kindBit) {
+    case PTYPE_GLOBAL:
+        return Msg("TYPE_GLOBAL_LEG");
+    case PTYPE_ROUTE:
+        return Msg("TYPE_ROUTE_LEG");
+    case PTYPE_ACTIVITY:
+        return Msg("TYPE_ACTIVITY_LEG");
+    case PTYPE_EXPLORE_MODE_CONSIST:
+        return Msg("TYPE_EXPLORE_MODE_CONSIST_LEG");
+    case PTYPE_HEADING:
+        return Msg("TYPE_HEADING_LEG");
+    case PTYPE_MAINTENANCE_CONSIST:
+        return Msg("TYPE_MAINTENANCE_CONSIST_LEG");
+    case PTYPE_MAINTENANCE_STOCK:
+        return Msg("TYPE_MAINTENANCE_STOCK_LEG");
+    case PTYPE_CONSIST:
+        return Msg("TYPE_CONSIST_LEG");
+    case PTYPE_PATH:
+        return Msg("TYPE_PATH_LEG");
+    case PTYPE_EXPLORE_MODE_PATH:
+        return Msg("TYPE_EXPLORE_MODE_PATH_LEG");
+    case PTYPE_MAINTENANCE_PATH:
+        return Msg("TYPE_MAINTENANCE_PATH_LEG");
+    case PTYPE_STOCK_ITEM:
+        return Msg("TYPE_STOCK_ITEM_LEG");
+    default:
+        return Msg("TYPE_UNKNOWN_LEG");
+    }
+}
+
+void AddReportEntry(int level, const ItemSet* item, const std::string& text, TextPane* pane)
+{
+    const std::string itemPart = item ? ItemPart(*item) : std::string();
+    if (level < ReportThreshold)
+        return;
+    if (level == REPORT_LEVEL_WARNING && ReadSettingBool("Suppress Warnings"))
+        return;
+
+    if (!pane) {
+        std::string boxText = text;
+        if (item)
+            boxText += itemPart + Msg("GENERAL_NOT_FOUND3") + item->FileName + "'"
+                + Msg("GENERAL_NOT_FOUND4") + item->Description + "'";
+        ShowMessage(boxText, MessageIcon::Warning);
+        return;
+    }
+
+    if (pane->LineCount() < 2) {
+        ReportEntryCount = 0;
+        WriteMemoHeading(Msg("REPORT_HEADER"), pane);
+    }
+    ++ReportEntryCount;
+    std::string entry = LevelHeader(level) + " " + std::to_string(ReportEntryCount) + "\n" + text;
+    if (item)
+        entry += itemPart + Msg("GENERAL_NOT_FOUND3") + item->FileName + "'"
+            + Msg("GENERAL_NOT_FOUND4") + item->Description + "'\n";
+    else
+        entry += "\n";
+    AppendMemoText(pane, entry, false);
+}
+
+void ClearReport(TextPane* pane)
+{
+    if (pane)
+        pane->Clear();
+    ReportEntryCount = 0;
+}
+
+void AppendMemoText(TextPane* pane, const std::string& text, bool translate)
+{
+    std::string shown = text;
+    if (translate) {
+        shown = ReplaceAll(std::move(shown), "\\n", "\n");
+        shown = ReplaceAll(std::move(shown), "\r", "\n");
+        shown = ReplaceAll(std::move(shown), "\\t", "\t");
+        shown = ReplaceAll(std::move(shown), "\\\"", "\"");
+    }
+    if (g_trace.active)
+        WriteTraceLine(shown, pane);
+    if (shown.empty() || !pane)
+        return;
+    size_t start = 0;
+    while (true) {
+        const size_t lf = shown.find('\n', start);
+        if (lf == std::string::npos) {
+            AppendPaneLines(pane, shown.substr(start));
+            return;
+        }
+        AppendPaneLines(pane, shown.substr(start, lf - start));
+        start = lf + 1;
+    }
+}
+
+void WriteMemoHeading(const std::string& heading, TextPane* pane)
+{
+    if (!pane)
+        return;
+    MoveMemoCaret(pane, -1);
+    pane->AppendLine(std::string());
+    pane->SetCentred(true);
+    pane->SetBoldUnderline(true);
+    pane->AppendLine(heading);
+    pane->SetBoldUnderline(false);
+    pane->SetCentred(false);
+    pane->SetTabStops({ 20, 40, 130 });
+    pane->AppendLine(std::string());
+}
+
+void MoveMemoCaret(TextPane* pane, int position)
+{
+    if (!pane)
+        return;
+    pane->SetCaret(position < 0 ? pane->TextLength() : position);
+}
+
+void ToggleTraceLog(TextPane* pane)
+{
+    if (g_trace.active)
+        StopTraceLog(pane);
+    else if (pane)
+        StartTraceLog(pane);
+}
+
+void WriteTraceLine(const std::string& text, TextPane* pane)
+{
+    if (!g_trace.active)
+        return;
+    if (!WriteLogText(g_trace.file, text + "\n")) {
+        ShowLogBox(LOG_WRITE_ERROR);
+        ToggleTraceLog(pane);
+    }
+}
+
+bool TraceLogIsActive() { return g_trace.active; }
+
+std::string TraceLogPath() { return g_trace.fileName; }
+
+std::string FormatTraceDate(int64_t secondsSinceEpoch)
+{
+    static const char* const Days[] = { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+    static const char* const Months[]
+        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    const std::tm t = LocalTime(secondsSinceEpoch);
+    const int hour12 = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
+    return std::string(Days[t.tm_wday % 7]) + ", " + TwoDigits(t.tm_mday) + ", "
+        + Months[t.tm_mon % 12] + " " + std::to_string(t.tm_year + 1900) + " at "
+        + TwoDigits(hour12) + ":" + TwoDigits(t.tm_min) + " " + (t.tm_hour < 12 ? "AM" : "PM");
+}
+
+void SetBusyMode(bool flag)
+{
+    BusyMode = flag;
+    if (MainWindowHost* window = Ui().mainWindow)
+        window->SetBusyControlsEnabled(!flag);
+}
+
+void ProcessMessagesIfBusy()
+{
+    if (!BusyMode)
+        return;
+    if (MainWindowHost* window = Ui().mainWindow)
+        window->ProcessPendingEvents();
+}
+
+void ShowHintInStatusBar()
+{
+    MainWindowHost* window = Ui().mainWindow;
+    const std::string hint = window ? window->CurrentHint() : std::string();
+    const size_t bar = hint.find('|');
+    SetStatusDetail(bar == std::string::npos ? hint : hint.substr(bar + 1));
+}
+
+void ShowMemoryUsage(StatusPanels* bar)
+{
+    if (!bar)
+        return;
+    const HeapStats stats = CurrentHeapStats();
+    bar->SetPanelText(1,
+        "Dynamic Memory Usage- Allocated: " + std::to_string(stats.allocated)
+            + " - Free: " + std::to_string(stats.free));
+}
+
+void GrowMainFormByStatusBar()
+{
+    MainWindowHost* window = Ui().mainWindow;
+    if (!window || !window->StatusBar())
+        return;
+    const bool remembered = WindowSizeSaveSuppressed;
+    WindowSizeSaveSuppressed = true;
+    window->SetHeight(window->Height() + window->StatusBar()->Height());
+    WindowSizeSaveSuppressed = remembered;
+}
+
+} // namespace quenby

@@ -1,0 +1,98 @@
+#include "tests/support/test_env.h"
+
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/registry_store.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace quenby::testing {
+
+namespace {
+
+    std::filesystem::path MakeRoot()
+    {
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / "quenby-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary folder for the test");
+        return std::filesystem::path(pattern);
+    }
+
+} // namespace
+
+TestEnvironment::TestEnvironment()
+    : m_root(MakeRoot())
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(m_root / "c" / "Temp");
+    fs::create_directories(m_root / "d");
+    fs::create_directories(m_root / "wine");
+
+    if (const char* tmp = std::getenv("TMPDIR")) {
+        m_hadTmpDir = true;
+        m_oldTmpDir = tmp;
+    }
+    ::setenv("TMPDIR", (m_root / "c" / "Temp").c_str(), 1);
+
+    SetDriveMap("C=" + (m_root / "c").string() + ";D=" + (m_root / "d").string());
+    InvalidateListingCache();
+
+    RegistryStore::UseFile(RegistryFile());
+    // Keys the store lacks must not come from the user's own Wine prefix.
+    RegistryStore::Instance().SetWinePrefix((m_root / "wine").string());
+
+    m_oldMsts = MstsFolder;
+    m_oldStore = StoreFolder;
+    MstsFolder = Msts;
+    StoreFolder = Store;
+    CreateFolders(MstsFolder);
+    CreateFolders(StoreFolder);
+
+    ResetSharedState();
+    BusyMode = false;
+    WindowSizeSaveSuppressed = false;
+
+    m_oldWindow = Ui().mainWindow;
+    Ui().mainWindow = &window;
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    // A trace log left running would keep its file open in a folder about to vanish.
+    if (TraceLogIsActive())
+        ToggleTraceLog(nullptr);
+    Ui().mainWindow = m_oldWindow;
+    ResetSharedState();
+    BusyMode = false;
+    WindowSizeSaveSuppressed = false;
+    MstsFolder = m_oldMsts;
+    StoreFolder = m_oldStore;
+    SetFakeNow(0);
+
+    RegistryStore::UseFile((m_root / "gone" / "registry.reg").string());
+    if (m_hadTmpDir)
+        ::setenv("TMPDIR", m_oldTmpDir.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    ResetDriveMap();
+    InvalidateListingCache();
+
+    std::error_code ignored;
+    std::filesystem::remove_all(m_root, ignored);
+}
+
+std::string TestEnvironment::HostPath(const std::string& windowsPath) const
+{
+    return NativePath(windowsPath);
+}
+
+void TestEnvironment::DetachMainWindow() { Ui().mainWindow = nullptr; }
+
+void TestEnvironment::AttachMainWindow() { Ui().mainWindow = &window; }
+
+} // namespace quenby::testing

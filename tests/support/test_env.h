@@ -1,0 +1,60 @@
+#pragma once
+// A whole private world for one test: a temporary folder with drives C: and D: mapped into it,
+// the system's temporary folder on C:, a registry file of its own, the MSTS and storage folders
+// (C:\MSTS and C:\STORE, created), fresh shared state, recorded message boxes, a fake main
+// window and a stop hook that throws ProgramStopped. Everything is put back when it goes.
+//
+// After the environment the registry store points at a file that no longer exists, so that a
+// later test that writes settings outside any environment fails instead of touching the user's
+// own registry.
+
+#include "tests/support/fake_window.h"
+#include "tests/support/recording_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace quenby::testing {
+
+class TestEnvironment {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+    TestEnvironment(const TestEnvironment&) = delete;
+    TestEnvironment& operator=(const TestEnvironment&) = delete;
+
+    // The host folder that holds everything (drive C: is Root()/"c", D: is Root()/"d").
+    const std::filesystem::path& Root() const { return m_root; }
+    // The host path of a Windows path on a mapped drive; empty when it cannot be resolved.
+    std::string HostPath(const std::string& windowsPath) const;
+    std::string RegistryFile() const { return (m_root / "registry.reg").string(); }
+
+    // Takes the fake main window away (as in batch work before the window exists) or puts it back.
+    void DetachMainWindow();
+    void AttachMainWindow();
+
+    static constexpr const char* Msts = "C:\\MSTS";
+    static constexpr const char* Store = "C:\\STORE";
+
+    RecordingMessages messages;
+    FakeMainWindow window;
+
+private:
+    std::filesystem::path m_root;
+    std::string m_oldTmpDir;
+    bool m_hadTmpDir = false;
+    std::string m_oldMsts;
+    std::string m_oldStore;
+    MainWindowHost* m_oldWindow = nullptr;
+    StopHookScope m_stop;
+};
+
+// A GoogleTest fixture that owns one environment.
+class EnvironmentTest : public ::testing::Test {
+protected:
+    TestEnvironment env;
+};
+
+} // namespace quenby::testing
