@@ -1,6 +1,7 @@
 #include "content/consist_reader.h"
 
 #include "content/stock_reader.h"
+#include "content/stock_text.h"
 #include "core/data_files.h"
 #include "core/messages.h"
 #include "core/msts_text.h"
@@ -14,34 +15,13 @@ namespace quenby {
 
 namespace {
 
-    constexpr int32_t Bit(uint32_t bit) { return static_cast<int32_t>(bit); }
+    using stock_text::BracketedValue;
+    using stock_text::MatchLine;
 
-    // The bracketed value: lines are joined until one ends the value with ")"; the end of the
-    // file closes it.
-    std::string BracketedValue(MstsTextReader& reader, std::string value, std::string& line)
-    {
-        while (value.empty() || value.back() != ')') {
-            if (!reader.NextLine(line)) {
-                value += ')';
-                break;
-            }
-            value = JoinQuotedTokens(value, line);
-        }
-        if (value.size() < 2)
-            return {};
-        return Trim(std::string_view(value).substr(1, value.size() - 2));
-    }
+    constexpr int32_t Bit(uint32_t bit) { return static_cast<int32_t>(bit); }
 
     // The open value: the rest of the keyword's own line without its first character.
     std::string OpenValue(std::string_view rest) { return Trim(SubText(rest, 1)); }
-
-    bool MatchLine(const std::string& line, std::string_view keyword, std::string& rest)
-    {
-        if (!StartsWithText(line, keyword))
-            return false;
-        rest = Trim(std::string_view(line).substr(keyword.size()));
-        return true;
-    }
 
     // The stock cache's PType of a stock id, or -1 when the cache lacks it. An id that would
     // leave TRAINSET counts as lacking, so that it is reported as missing and never opened.

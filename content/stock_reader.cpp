@@ -1,5 +1,7 @@
 #include "content/stock_reader.h"
 
+#include "content/stock_text.h"
+
 #include "core/data_files.h"
 #include "core/messages.h"
 #include "core/msts_text.h"
@@ -108,7 +110,7 @@ namespace {
                 value += ')';
                 break;
             }
-            value = JoinQuotedTokens(value, line);
+            stock_text::AppendJoined(value, line);
         }
         if (!value.empty() && value.front() == '(')
             value = Trim(std::string_view(value).substr(1));

@@ -1,5 +1,7 @@
 #include "content/stock_scanners.h"
 
+#include "content/stock_text.h"
+
 #include "core/messages.h"
 #include "core/msts_text.h"
 #include "core/shared_state.h"
@@ -15,6 +17,8 @@
 namespace quenby {
 
 namespace {
+
+    using stock_text::BracketedValue;
 
     const std::string TRAINSET_FOLDER = "TRAINS\\TRAINSET\\";
 
@@ -72,27 +76,21 @@ namespace {
         return ToBackslashes(CollapseDoubleBackslashes(StripQuotes(value)));
     }
 
-    // The bracketed value, read on over further lines until it ends with ")".
-    std::string BracketedRest(MstsTextReader& reader, std::string value, std::string& line)
-    {
-        while (value.empty() || value.back() != ')') {
-            if (!reader.NextLine(line)) {
-                value += ')';
-                break;
-            }
-            value = JoinQuotedTokens(value, line);
-        }
-        if (value.size() < 2)
-            return {};
-        return Trim(std::string_view(value).substr(1, value.size() - 2));
-    }
-
     // Drops what follows a quoted name inside a bracket (numbers after a file name).
     std::string CutAfterQuotedName(std::string value)
     {
         while (value.size() > 1 && value.front() == '"' && value.back() != '"')
             value.pop_back();
         return value;
+    }
+
+    std::string_view TrimView(std::string_view text)
+    {
+        while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
+            text.remove_prefix(1);
+        while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
+            text.remove_suffix(1);
+        return text;
     }
 
     size_t FindTextFrom(std::string_view text, std::string_view word, size_t from)
@@ -194,7 +192,7 @@ bool ScanStockReferences(const std::string& root, const std::string& relativePat
             continue;
         }
         const std::string value = CleanReference(
-            BracketedRest(reader, Trim(std::string_view(line).substr(keywordLength)), line));
+            BracketedValue(reader, Trim(std::string_view(line).substr(keywordLength)), line));
         if (value.empty())
             continue;
         const std::string ownFolder = stockFolder + "\\" + subfolder;
@@ -238,7 +236,7 @@ bool ScanCabViewReferences(const std::string& root, const std::string& relativeP
         if (!keywordLength)
             continue;
         const std::string value = CleanReference(CutAfterQuotedName(
-            BracketedRest(reader, Trim(std::string_view(line).substr(keywordLength)), line)));
+            BracketedValue(reader, Trim(std::string_view(line).substr(keywordLength)), line)));
         if (value.starts_with("..\\"))
             scan.Resolve(value, ownFolder, false);
     }
@@ -270,20 +268,24 @@ bool ScanSoundReferences(const std::string& root, const std::string& relativePat
                 joined += ')';
                 break;
             }
-            joined = JoinQuotedTokens(joined, next);
+            stock_text::AppendJoined(joined, next);
         }
-        std::string value = Trim(SubText(joined, p + 4));
+        // Views into the joined line: a line full of brackets must not be copied for each one.
+        std::string_view value
+            = TrimView(std::string_view(joined).substr(std::min(joined.size(), p + 4)));
         while (!value.empty()) {
             const size_t close = value.find(')');
-            const std::string rest
-                = close == std::string::npos ? std::string() : value.substr(close + 1);
-            const std::string content = Trim(SubText(value, 1,
-                close == std::string::npos ? std::string::npos : (close > 0 ? close - 1 : 0)));
-            const std::string reference = CleanReference(CutAfterQuotedName(content));
+            const std::string_view rest
+                = close == std::string_view::npos ? std::string_view() : value.substr(close + 1);
+            const std::string_view content = TrimView(close == std::string_view::npos
+                    ? value.substr(1)
+                    : value.substr(1, close ? close - 1 : 0));
+            const std::string reference = CleanReference(CutAfterQuotedName(std::string(content)));
             if (reference.starts_with("..\\"))
                 scan.Resolve(reference, ownFolder, !strict);
             const size_t again = FindTextFrom(rest, "file", 0);
-            value = again == std::string::npos ? std::string() : Trim(SubText(rest, again + 4));
+            value = again == std::string_view::npos ? std::string_view()
+                                                    : TrimView(rest.substr(again + 4));
         }
     }
     reader.Close();
