@@ -12,38 +12,57 @@ namespace quenby {
 
 class MstsTextReader {
 public:
+    // The longest full path the simulator's platform opens, in characters.
+    static constexpr size_t MaxPathChars = 259;
+
     // Lets pending messages run while busy, then opens root + "\" + relative path. False when the
-    // file does not open (nothing is read then).
+    // file does not open (nothing is read then); a full path longer than MaxPathChars counts as
+    // not opening.
     bool Open(const std::string& root, const std::string& relativePath);
+    // Opens a full path as Open does, without letting messages run first.
     bool OpenPath(const std::string& windowsPath);
+    // Reads from a copy of the bytes as if they were the file (tests, fuzzing).
+    void OpenMemory(std::string bytes);
     // The next piece of at most 255 characters, trimmed of codes 0 to 32 at both ends; false at end
     // of file.
     bool NextLine(std::string& line);
     // A bracketed value starting from the trimmed rest of a keyword's line, reading further lines
-    // until one ends with ")"; the end of the file closes it.
+    // until one ends with ")"; the end of the file closes it. The result is the text between the
+    // first and the last character, trimmed, quotes kept.
     std::string BracketedValue(std::string rest);
     void Close() { m_reader.Close(); }
     bool AtEnd() const { return m_atEnd; }
 
 private:
     Utf16LineReader m_reader;
+    std::string m_scratch;
     bool m_atEnd = false;
 };
 
 // True when the line begins with the keyword, ignoring case; rest is then the trimmed text after
 // as many characters as the keyword has (so "Names (" matches "Name" with the rest "s (").
 bool MatchKeyword(std::string_view line, std::string_view keyword, std::string& rest);
-// The leading-token value of a keyword's trimmed rest of line.
+// The leading-token value of a keyword's trimmed rest of line: after the opening parenthesis, a
+// quoted string without its quotes, or the text before the first blank. Leading blanks of a quoted
+// string are removed unless keepLeadingBlanks is set.
 std::string LeadingTokenValue(std::string_view rest, bool keepLeadingBlanks = false);
 
+// A text of at least 2 characters that begins and ends with a double quote loses both.
 std::string StripQuotes(std::string_view text);
+// Joins a continuation line to a value: two quoted strings (the first may end with "+") become
+// one; anything else is glued on directly, with nothing between.
 std::string JoinQuotedTokens(std::string_view first, std::string_view second);
+// Every run of backslashes becomes one.
 std::string CollapseDoubleBackslashes(std::string_view path);
+// Every "/" becomes "\".
 std::string ToBackslashes(std::string_view path);
+// Resolves the leading "..\" parts of a reference against a base folder (a trailing backslash of
+// the base is ignored; a drive root is never climbed above). Only leading parts count.
 std::string ResolveRelativePath(std::string_view reference, std::string_view baseFolder);
-// Fraction of a day; 0 when the text is no time.
+// Fraction of a day of hours, minutes and seconds separated by blanks; 0 when the text is no time.
 double ParseTimeText(std::string_view text);
-// Metres; parts that do not read count as 0.
+// Metres of a length with a unit ("cm", "m", "ft", "in", any case; none is metres) or a sum of
+// such lengths joined by "+"; parts that do not read count as 0.
 long double ParseLength(std::string_view text);
 
 } // namespace quenby
