@@ -217,35 +217,72 @@ struct IniFile::Impl {
         // section, which is usually the version section.
         if (all.size() >= 3 && all.substr(0, 3) == "\xEF\xBB\xBF")
             all.remove_prefix(3);
-        Section* current = nullptr;
-        size_t currentIndex = 0;
-        size_t pos = 0;
+        const char* const begin = all.data();
         const size_t n = all.size();
+        // The next CR and the next LF, each searched again only once passed, so that a file of
+        // one kind of break is not searched to its end for the other at every line.
+        size_t nextCr = 0, nextLf = 0;
+        const auto next = [&](size_t& at, char c, size_t from) {
+            if (at != n && at >= from)
+                return;
+            const void* hit = std::memchr(begin + from, c, n - from);
+            at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - begin) : n;
+        };
+        // Caches run to a few hundred bytes a section.
+        byName.reserve(n / 256);
+        sections.reserve(n / 256);
+        nextCr = nextLf = n;
+        if (n > 0) {
+            next(nextCr, '\r', 0);
+            next(nextLf, '\n', 0);
+        }
+
+        // The entries of the section being read gather here and go to the section in one
+        // allocation when it ends.
+        Section gathering;
+        size_t current = SIZE_MAX;
+        const auto flush = [&] {
+            if (current == SIZE_MAX)
+                return;
+            Section& s = sections[current];
+            if (s.entries.empty()) {
+                s.entries.assign(gathering.entries.begin(), gathering.entries.end());
+                s.Reindex();
+            } else {
+                for (const Entry& e : gathering.entries)
+                    if (s.Find(e.key) < 0)
+                        s.Append(e.key, e.value);
+            }
+            gathering.entries.clear();
+            gathering.slots.clear();
+        };
+
+        size_t pos = 0;
         while (pos < n) {
-            size_t end = pos;
-            while (end < n && all[end] != '\r' && all[end] != '\n')
-                ++end;
+            next(nextCr, '\r', pos);
+            next(nextLf, '\n', pos);
+            const size_t end = nextCr < nextLf ? nextCr : nextLf;
             const std::string_view line = TrimView(all.substr(pos, end - pos));
             pos = end + 1;
-            if (end < n && all[end] == '\r' && pos < n && all[pos] == '\n')
+            if (end == nextCr && pos == nextLf)
                 ++pos;
 
             if (line.empty() || line[0] == ';')
                 continue;
             if (line[0] == '[' && line.back() == ']' && line.size() >= 2) {
+                flush();
                 const std::string_view name = TrimView(line.substr(1, line.size() - 2));
                 // A repeated section continues the first one.
-                auto it = byName.find(name);
-                if (it != byName.end()) {
-                    currentIndex = it->second;
-                } else {
-                    Add(name);
-                    currentIndex = sections.size() - 1;
+                const auto [it, added]
+                    = byName.try_emplace(name, static_cast<uint32_t>(sections.size()));
+                if (added) {
+                    sections.push_back({});
+                    sections.back().name = name;
                 }
-                current = &sections[currentIndex];
+                current = it->second;
                 continue;
             }
-            if (!current)
+            if (current == SIZE_MAX)
                 continue;
             const size_t eq = line.find('=');
             if (eq == std::string_view::npos)
@@ -253,9 +290,10 @@ struct IniFile::Impl {
             const std::string_view key = TrimView(line.substr(0, eq));
             const std::string_view value = TrimView(line.substr(eq + 1));
             // The first of repeated keys is the one a lookup finds; later ones are dropped.
-            if (current->Find(key) < 0)
-                current->Append(key, value);
+            if (gathering.Find(key) < 0)
+                gathering.Append(key, value);
         }
+        flush();
     }
 };
 

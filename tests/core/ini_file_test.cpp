@@ -188,7 +188,7 @@ namespace {
         EXPECT_FALSE(ini.SectionExists("TRAINS\\TRAINSET\\FOLDER4\\Wagon4.wag"));
         ini.WriteString("TRAINS\\TRAINSET\\FOLDER4\\Wagon4.wag", "FileDate", "7");
         EXPECT_EQ(ini.SectionNames().back(), "TRAINS\\TRAINSET\\FOLDER4\\Wagon4.wag");
-        EXPECT_EQ(ini.ReadInteger("QUENBY_INFORMATION", "Version", 0), 3);
+        EXPECT_EQ(ini.ReadString("QUENBY_INFORMATION", "Version", ""), "3.0");
     }
 
     // A section with many keys is looked up through its own index, which must survive deletes
