@@ -1,0 +1,296 @@
+#include "platform/file_system.h"
+#include "platform/utf16_text.h"
+#include "tests/support/msts_files.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quenby {
+namespace {
+
+    using testing::EncodeUtf16Le;
+
+    // Little-endian bytes of UTF-16 units, lone surrogates included (which UTF-8 cannot carry).
+    std::string Bytes(const std::u16string& units)
+    {
+        std::string out;
+        for (char16_t unit : units) {
+            out += static_cast<char>(unit & 0xFF);
+            out += static_cast<char>(unit >> 8);
+        }
+        return out;
+    }
+
+    const std::string Bom("\xFF\xFE", 2);
+
+    std::vector<std::string> ReadAll(Utf16LineReader& reader)
+    {
+        std::vector<std::string> pieces;
+        std::string line;
+        while (reader.ReadLine(line))
+            pieces.push_back(line);
+        EXPECT_FALSE(reader.ReadLine(line)) << "the end of the file must stay the end";
+        EXPECT_EQ(line, "");
+        return pieces;
+    }
+
+    std::vector<std::string> ReadAllFromMemory(const std::string& bytes)
+    {
+        Utf16LineReader reader;
+        reader.OpenMemory(bytes);
+        return ReadAll(reader);
+    }
+
+    using Pieces = std::vector<std::string>;
+
+    struct ReadCase {
+        const char* name;
+        std::string bytes;
+        Pieces pieces;
+    };
+
+    TEST(Utf16LineReader, SplitsAtLineFeedsAndAfter255Units)
+    {
+        const std::string x254(254, 'x');
+        const std::string x255(255, 'x');
+        const ReadCase cases[] = {
+            { "CR LF lines keep their line break", Bom + Bytes(u"abc\r\ndef\r\n"),
+                { "abc\r\n", "def\r\n" } },
+            { "a last line without a break", Bom + Bytes(u"abc\r\nlast"), { "abc\r\n", "last" } },
+            { "a carriage return does not end a read", Bom + Bytes(u"a\rb\rc\n"), { "a\rb\rc\n" } },
+            { "bare line feeds", Bom + Bytes(u"\n\nz"), { "\n", "\n", "z" } },
+            { "300 characters come as 255 and 45",
+                Bom + EncodeUtf16Le(std::string(300, 'y') + "\r\n"),
+                { std::string(255, 'y'), std::string(45, 'y') + "\r\n" } },
+            { "a line feed as the 256th unit is a piece of its own",
+                Bom + EncodeUtf16Le(x255 + "\nnext"), { x255, "\n", "next" } },
+            { "254 characters and a line feed are one piece", Bom + EncodeUtf16Le(x254 + "\nnext"),
+                { x254 + "\n", "next" } },
+            { "a CR LF split by the limit", Bom + EncodeUtf16Le(x254 + "\r\n"),
+                { x254 + "\r", "\n" } },
+            { "a file without a byte-order mark is UTF-16LE all the same", Bytes(u"Name ( x )\r\n"),
+                { "Name ( x )\r\n" } },
+            { "a byte-order mark later in the file is text",
+                Bom
+                    + Bytes(u"a\n\xFEFF"
+                            u"b"),
+                { "a\n",
+                    "\xEF\xBB\xBF"
+                    "b" } },
+            { "an odd trailing byte is ignored", Bom + Bytes(u"ab") + "c", { "ab" } },
+            { "a lone odd byte is nothing", Bom + "c", {} },
+            { "an empty file", "", {} },
+            { "only a byte-order mark", Bom, {} },
+            { "characters beyond ASCII", Bom + Bytes(u"\u00E9\u20AC\u0416\n"),
+                { "\xC3\xA9\xE2\x82\xAC\xD0\x96\n" } },
+            { "a surrogate pair", Bom + Bytes(u"<\U0001F600>"), { "<\xF0\x9F\x98\x80>" } },
+            { "a lone high surrogate",
+                Bom
+                    + Bytes(u"a\xD800"
+                            u"b"),
+                { "a\xEF\xBF\xBD"
+                  "b" } },
+            { "a lone low surrogate",
+                Bom
+                    + Bytes(u"a\xDC00"
+                            u"b"),
+                { "a\xEF\xBF\xBD"
+                  "b" } },
+            { "a high surrogate at the end of the file", Bom + Bytes(u"a\xD83D"),
+                { "a\xEF\xBF\xBD" } },
+            { "a high surrogate before a line feed", Bom + Bytes(u"\xD83D\nz"),
+                { "\xEF\xBF\xBD\n", "z" } },
+            { "two high surrogates, then the low one", Bom + Bytes(u"\xD83D\xD83D\xDE00"),
+                { "\xEF\xBF\xBD\xF0\x9F\x98\x80" } },
+            { "a code unit of zero is kept", Bom + Bytes(std::u16string(u"a\0b", 3)),
+                { std::string("a\0b", 3) } },
+            { "a pair that would be units 255 and 256 moves to the next piece whole",
+                Bom + EncodeUtf16Le(x254) + Bytes(u"\U0001F600!"), { x254, "\xF0\x9F\x98\x80!" } },
+            { "a pair as units 254 and 255 stays",
+                Bom + EncodeUtf16Le(std::string(253, 'x')) + Bytes(u"\U0001F600!"),
+                { std::string(253, 'x') + "\xF0\x9F\x98\x80", "!" } },
+            { "a lone high surrogate as unit 255", Bom + EncodeUtf16Le(x254) + Bytes(u"\xD83D!"),
+                { x254 + "\xEF\xBF\xBD", "!" } },
+        };
+        for (const ReadCase& c : cases)
+            EXPECT_EQ(ReadAllFromMemory(c.bytes), c.pieces) << c.name;
+    }
+
+    // Reference pieces of a unit sequence without any buffering: after a line feed or 255 units,
+    // a surrogate pair kept whole.
+    Pieces ModelPieces(const std::u16string& units)
+    {
+        Pieces pieces;
+        std::u16string piece;
+        auto flush = [&] {
+            std::string bytes;
+            for (char16_t u : piece) {
+                bytes += static_cast<char>(u & 0xFF);
+                bytes += static_cast<char>(u >> 8);
+            }
+            pieces.push_back(Utf16LeBytesToUtf8(bytes));
+            piece.clear();
+        };
+        for (size_t i = 0; i < units.size(); ++i) {
+            const bool pair = units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size()
+                && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+            if (pair && piece.size() == 254)
+                flush();
+            piece += units[i];
+            if (pair)
+                piece += units[++i];
+            if (units[i] == u'\n' || piece.size() == 255)
+                flush();
+        }
+        if (!piece.empty())
+            flush();
+        return pieces;
+    }
+
+    class Utf16FileTest : public testing::EnvironmentTest { };
+
+    // Three buffers' worth of lines of every length around the limit, with surrogate pairs, so
+    // that lines, pairs and the limit fall on the buffer's edges in many ways; and one pair placed
+    // exactly across the first edge.
+    TEST_F(Utf16FileTest, PiecesAreTheSameAcrossBufferEdges)
+    {
+        for (size_t pairAt : { size_t(2046), size_t(2047), size_t(2048) }) {
+            std::u16string units(pairAt - 1, u'a'); // unit 0 of the file is the byte-order mark
+            units += u"\U0001F600";
+            for (int length = 1; units.size() < 3 * 2048; length = length % 300 + 37) {
+                units += std::u16string(length, u'b');
+                if (length % 3 == 0)
+                    units += u"\U0001F600";
+                units += length % 2 ? u"\r\n" : u"\n";
+            }
+            const std::string bytes = Bom + Bytes(units);
+            ASSERT_EQ(bytes.substr(pairAt * 2, 4), Bytes(u"\U0001F600"));
+            testing::WriteBytes("C:\\MSTS\\Edges.txt", bytes);
+
+            Utf16LineReader reader;
+            ASSERT_TRUE(reader.Open("c:\\msts\\EDGES.TXT")) << "a Windows path, any case";
+            EXPECT_EQ(ReadAll(reader), ModelPieces(units)) << pairAt;
+            EXPECT_EQ(ReadAllFromMemory(bytes), ModelPieces(units)) << pairAt;
+        }
+    }
+
+    TEST_F(Utf16FileTest, OpenFailsForAMissingFileAndReadsNothing)
+    {
+        Utf16LineReader reader;
+        EXPECT_FALSE(reader.Open("C:\\MSTS\\missing.eng"));
+        EXPECT_FALSE(reader.IsOpen());
+        std::string line = "old";
+        EXPECT_FALSE(reader.ReadLine(line));
+        EXPECT_EQ(line, "");
+        EXPECT_FALSE(reader.Open("Q:\\no drive.eng"));
+    }
+
+    TEST_F(Utf16FileTest, ReopeningStartsAfresh)
+    {
+        testing::WriteBytes("C:\\MSTS\\one.txt", Bom + Bytes(u"one\r\nrest"));
+        testing::WriteBytes("C:\\MSTS\\two.txt", Bytes(u"two"));
+        Utf16LineReader reader;
+        ASSERT_TRUE(reader.Open("C:\\MSTS\\one.txt"));
+        std::string line;
+        ASSERT_TRUE(reader.ReadLine(line));
+        ASSERT_TRUE(reader.OpenNative(env.HostPath("C:\\MSTS\\two.txt")));
+        EXPECT_EQ(ReadAll(reader), Pieces { "two" });
+        reader.Close();
+        EXPECT_FALSE(reader.ReadLine(line));
+    }
+
+    TEST_F(Utf16FileTest, WriterWritesMarkHeaderAndCrLfLinesThatReadBack)
+    {
+        const std::string header = "SIMISA@@@@@@@@@@JINX0a0t______";
+        const std::vector<std::string> lines = { "", "Tr_Activity (",
+            "\tName ( \"Caf\xC3\xA9 \xE2\x82\xAC\" )", "\xF0\x9F\x98\x80", ")" };
+        Utf16Writer writer;
+        ASSERT_TRUE(writer.Create("C:\\MSTS\\out.act", header));
+        for (const std::string& line : lines)
+            EXPECT_TRUE(writer.WriteLine(line));
+        EXPECT_TRUE(writer.Close());
+        EXPECT_FALSE(writer.IsOpen());
+
+        std::string text = header + "\r\n";
+        for (const std::string& line : lines)
+            text += line + "\r\n";
+        EXPECT_EQ(testing::ReadBytes("C:\\MSTS\\out.act"), Bom + EncodeUtf16Le(text));
+
+        Utf16LineReader reader;
+        ASSERT_TRUE(reader.Open("C:\\MSTS\\out.act"));
+        Pieces expected { header + "\r\n" };
+        for (const std::string& line : lines)
+            expected.push_back(line + "\r\n");
+        EXPECT_EQ(ReadAll(reader), expected);
+    }
+
+    TEST_F(Utf16FileTest, WriterReplacesAnExistingFile)
+    {
+        testing::WriteBytes("C:\\MSTS\\out.srv", std::string(10000, 'z'));
+        Utf16Writer writer;
+        ASSERT_TRUE(writer.Create("C:\\MSTS\\OUT.SRV", "H"));
+        EXPECT_TRUE(writer.Close());
+        EXPECT_EQ(testing::ReadBytes("C:\\MSTS\\out.srv"), Bom + Bytes(u"H\r\n"));
+    }
+
+    TEST_F(Utf16FileTest, WriterReportsFailure)
+    {
+        Utf16Writer writer;
+        EXPECT_FALSE(writer.Create("C:\\MSTS\\no such folder\\out.act", "H"));
+        EXPECT_FALSE(writer.WriteLine("x"));
+        EXPECT_FALSE(writer.Close());
+
+        // A device that takes no bytes: the loss shows no later than at closing.
+        SetDriveMap("Z=/");
+        ASSERT_TRUE(writer.Create("Z:\\dev\\full", "H"));
+        bool allWritten = true;
+        for (int i = 0; i < 10000; ++i)
+            allWritten = writer.WriteLine(std::string(100, 'x')) && allWritten;
+        const bool closed = writer.Close();
+        EXPECT_FALSE(allWritten && closed);
+    }
+
+    struct ConversionCase {
+        const char* name;
+        std::string utf8;
+        std::string utf16;
+    };
+
+    TEST(Utf16Conversion, InvalidInputBecomesReplacementCharacters)
+    {
+        const std::string fffd = Bytes(u"\xFFFD");
+        const ConversionCase toUtf16[] = {
+            { "ASCII and beyond", "a\xC3\xA9\xE2\x82\xAC", Bytes(u"a\u00E9\u20AC") },
+            { "four bytes give a surrogate pair", "\xF0\x9F\x98\x80", Bytes(u"\U0001F600") },
+            { "a stray continuation byte",
+                "a\x80"
+                "b",
+                Bytes(u"a") + fffd + Bytes(u"b") },
+            { "an overlong form", "\xC0\xAF", fffd + fffd },
+            { "an encoded surrogate", "\xED\xA0\x80", fffd + fffd + fffd },
+            { "beyond U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd },
+            { "a sequence cut short", "\xE2\x82", fffd + fffd },
+            { "a sequence cut by another character",
+                "\xE2\x82"
+                "a",
+                fffd + fffd + Bytes(u"a") },
+        };
+        for (const ConversionCase& c : toUtf16)
+            EXPECT_EQ(Utf8ToUtf16LeBytes(c.utf8), c.utf16) << c.name;
+
+        const ConversionCase toUtf8[] = {
+            { "a pair", "\xF0\x9F\x98\x80", Bytes(u"\U0001F600") },
+            { "a mark is kept as a character", "\xEF\xBB\xBFx", Bytes(u"\xFEFFx") },
+            { "a lone low surrogate", "\xEF\xBF\xBDx", Bytes(u"\xDC00x") },
+            { "a high surrogate at the end", "x\xEF\xBF\xBD", Bytes(u"x\xD800") },
+            { "an odd last byte", "x", Bytes(u"x") + "y" },
+        };
+        for (const ConversionCase& c : toUtf8)
+            EXPECT_EQ(Utf16LeBytesToUtf8(c.utf16), c.utf8) << c.name;
+    }
+
+} // namespace
+} // namespace quenby
