@@ -1,0 +1,341 @@
+#include "core/ui/main_window_host.h"
+#include "core/ui/qt_panes.h"
+#include "core/ui/qt_user_interface.h"
+
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "platform/clock.h"
+#include "tests/support/test_env.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace quenby {
+namespace {
+
+    using ::testing::ElementsAre;
+
+    std::vector<std::string> BlockTexts(const QTextEdit& edit)
+    {
+        std::vector<std::string> texts;
+        for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
+            texts.push_back(block.text().toStdString());
+        return texts;
+    }
+
+    QTextCharFormat FormatOfText(const QTextBlock& block)
+    {
+        return block.begin().fragment().charFormat();
+    }
+
+    // --- The text pane ----------------------------------------------------------------------
+
+    class QtTextPaneTest : public testing::EnvironmentTest { };
+
+    TEST_F(QtTextPaneTest, AReportOnAnEmptyPaneHasItsHeadingCentredBoldAndUnderlined)
+    {
+        QTextEdit edit;
+        QtTextPane pane(&edit);
+        EXPECT_EQ(pane.LineCount(), 0);
+
+        AddReportEntry(REPORT_LEVEL_ERROR, nullptr, "x", &pane);
+
+        EXPECT_THAT(BlockTexts(edit),
+            ElementsAre("", "Report/Error/Warning List", "", "Error: - Item No. 1", "x", ""));
+        EXPECT_EQ(pane.LineCount(), 6);
+        EXPECT_EQ(pane.Text(), "\nReport/Error/Warning List\n\nError: - Item No. 1\nx\n");
+
+        const QTextBlock heading = edit.document()->findBlockByNumber(1);
+        EXPECT_EQ(heading.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        EXPECT_EQ(FormatOfText(heading).fontWeight(), QFont::Bold);
+        EXPECT_TRUE(FormatOfText(heading).fontUnderline());
+
+        const QTextBlock entry = edit.document()->findBlockByNumber(3);
+        EXPECT_EQ(entry.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        EXPECT_NE(FormatOfText(entry).fontWeight(), QFont::Bold);
+        EXPECT_FALSE(FormatOfText(entry).fontUnderline());
+
+        // Tab stops at 20, 40 and 130 points for what follows the heading.
+        const auto tabs = entry.blockFormat().tabPositions();
+        ASSERT_EQ(tabs.size(), 3);
+        const qreal perPoint = edit.logicalDpiX() / 72.0;
+        EXPECT_DOUBLE_EQ(tabs[0].position, 20 * perPoint);
+        EXPECT_DOUBLE_EQ(tabs[1].position, 40 * perPoint);
+        EXPECT_DOUBLE_EQ(tabs[2].position, 130 * perPoint);
+    }
+
+    TEST_F(QtTextPaneTest, LinesAppendAsParagraphsAndAClearedPaneStartsAgain)
+    {
+        QTextEdit edit;
+        QtTextPane pane(&edit);
+        AppendMemoText(&pane, "a\nb\n", false);
+        EXPECT_THAT(BlockTexts(edit), ElementsAre("a", "b", ""));
+        EXPECT_EQ(pane.LineCount(), 3);
+        AppendMemoText(&pane, "one\\ntwo\\tend", true);
+        EXPECT_EQ(pane.Text(), "a\nb\n\none\ntwo\tend");
+        EXPECT_EQ(pane.TextLength(), static_cast<int>(pane.Text().size()));
+
+        pane.Clear();
+        EXPECT_EQ(pane.LineCount(), 0);
+        pane.AppendLine("only");
+        EXPECT_EQ(pane.LineCount(), 1);
+        EXPECT_THAT(BlockTexts(edit), ElementsAre("only"));
+
+        pane.SetText("p\nq");
+        EXPECT_THAT(BlockTexts(edit), ElementsAre("p", "q"));
+        pane.SetText("");
+        EXPECT_EQ(pane.LineCount(), 0);
+    }
+
+    TEST_F(QtTextPaneTest, AFullPaneRefusesLinesAndTakesTheShorterOnesAfter)
+    {
+        QTextEdit edit;
+        QtTextPane pane(&edit);
+        pane.SetMaxLength(12);
+        AppendMemoText(&pane, "short\nfar too long a line\nok", false);
+        EXPECT_THAT(BlockTexts(edit), ElementsAre("short", "ok"));
+        EXPECT_FALSE(pane.AppendLine("more than fits"));
+        EXPECT_EQ(pane.Text(), "short\nok");
+    }
+
+    TEST_F(QtTextPaneTest, TheCaretGoesWhereAskedOrToTheEnd)
+    {
+        QTextEdit edit;
+        QtTextPane pane(&edit);
+        AppendMemoText(&pane, "first line\nsecond", false);
+        MoveMemoCaret(&pane, 3);
+        EXPECT_EQ(edit.textCursor().position(), 3);
+        EXPECT_FALSE(edit.textCursor().hasSelection());
+        MoveMemoCaret(&pane, -1);
+        EXPECT_EQ(edit.textCursor().position(), pane.TextLength());
+        pane.SetCaret(10000);
+        EXPECT_EQ(edit.textCursor().position(), pane.TextLength());
+    }
+
+    TEST_F(QtTextPaneTest, AStoppedTraceLogReplacesThePaneWithTheLog)
+    {
+        SetFakeNow(1149516900); // any fixed moment
+        const std::string date = FormatTraceDate(1149516900);
+        QTextEdit edit;
+        QtTextPane pane(&edit);
+        AppendMemoText(&pane, "earlier report", false);
+
+        ToggleTraceLog(&pane);
+        ToggleTraceLog(&pane);
+
+        EXPECT_THAT(BlockTexts(edit),
+            ElementsAre("Logging Started on " + date, "", "Logging Ended on " + date));
+        EXPECT_TRUE(env.messages.shown.empty());
+    }
+
+    // --- The status-bar panels --------------------------------------------------------------
+
+    class PaintCounter : public QObject {
+    public:
+        int paints = 0;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return QObject::eventFilter(watched, event);
+        }
+    };
+
+    TEST(QtStatusPanelsTest, PanelsHoldTheirTextsAndRepaintAtOnce)
+    {
+        QMainWindow window;
+        window.resize(800, 400);
+        QtStatusPanels panels(window.statusBar());
+        window.show();
+        QApplication::processEvents();
+
+        panels.SetPanelText(0, "SURVEY");
+        panels.SetPanelText(1, "<b>ROUTES\\USA1</b>");
+        EXPECT_EQ(panels.PanelText(0), "SURVEY");
+        EXPECT_EQ(panels.PanelText(1), "<b>ROUTES\\USA1</b>");
+        EXPECT_EQ(panels.Panel(1)->textFormat(), Qt::PlainText);
+        EXPECT_EQ(panels.PanelText(2), "");
+
+        PaintCounter counter;
+        panels.Panel(0)->installEventFilter(&counter);
+        panels.Repaint(); // no event loop in between: long work holds it
+        EXPECT_GT(counter.paints, 0);
+
+        panels.SetPanelWidth(0, 120);
+        QApplication::processEvents();
+        EXPECT_EQ(panels.Panel(0)->width(), 120);
+        EXPECT_GT(panels.Panel(1)->width(), 400); // panel 1 takes the rest
+        EXPECT_EQ(panels.Height(), window.statusBar()->height());
+    }
+
+    // --- Message boxes ----------------------------------------------------------------------
+
+    // Presses a button of the next message box once it is shown; a null button closes it.
+    void AnswerNextBox(std::function<void(QMessageBox&)> answer)
+    {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box && box->isVisible()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    answer(*box);
+                    return;
+                }
+            }
+        });
+        timer->start(5);
+    }
+
+    TEST(QtMessageBoxTest, ButtonsGiveTheProgramsReturnCodes)
+    {
+        struct Case {
+            MessageButtons buttons;
+            QMessageBox::StandardButton press; // NoButton: closed without a button
+            int result;
+        };
+        const Case cases[] = {
+            { MessageButtons::Ok, QMessageBox::Ok, IDOK },
+            { MessageButtons::Ok, QMessageBox::NoButton, IDOK },
+            { MessageButtons::OkCancel, QMessageBox::Cancel, IDCANCEL },
+            { MessageButtons::OkCancel, QMessageBox::NoButton, IDCANCEL },
+            { MessageButtons::YesNo, QMessageBox::Yes, IDYES },
+            { MessageButtons::YesNo, QMessageBox::NoButton, IDNO },
+            { MessageButtons::YesNoCancel, QMessageBox::No, IDNO },
+            { MessageButtons::YesNoCancel, QMessageBox::NoButton, IDCANCEL },
+            { MessageButtons::RetryCancel, QMessageBox::Retry, IDRETRY },
+            { MessageButtons::AbortRetryIgnore, QMessageBox::Ignore, IDIGNORE },
+            { MessageButtons::AbortRetryIgnore, QMessageBox::NoButton, IDABORT },
+        };
+        QtMessageBox service;
+        for (const Case& c : cases) {
+            QMessageBox::StandardButtons offered;
+            AnswerNextBox([&](QMessageBox& box) {
+                offered = box.standardButtons();
+                if (c.press == QMessageBox::NoButton)
+                    box.reject();
+                else
+                    box.button(c.press)->click();
+            });
+            const int result = service.Show("Quenby", "Question", MessageIcon::Question, c.buttons);
+            EXPECT_EQ(result, c.result) << static_cast<int>(c.buttons) << " " << c.press;
+            EXPECT_EQ(offered, QtMessageBox::ButtonsOf(c.buttons));
+        }
+    }
+
+    TEST(QtMessageBoxTest, CaptionIconAndLineBreaksAreShown)
+    {
+        const std::pair<MessageIcon, QMessageBox::Icon> icons[] = {
+            { MessageIcon::Error, QMessageBox::Critical },
+            { MessageIcon::Warning, QMessageBox::Warning },
+            { MessageIcon::Information, QMessageBox::Information },
+            { MessageIcon::Question, QMessageBox::Question },
+            { MessageIcon::None, QMessageBox::NoIcon },
+        };
+        QtMessageBox service;
+        for (const auto& [icon, qtIcon] : icons) {
+            QString caption, text;
+            QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+            AnswerNextBox([&](QMessageBox& box) {
+                caption = box.windowTitle();
+                text = box.text();
+                shownIcon = box.icon();
+                box.button(QMessageBox::Ok)->click();
+            });
+            service.Show("Quenby", "First\rFolder: '<x>'\r\nlast\nend", icon, MessageButtons::Ok);
+            EXPECT_EQ(caption, "Quenby");
+            EXPECT_EQ(text, "First\nFolder: '<x>'\nlast\nend");
+            EXPECT_EQ(shownIcon, qtIcon);
+        }
+    }
+
+    // --- The main window --------------------------------------------------------------------
+
+    TEST(QtMainWindowHostTest, TheLogicDrivesTheWindowThroughTheHost)
+    {
+        testing::TestEnvironment env;
+        QMainWindow window;
+        QTextEdit info;
+        QToolBar tools;
+        QWidget pages;
+        window.setCentralWidget(&info);
+        window.addToolBar(&tools);
+        QtMainWindowHost host(&window);
+        host.SetInformationPane(&info);
+        host.AddBusyControl(&tools);
+        host.AddBusyControl(&pages);
+        window.resize(640, 400);
+        window.show();
+        QApplication::processEvents();
+
+        InstallQtUserInterface(&host);
+        EXPECT_EQ(Ui().mainWindow, &host);
+
+        PushStatusText("MOVE");
+        EXPECT_EQ(host.Panels()->PanelText(0), "MOVE");
+        AddReportEntry(REPORT_LEVEL_REPORT, nullptr, "done", host.InformationPane());
+        EXPECT_EQ(info.toPlainText().toStdString(),
+            "\nReport/Error/Warning List\n\nReport: - Item No. 1\ndone\n");
+
+        SetBusyMode(true);
+        EXPECT_FALSE(tools.isEnabled());
+        EXPECT_FALSE(pages.isEnabled());
+        bool ran = false;
+        QTimer::singleShot(0, [&ran] { ran = true; });
+        ProcessMessagesIfBusy();
+        EXPECT_TRUE(ran);
+        SetBusyMode(false);
+        EXPECT_TRUE(tools.isEnabled());
+        EXPECT_TRUE(pages.isEnabled());
+
+        host.SetHourglass(true);
+        host.SetHourglass(true); // once on the cursor stack, however often asked
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        host.SetHourglass(false);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+        const int height = host.Height();
+        GrowMainFormByStatusBar();
+        EXPECT_EQ(host.Height(), height + window.statusBar()->height());
+
+        host.SetCurrentHint("Go|Apply the marks");
+        ShowHintInStatusBar();
+        EXPECT_EQ(host.Panels()->PanelText(1), "Apply the marks");
+
+        QMenu languages;
+        languages.addAction("English")->setData(0x809);
+        languages.addSeparator();
+        languages.addAction("Deutsch")->setData(0x407);
+        host.SetLanguageMenu(&languages);
+        EXPECT_EQ(host.LanguageMenuTags(), (std::vector<int> { 0x809, 0x407 }));
+        host.SetLanguageMenuChecked(1, true);
+        EXPECT_TRUE(languages.actions()[2]->isChecked());
+
+        PopStatusText();
+        UninstallQtUserInterface();
+        EXPECT_EQ(Ui().mainWindow, nullptr);
+        EXPECT_EQ(Ui().messages, nullptr);
+    }
+
+} // namespace
+} // namespace quenby
