@@ -76,6 +76,14 @@ namespace {
         return folder;
     }
 
+    std::string TrimBlanks(const std::string& text)
+    {
+        const size_t first = text.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            return {};
+        return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    }
+
     void ParseDriveSpec(const std::string& spec, DriveMap& map)
     {
         map.folders = {};
@@ -89,14 +97,10 @@ namespace {
             const size_t eq = item.find('=');
             if (eq == std::string::npos)
                 continue;
-            std::string letter = item.substr(0, eq);
-            while (!letter.empty() && letter.back() == ' ')
-                letter.pop_back();
-            while (!letter.empty() && letter.front() == ' ')
-                letter.erase(letter.begin());
+            std::string letter = TrimBlanks(item.substr(0, eq));
             if (letter.size() == 2 && letter[1] == ':')
                 letter.pop_back();
-            const std::string folder = TrimFolder(item.substr(eq + 1));
+            const std::string folder = TrimFolder(TrimBlanks(item.substr(eq + 1)));
             if (letter.size() != 1 || folder.empty())
                 continue;
             const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
@@ -187,7 +191,8 @@ namespace {
         const int64_t m = static_cast<int64_t>(mtime.tv_sec) * 1'000'000'000LL + mtime.tv_nsec;
         const int64_t r
             = static_cast<int64_t>(readStart.tv_sec) * 1'000'000'000LL + readStart.tv_nsec;
-        return m + slackNs < r;
+        // A time well in the future (copied from another machine) is no change of this moment.
+        return m + slackNs < r || m > r + slackNs;
     }
 
     struct Listing {

@@ -1,0 +1,574 @@
+#include "platform/file_system.h"
+
+#include "temp_folder.h"
+
+#include <ctime>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <regex>
+#include <set>
+#include <sys/stat.h>
+
+namespace quenby {
+namespace {
+
+    // Sets an environment variable for one test and puts the old value back.
+    class ScopedEnv {
+    public:
+        ScopedEnv(const char* name, const char* value)
+            : m_name(name)
+        {
+            if (const char* old = std::getenv(name))
+                m_old = old;
+            if (value)
+                ::setenv(name, value, 1);
+            else
+                ::unsetenv(name);
+        }
+        ~ScopedEnv()
+        {
+            if (m_old)
+                ::setenv(m_name, m_old->c_str(), 1);
+            else
+                ::unsetenv(m_name);
+        }
+
+    private:
+        const char* m_name;
+        std::optional<std::string> m_old;
+    };
+
+    class FileSystemTest : public ::testing::Test {
+    protected:
+        void SetUp() override { SetDriveMap("C=" + m_root.Path()); }
+        void TearDown() override { ResetDriveMap(); }
+
+        test::TempFolder m_root;
+    };
+
+    TEST(DriveMapTest, ParsesTheDriveListAndMapsHostPathsBack)
+    {
+        SetDriveMap(" c = /t/c/ ;D:=/t/c/sub;1=/bad;no-equals;E=;z=/");
+        EXPECT_EQ(DriveFolder('C'), "/t/c");
+        EXPECT_EQ(DriveFolder('d'), "/t/c/sub");
+        EXPECT_EQ(DriveFolder('Z'), "/");
+        EXPECT_FALSE(DriveFolder('E'));
+        EXPECT_FALSE(DriveFolder('Q'));
+        EXPECT_FALSE(DriveFolder('1'));
+
+        const struct {
+            const char* native;
+            const char* windows;
+        } cases[] = {
+            { "/t/c/Routes/USA1", "C:\\Routes\\USA1" },
+            { "/t/c", "C:\\" },
+            { "/t/c/", "C:\\" },
+            { "/t/c/sub/x.con", "D:\\x.con" }, // the longest folder wins
+            { "/t/cx/y", "Z:\\t\\cx\\y" }, // a prefix of a name is no folder
+            { "/t/c/a/../b//./c", "C:\\b\\c" },
+            { "/", "Z:\\" },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(ToWindowsPath(c.native), c.windows) << c.native;
+
+        SetDriveMap("C=/t/c");
+        EXPECT_EQ(ToWindowsPath("/elsewhere/x"), "");
+        ResetDriveMap();
+    }
+
+    TEST(DriveMapTest, DefaultsToTheWinePrefixDriveLinksWithZForTheRoot)
+    {
+        test::TempFolder prefix;
+        prefix.MakeFolders("dosdevices");
+        prefix.MakeFolders("drive_c/Program Files");
+        prefix.MakeFolders("games");
+        ASSERT_EQ(::symlink("../drive_c", (prefix / "dosdevices/c:").c_str()), 0);
+        ASSERT_EQ(::symlink((prefix / "games").c_str(), (prefix / "dosdevices/g:").c_str()), 0);
+        ASSERT_EQ(::symlink("/dev/null", (prefix / "dosdevices/com1").c_str()), 0);
+        ScopedEnv drives("QUENBY_DRIVES", nullptr);
+        ScopedEnv wine("WINEPREFIX", prefix.Path().c_str());
+        ResetDriveMap();
+        char real[PATH_MAX];
+        ASSERT_TRUE(::realpath(prefix.Path().c_str(), real));
+        EXPECT_EQ(DriveFolder('C'), std::string(real) + "/drive_c");
+        EXPECT_EQ(DriveFolder('G'), std::string(real) + "/games");
+        EXPECT_EQ(DriveFolder('Z'), "/");
+        EXPECT_TRUE(FolderExists("c:\\program files"));
+        {
+            ScopedEnv set("QUENBY_DRIVES", "D=/data");
+            ResetDriveMap();
+            EXPECT_EQ(DriveFolder('D'), "/data");
+            EXPECT_FALSE(DriveFolder('C'));
+            EXPECT_FALSE(DriveFolder('Z'));
+        }
+        ResetDriveMap();
+    }
+
+    TEST_F(FileSystemTest, ResolvesEachPartIgnoringCaseAndKeepsTheOnDiskCase)
+    {
+        m_root.Write("TRAINS/Trainset/Dash9/dash9.ENG");
+        const std::string dash9 = m_root / "TRAINS/Trainset/Dash9/dash9.ENG";
+        const struct {
+            const char* windows;
+            ResolveStatus status;
+            std::string native;
+            bool exists;
+        } cases[] = {
+            { "C:\\trains\\TRAINSET\\dash9\\DASH9.eng", ResolveStatus::Ok, dash9, true },
+            { "c:/Trains/trainset\\DASH9//Dash9.Eng", ResolveStatus::Ok, dash9, true },
+            { "C:\\Trains\\.\\Consists\\..\\TRAINSET\\Dash9\\dash9.eng", ResolveStatus::Ok, dash9,
+                true },
+            { "C:\\trains\\Consists\\New.con", ResolveStatus::Ok,
+                m_root / "TRAINS/Consists/New.con", false },
+            { "C:\\trains\\trainset\\dash9\\dash9.eng\\below", ResolveStatus::Ok, dash9 + "/below",
+                false },
+            { "C:\\", ResolveStatus::Ok, m_root.Path(), true },
+            { "C:\\..\\..\\trains", ResolveStatus::Ok, m_root / "TRAINS", true },
+            { "Q:\\trains", ResolveStatus::NoDrive, "", false },
+            { "", ResolveStatus::BadPath, "", false },
+            { "C:\\tra*ns", ResolveStatus::BadPath, "", false },
+            { "C:\\trains:stream", ResolveStatus::BadPath, "", false },
+            { "1:\\trains", ResolveStatus::BadPath, "", false },
+        };
+        for (const auto& c : cases) {
+            const ResolvedPath r = ResolvePath(c.windows);
+            EXPECT_EQ(r.status, c.status) << c.windows;
+            if (c.status == ResolveStatus::Ok) {
+                EXPECT_EQ(r.native, c.native) << c.windows;
+                EXPECT_EQ(r.exists, c.exists) << c.windows;
+            }
+        }
+        EXPECT_TRUE(FileExists("C:\\TRAINS\\TRAINSET\\DASH9\\DASH9.ENG"));
+        EXPECT_FALSE(FolderExists("C:\\TRAINS\\TRAINSET\\DASH9\\DASH9.ENG"));
+        EXPECT_TRUE(FolderExists("c:\\trains\\trainset"));
+        EXPECT_FALSE(FileExists("c:\\trains\\trainset"));
+        EXPECT_EQ(NativePath("Q:\\x"), "");
+    }
+
+    TEST_F(FileSystemTest, TwoEntriesDifferingOnlyInCaseAreAmbiguousNeverAGuess)
+    {
+        m_root.Write("ROUTES/USA1/usa1.trk");
+        m_root.Write("ROUTES/usa1/usa1.trk");
+        m_root.Write("ROUTES/Other/a.act");
+        m_root.Write("ROUTES/Other/A.ACT");
+        for (const char* path : { "C:\\Routes\\usa1\\usa1.trk", "C:\\Routes\\USA1\\usa1.trk",
+                 "C:\\Routes\\Usa1\\New\\x", "C:\\Routes\\other\\a.act" }) {
+            const ResolvedPath r = ResolvePath(path);
+            EXPECT_EQ(r.status, ResolveStatus::Ambiguous) << path;
+            EXPECT_FALSE(r.exists) << path;
+            EXPECT_EQ(NativePath(path), "") << path;
+            EXPECT_FALSE(FileExists(path)) << path;
+        }
+        EXPECT_FALSE(CreateFolders("C:\\routes\\usa1\\ACTIVITIES"));
+        EXPECT_FALSE(m_root.Exists("ROUTES/USA1/ACTIVITIES"));
+        EXPECT_FALSE(m_root.Exists("ROUTES/usa1/ACTIVITIES"));
+        EXPECT_TRUE(
+            FileExists("C:\\routes\\other\\..\\USA1\\..\\OTHER\\..\\..\\ROUTES\\Other\\"
+                       "..\\Other\\..\\Other\\..\\other\\..\\Other\\..\\other\\..\\Other\\"
+                       "..\\Other\\..\\Other\\..\\usa1\\..\\Other\\..\\Other\\..\\Other\\..\\"
+                       "..\\ROUTES\\..\\ROUTES\\Other\\..\\..\\ROUTES\\..\\ROUTES\\..\\ROUTES\\"
+                       "USA1\\usa1.trk")
+            == false); // still ambiguous at the end
+        EXPECT_EQ(
+            RenameNoReplace("C:\\routes\\other\\a.act", "C:\\routes\\b.act"), RenameResult::Failed);
+    }
+
+    TEST_F(FileSystemTest, CreatesFoldersInTheCaseGivenAndReusesExistingOnesInAnyCase)
+    {
+        m_root.MakeFolders("TRAINS/TRAINSET");
+        EXPECT_TRUE(CreateFolders("C:\\trains\\Consists\\Sub"));
+        EXPECT_TRUE(m_root.Exists("TRAINS/Consists/Sub"));
+        EXPECT_FALSE(m_root.Exists("trains"));
+        EXPECT_TRUE(CreateFolders("C:\\TRAINS\\CONSISTS\\sub")); // all there already
+        EXPECT_FALSE(m_root.Exists("TRAINS/CONSISTS"));
+        EXPECT_TRUE(FolderExists("C:\\Trains\\Consists\\SUB"));
+
+        m_root.Write("TRAINS/file.txt");
+        EXPECT_FALSE(CreateFolders("C:\\TRAINS\\FILE.TXT\\below"));
+        EXPECT_FALSE(CreateFolders("Q:\\x"));
+    }
+
+    TEST_F(FileSystemTest, ListingsStayRightAfterTheProgramsOwnChanges)
+    {
+        m_root.Write("A/one.con", "1");
+        m_root.Write("A/two.con", "2");
+        ASSERT_TRUE(FileExists("C:\\a\\ONE.CON")); // the folder's listing is now cached
+
+        EXPECT_EQ(RenameNoReplace("C:\\a\\one.con", "C:\\a\\Three.CON"), RenameResult::Ok);
+        EXPECT_FALSE(FileExists("C:\\a\\one.con"));
+        EXPECT_EQ(NativePath("C:\\a\\three.con"), m_root / "A/Three.CON");
+        EXPECT_TRUE(CreateFolders("C:\\a\\Sub"));
+        EXPECT_EQ(RenameNoReplace("C:\\a\\two.con", "C:\\A\\SUB\\two.con"), RenameResult::Ok);
+        EXPECT_TRUE(FileExists("C:\\a\\sub\\TWO.con"));
+        EXPECT_FALSE(FileExists("C:\\a\\two.con"));
+        EXPECT_TRUE(WriteFileAtomic("C:\\a\\New.dat", "new"));
+        EXPECT_TRUE(FileExists("C:\\a\\new.DAT"));
+        FILE* f = OpenFile("C:\\a\\Opened.txt", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        EXPECT_TRUE(DeleteFileAt("C:\\a\\three.con"));
+        EXPECT_FALSE(FileExists("C:\\a\\three.con"));
+
+        std::vector<std::string> names;
+        for (const FindEntry& e : FindEntries("C:\\A"))
+            names.push_back(e.name);
+        EXPECT_EQ(names, (std::vector<std::string> { "New.dat", "Opened.txt", "Sub" }));
+
+        InvalidateListingCache(); // what is on disk agrees
+        names.clear();
+        for (const FindEntry& e : FindEntries("C:\\A"))
+            names.push_back(e.name);
+        EXPECT_EQ(names, (std::vector<std::string> { "New.dat", "Opened.txt", "Sub" }));
+        EXPECT_TRUE(RemoveEmptyFolder("C:\\a\\sub") == false); // two.con is in it
+        EXPECT_TRUE(DeleteFileAt("C:\\a\\sub\\two.con"));
+        EXPECT_TRUE(RemoveEmptyFolder("C:\\a\\sub"));
+        EXPECT_FALSE(FolderExists("C:\\a\\sub"));
+    }
+
+    TEST_F(FileSystemTest, ListingsNoticeChangesMadeBehindTheProgramsBack)
+    {
+        m_root.Write("B/old.pat");
+        ASSERT_TRUE(FileExists("C:\\b\\old.pat"));
+        ASSERT_FALSE(FileExists("C:\\b\\new.pat"));
+
+        m_root.Write("B/New.pat");
+        EXPECT_TRUE(FileExists("C:\\b\\new.pat"));
+        ASSERT_EQ(::rename((m_root / "B/old.pat").c_str(), (m_root / "B/OLD.PAT").c_str()), 0);
+        EXPECT_EQ(NativePath("C:\\b\\old.pat"), m_root / "B/OLD.PAT");
+        ASSERT_EQ(::unlink((m_root / "B/New.pat").c_str()), 0);
+        EXPECT_FALSE(FileExists("C:\\b\\new.pat"));
+        m_root.Write("B/old.pat"); // now two names differ only in case
+        EXPECT_EQ(ResolvePath("C:\\b\\old.pat").status, ResolveStatus::Ambiguous);
+        // A file system with a coarse clock gives a change in the same tick the same time: a
+        // folder read within that tick must be read again.
+        struct timespec now[2];
+        ::clock_gettime(CLOCK_REALTIME, &now[1]);
+        now[0] = now[1];
+        ASSERT_EQ(::utimensat(AT_FDCWD, (m_root / "B").c_str(), now, 0), 0);
+        ASSERT_FALSE(FileExists("C:\\b\\same-tick.pat"));
+        m_root.Write("B/same-tick.pat");
+        ASSERT_EQ(::utimensat(AT_FDCWD, (m_root / "B").c_str(), now, 0), 0);
+        EXPECT_TRUE(FileExists("C:\\b\\same-tick.pat"));
+        // A folder replaced by another of the same name.
+        ASSERT_EQ(::rename((m_root / "B").c_str(), (m_root / "B2").c_str()), 0);
+        m_root.Write("B/fresh.pat");
+        EXPECT_TRUE(FileExists("C:\\b\\FRESH.pat"));
+        EXPECT_FALSE(FileExists("C:\\b\\OLD.PAT"));
+    }
+
+    TEST(MaskTest, MatchesWindowsWildcardsIgnoringCase)
+    {
+        const struct {
+            const char* name;
+            const char* mask;
+            bool matches;
+        } cases[] = {
+            { "dash9.eng", "*.ENG", true }, { "dash9.eng.bak", "*.eng", false },
+            { "README", "*.*", true }, { "a.b.c", "*.*", true }, { "README", "*", true },
+            { "", "*", true }, { "a.con", "?.con", true }, { "ab.con", "?.con", false },
+            { "\xC3\xA9.con", "?.con", true }, // one character, two bytes
+            { "x1.pat", "X[0-9].PAT", true }, { "xa.pat", "x[0-9].pat", false },
+            { "xa.pat", "x[!0-9].pat", true }, { "xB.pat", "x[abc].pat", true },
+            { "Consist.CON", "c*t.con", true }, { "abcabd", "*abd", true },
+            { "ab", "a*b*c", false }, { "abc", "abc", true }, { "abcd", "abc", false },
+            { "x.con", "[x.con", false }, // invalid masks match nothing
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " / " << c.mask;
+
+        for (const char* valid : { "*", "*.con", "[a-c]*", "[!x]" })
+            EXPECT_TRUE(IsValidMask(valid)) << valid;
+        for (const char* invalid : { "[abc", "*.[con", "a[]", "[!]" })
+            EXPECT_FALSE(IsValidMask(invalid)) << invalid;
+    }
+
+    TEST_F(FileSystemTest, FindEntriesSeesEveryKindOfEntryThatMatches)
+    {
+        m_root.Write("F/b.CON", "12345");
+        m_root.Write("F/a.con", "1");
+        m_root.Write("F/.hidden.con", "");
+        m_root.Write("F/c.txt");
+        m_root.MakeFolders("F/Dir.con");
+        ASSERT_EQ(::chmod((m_root / "F/a.con").c_str(), 0444), 0);
+        ASSERT_EQ(::symlink("Dir.con", (m_root / "F/link.con").c_str()), 0);
+
+        const std::vector<FindEntry> entries = FindEntries("C:\\f", "*.con");
+        ASSERT_EQ(entries.size(), 5u);
+        const struct {
+            const char* name;
+            bool isFolder, isHidden, isReadOnly, isSymlink;
+            uint64_t size;
+        } expected[] = {
+            { ".hidden.con", false, true, false, false, 0 },
+            { "a.con", false, false, true, false, 1 },
+            { "b.CON", false, false, false, false, 5 },
+            { "Dir.con", true, false, false, false, 0 },
+            { "link.con", true, false, false, true, 0 },
+        };
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].name, expected[i].name);
+            EXPECT_EQ(entries[i].isFolder, expected[i].isFolder) << expected[i].name;
+            EXPECT_EQ(entries[i].isHidden, expected[i].isHidden) << expected[i].name;
+            EXPECT_EQ(entries[i].isSymlink, expected[i].isSymlink) << expected[i].name;
+            EXPECT_EQ(entries[i].size, expected[i].size) << expected[i].name;
+            if (::geteuid() != 0 || !expected[i].isReadOnly) {
+                EXPECT_EQ(entries[i].isReadOnly, expected[i].isReadOnly) << expected[i].name;
+            }
+            EXPECT_GT(entries[i].writeTime, 0) << expected[i].name;
+        }
+        EXPECT_EQ(FindEntries("C:\\f", "*.*").size(), 6u);
+        EXPECT_TRUE(FindEntries("C:\\f", "[*.con").empty());
+        EXPECT_TRUE(FindEntries("C:\\missing").empty());
+
+        EXPECT_TRUE(SetReadOnly("C:\\f\\A.CON", false));
+        EXPECT_FALSE(GetEntry("C:\\f\\a.con")->isReadOnly);
+        EXPECT_TRUE(SetReadOnly("C:\\f\\a.con", true));
+        EXPECT_TRUE(GetEntry("C:\\f\\a.con")->isReadOnly);
+        EXPECT_EQ(GetEntry("C:\\F\\B.con")->name, "b.CON");
+        EXPECT_FALSE(GetEntry("C:\\f\\none"));
+    }
+
+    TEST_F(FileSystemTest, RenamesNeverReplaceAndTellTheFailuresApart)
+    {
+        m_root.Write("S/a.con", "source");
+        m_root.Write("S/b.con", "other");
+        m_root.Write("D/A.CON", "existing in another case");
+        m_root.MakeFolders("S/Tree/Inner");
+        m_root.MakeFolders("D/Empty");
+
+        const struct {
+            const char* from;
+            const char* to;
+            RenameResult result;
+        } cases[] = {
+            { "C:\\s\\a.con", "C:\\s\\b.con", RenameResult::DestinationExists },
+            { "C:\\s\\a.con", "C:\\d\\a.con", RenameResult::DestinationExists },
+            { "C:\\s\\tree", "C:\\d\\empty", RenameResult::DestinationExists },
+            { "C:\\s\\missing.con", "C:\\d\\x.con", RenameResult::SourceMissing },
+            { "C:\\s\\a.con", "C:\\nowhere\\a.con", RenameResult::Failed },
+            { "Q:\\a.con", "C:\\d\\x.con", RenameResult::Failed },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(RenameNoReplace(c.from, c.to), c.result) << c.from << " -> " << c.to;
+        EXPECT_EQ(m_root.Read("S/a.con"), "source");
+        EXPECT_EQ(m_root.Read("S/b.con"), "other");
+        EXPECT_EQ(m_root.Read("D/A.CON"), "existing in another case");
+        EXPECT_TRUE(m_root.Exists("S/Tree/Inner"));
+
+        EXPECT_EQ(RenameNoReplace("C:\\S\\TREE", "C:\\d\\Moved"), RenameResult::Ok);
+        EXPECT_TRUE(m_root.Exists("D/Moved/Inner"));
+        EXPECT_EQ(RenameNoReplace("C:\\s\\b.con", "C:\\d\\moved\\b.con"), RenameResult::Ok);
+        EXPECT_EQ(m_root.Read("D/Moved/b.con"), "other");
+
+        if (::geteuid() != 0) {
+            ASSERT_EQ(::chmod((m_root / "S").c_str(), 0555), 0);
+            EXPECT_EQ(
+                RenameNoReplace("C:\\s\\a.con", "C:\\d\\new.con"), RenameResult::AccessDenied);
+            ::chmod((m_root / "S").c_str(), 0755);
+        }
+    }
+
+    TEST_F(FileSystemTest, ARenameToAnotherFileSystemIsRefused)
+    {
+        struct stat here, shm;
+        if (::stat(m_root.Path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0
+            || here.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0)
+            GTEST_SKIP() << "no second file system to move to";
+        ScopedEnv tmp("TMPDIR", "/dev/shm");
+        test::TempFolder other;
+        SetDriveMap("C=" + m_root.Path() + ";D=" + other.Path());
+        m_root.Write("a.con", "kept");
+        EXPECT_EQ(RenameNoReplace("C:\\a.con", "D:\\a.con"), RenameResult::CrossDevice);
+        EXPECT_EQ(m_root.Read("a.con"), "kept");
+        EXPECT_FALSE(other.Exists("a.con"));
+    }
+
+    TEST_F(FileSystemTest, SameFileGoesByDeviceAndInode)
+    {
+        m_root.Write("x/File.dat", "same");
+        m_root.Write("x/copy.dat", "same");
+        ASSERT_EQ(::link((m_root / "x/File.dat").c_str(), (m_root / "x/hard.dat").c_str()), 0);
+        EXPECT_TRUE(SameFile("C:\\x\\file.dat", "C:\\X\\FILE.DAT"));
+        EXPECT_TRUE(SameFile("C:\\x\\file.dat", "C:\\x\\hard.dat"));
+        EXPECT_FALSE(SameFile("C:\\x\\file.dat", "C:\\x\\copy.dat"));
+        EXPECT_FALSE(SameFile("C:\\x\\file.dat", "C:\\x\\missing.dat"));
+    }
+
+    TEST_F(FileSystemTest, AtomicWritesReplaceWholeFilesAndLeaveNothingElse)
+    {
+        m_root.Write("Data/Cache.QBC", "old contents");
+        ASSERT_EQ(::chmod((m_root / "Data/Cache.QBC").c_str(), 0640), 0);
+        EXPECT_TRUE(WriteFileAtomic("C:\\data\\cache.qbc", "new"));
+        EXPECT_EQ(m_root.Read("Data/Cache.QBC"), "new");
+        struct stat st;
+        ASSERT_EQ(::stat((m_root / "Data/Cache.QBC").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        EXPECT_TRUE(WriteFileAtomic("C:\\data\\Empty.qbc", ""));
+        EXPECT_EQ(m_root.Read("Data/Empty.qbc"), "");
+        EXPECT_FALSE(WriteFileAtomic("C:\\nowhere\\x.qbc", "x"));
+        EXPECT_FALSE(WriteFileAtomic("C:\\data", "x"));
+        InvalidateListingCache();
+        std::vector<std::string> names;
+        for (const FindEntry& e : FindEntries("C:\\data"))
+            names.push_back(e.name);
+        EXPECT_EQ(names, (std::vector<std::string> { "Cache.QBC", "Empty.qbc" }));
+
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile("C:\\DATA\\CACHE.QBC", bytes));
+        EXPECT_EQ(bytes, "new");
+        EXPECT_FALSE(ReadWholeFile("C:\\data\\missing", bytes));
+    }
+
+    std::time_t Local(int year, int month, int day, int hour, int minute, int second)
+    {
+        std::tm t {};
+        t.tm_year = year - 1900;
+        t.tm_mon = month - 1;
+        t.tm_mday = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        t.tm_sec = second;
+        t.tm_isdst = -1;
+        return std::mktime(&t);
+    }
+
+    TEST(DosDateTimeTest, PacksTheLocalTimeInTwoSecondSteps)
+    {
+        const struct {
+            std::time_t when;
+            uint32_t packed;
+        } cases[] = {
+            { Local(1980, 1, 1, 0, 0, 0), 0x00210000u },
+            { Local(1980, 1, 1, 0, 0, 1), 0x00210000u },
+            { Local(2024, 3, 15, 13, 45, 31),
+                (((44u << 9) | (3u << 5) | 15u) << 16) | ((13u << 11) | (45u << 5) | 15u) },
+            { Local(2001, 12, 31, 23, 59, 59),
+                (((21u << 9) | (12u << 5) | 31u) << 16) | ((23u << 11) | (59u << 5) | 29u) },
+            { Local(1979, 12, 31, 23, 59, 59), 0x00210000u }, // before 1980: the first day
+            { Local(1970, 1, 2, 0, 0, 0), 0x00210000u },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(static_cast<uint32_t>(ToDosDateTime(c.when)), c.packed) << c.when;
+    }
+
+    TEST_F(FileSystemTest, FileTimesAreReadAndSetAndAFileBefore1980StillHasADate)
+    {
+        m_root.Write("t/old.asv");
+        m_root.MakeFolders("t/folder");
+        FileTimes times;
+        times.access = Local(2003, 6, 1, 12, 0, 0);
+        times.write = Local(2002, 5, 4, 10, 20, 30);
+        EXPECT_TRUE(SetFileTimes("C:\\T\\OLD.ASV", times));
+        const auto read = GetFileTimes("C:\\t\\old.asv");
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->access, times.access);
+        EXPECT_EQ(read->write, times.write);
+        EXPECT_EQ(FileDosDateTime("C:\\t\\old.asv"), ToDosDateTime(times.write));
+
+        times.write = Local(1975, 7, 1, 8, 0, 0);
+        ASSERT_TRUE(SetFileTimes("C:\\t\\old.asv", times));
+        EXPECT_EQ(FileDosDateTime("C:\\t\\old.asv"), 0x00210000);
+        EXPECT_EQ(FileDosDateTime("C:\\t\\missing.asv"), -1);
+        EXPECT_EQ(FileDosDateTime("C:\\t\\folder"), -1);
+        EXPECT_FALSE(GetFileTimes("C:\\t\\missing.asv"));
+        EXPECT_FALSE(SetFileTimes("C:\\t\\missing.asv", times));
+    }
+
+    TEST_F(FileSystemTest, TemporaryFilesAreNewUniqueAndOpen)
+    {
+        m_root.MakeFolders("Temp");
+        ScopedEnv tmp("TMPDIR", (m_root / "Temp").c_str());
+        EXPECT_EQ(TempFolder(), "C:\\Temp");
+        const std::regex form("C:\\\\Temp\\\\QBL[0-9A-F]{4}\\.TMP");
+        std::set<std::string> seen;
+        for (int i = 0; i < 200; ++i) {
+            TempFile t = CreateTempFile("QBLog");
+            ASSERT_NE(t.file, nullptr);
+            EXPECT_TRUE(std::regex_match(t.windowsPath, form)) << t.windowsPath;
+            EXPECT_TRUE(seen.insert(t.windowsPath).second) << t.windowsPath;
+            std::fputs("line", t.file);
+            std::fclose(t.file);
+            std::string bytes;
+            EXPECT_TRUE(ReadWholeFile(t.windowsPath, bytes));
+            EXPECT_EQ(bytes, "line");
+        }
+        EXPECT_EQ(CreateTempFile("ab").windowsPath.substr(8, 2), "ab");
+
+        ScopedEnv unmapped("TMPDIR", nullptr); // /tmp lies on no drive here
+        EXPECT_EQ(CreateTempFile("QBL").file, nullptr);
+    }
+
+    TEST_F(FileSystemTest, ATemporaryFileNeverTakesANameThatExists)
+    {
+        m_root.MakeFolders("Busy");
+        ScopedEnv tmp("TMPDIR", (m_root / "Busy").c_str());
+        TempFile first = CreateTempFile("EXC");
+        ASSERT_NE(first.file, nullptr);
+        std::fclose(first.file);
+        // Take the names that follow the first one, as files left by earlier runs would.
+        const unsigned number = std::stoul(first.windowsPath.substr(11, 4), nullptr, 16);
+        std::set<std::string> taken;
+        for (unsigned n = number + 1; taken.size() < 64; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "EXC%04X.TMP", n & 0xFFFF);
+            if ((n & 0xFFFF) == 0)
+                continue;
+            m_root.Write(std::string("Busy/") + name, "taken");
+            taken.insert(std::string("C:\\Busy\\") + name);
+        }
+        TempFile second = CreateTempFile("EXC");
+        ASSERT_NE(second.file, nullptr);
+        std::fclose(second.file);
+        EXPECT_EQ(taken.count(second.windowsPath), 0u) << second.windowsPath;
+        EXPECT_NE(second.windowsPath, first.windowsPath);
+        for (const std::string& path : taken) {
+            std::string bytes;
+            ASSERT_TRUE(ReadWholeFile(path, bytes));
+            EXPECT_EQ(bytes, "taken") << path;
+        }
+    }
+
+    TEST(SafeRelativePathTest, AcceptsOnlyPathsThatStayInsideTheirRoot)
+    {
+        const struct {
+            const char* path;
+            bool safe;
+        } cases[] = {
+            { "TRAINS\\TRAINSET\\DASH9\\dash9.eng", true },
+            { "ROUTES/USA1/ACTIVITIES/x.act", true },
+            { "file.con", true },
+            { ".\\TRAINS\\x.con", true },
+            { "A\\..\\B", true },
+            { "A\\B\\..\\..\\C", true },
+            { "..\\B", false },
+            { "A\\..\\..\\B", false },
+            { "A/../../B", false },
+            { "..", false },
+            { "C:\\TRAINS\\x.con", false },
+            { "C:TRAINS", false },
+            { "\\TRAINS\\x.con", false },
+            { "/etc/passwd", false },
+            { "\\\\server\\share", false },
+            { "TRAINS\\\\x.con", false },
+            { "TRAINS\\", false },
+            { "", false },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
+    }
+
+    TEST_F(FileSystemTest, TheCurrentFolderIsGivenAndTakenInWindowsForm)
+    {
+        m_root.Write("Work/here.txt");
+        char old[PATH_MAX];
+        ASSERT_TRUE(::getcwd(old, sizeof old));
+        ASSERT_TRUE(SetCurrentFolder("C:\\work"));
+        EXPECT_EQ(CurrentFolder(), "C:\\Work");
+        EXPECT_TRUE(FileExists("HERE.TXT")); // relative to the current folder, as on Windows
+        EXPECT_TRUE(FileExists("\\work\\here.txt"));
+        EXPECT_FALSE(SetCurrentFolder("C:\\missing"));
+        ASSERT_EQ(::chdir(old), 0);
+    }
+
+} // namespace
+} // namespace quenby

@@ -1,0 +1,303 @@
+#include "platform/registry_store.h"
+
+#include "temp_folder.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+namespace quenby {
+namespace {
+
+    const char* const kSettings = "SOFTWARE\\Holvane\\Quenby";
+    constexpr RegistryRoot kMachine = RegistryRoot::LocalMachine;
+
+    std::vector<std::string> FolderNames(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (const dirent* e = ::readdir(d)) {
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                    names.push_back(e->d_name);
+            }
+            ::closedir(d);
+        }
+        return names;
+    }
+
+    class RegistryStoreTest : public ::testing::Test {
+    protected:
+        RegistryStore Store() const
+        {
+            RegistryStore store(m_dir / "config/Holvane/Quenby.reg");
+            store.SetWinePrefix(m_dir / "wine");
+            return store;
+        }
+        std::string FileText() const { return m_dir.Read("config/Holvane/Quenby.reg"); }
+
+        test::TempFolder m_dir;
+    };
+
+    TEST_F(RegistryStoreTest, ValuesOfEveryTypeSurviveSavingAndReading)
+    {
+        RegistryStore store = Store();
+        const std::string tricky = "C:\\Program Files\\\"Quoted\"\\";
+        const std::string lines = "first\r\nsecond\ttab";
+        const std::string accented = "Z\xC3\xBCrich \xE2\x82\xAC";
+        const std::string notUtf8 = "caf\xE9\r\n";
+        store.WriteString(kMachine, kSettings, "Path", tricky);
+        store.WriteString(kMachine, kSettings, "", "default");
+        store.WriteString(kMachine, kSettings, "Lines", lines);
+        store.WriteString(kMachine, kSettings, "Accented", accented);
+        store.WriteString(kMachine, kSettings, "Latin1", notUtf8);
+        store.WriteString(kMachine, kSettings, "Empty", "");
+        store.WriteInteger(kMachine, std::string(kSettings) + "\\Fonts\\Tree", "Colour", 42);
+        store.WriteBinary(
+            kMachine, std::string(kSettings) + "\\Fonts\\Tree", "Data", { 1, 2, 0xff });
+        store.WriteBinary(kMachine, kSettings, "Nothing", {});
+
+        const std::string text = FileText();
+        EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\r\n", 0), 0u);
+        for (const char* line : { "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Holvane\\Quenby]\r\n",
+                 "\"Path\"=\"C:\\\\Program Files\\\\\\\"Quoted\\\"\\\\\"\r\n", "@=\"default\"\r\n",
+                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Holvane\\Quenby\\Fonts\\Tree]\r\n",
+                 "\"Colour\"=dword:0000002a\r\n", "\"Data\"=hex:01,02,ff\r\n",
+                 "\"Nothing\"=hex:\r\n" })
+            EXPECT_NE(text.find(line), std::string::npos) << line;
+
+        RegistryStore reread = Store();
+        struct Expected {
+            const char* name;
+            std::string text;
+        };
+        for (const Expected& e :
+            std::vector<Expected> { { "Path", tricky }, { "", "default" }, { "Lines", lines },
+                { "Accented", accented }, { "Latin1", notUtf8 }, { "Empty", "" } }) {
+            const auto value = reread.ReadValue(kMachine, kSettings, e.name);
+            ASSERT_TRUE(value) << e.name;
+            EXPECT_EQ(value->type, RegistryValue::Type::String) << e.name;
+            EXPECT_EQ(value->text, e.text) << e.name;
+        }
+        const auto colour
+            = reread.ReadValue(kMachine, std::string(kSettings) + "\\Fonts\\Tree", "Colour");
+        ASSERT_TRUE(colour);
+        EXPECT_EQ(colour->type, RegistryValue::Type::Integer);
+        EXPECT_EQ(colour->integer, 42u);
+        const auto data
+            = reread.ReadValue(kMachine, std::string(kSettings) + "\\Fonts\\Tree", "Data");
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->type, RegistryValue::Type::Binary);
+        EXPECT_EQ(data->bytes, (std::vector<uint8_t> { 1, 2, 0xff }));
+        const auto nothing = reread.ReadValue(kMachine, kSettings, "Nothing");
+        ASSERT_TRUE(nothing);
+        EXPECT_EQ(nothing->type, RegistryValue::Type::Binary);
+        EXPECT_TRUE(nothing->bytes.empty());
+    }
+
+    TEST_F(RegistryStoreTest, NamesIgnoreCaseAndKeepTheirFirstSpellingAndCreationOrder)
+    {
+        RegistryStore store = Store();
+        store.WriteString(kMachine, kSettings, "Zeta", "1");
+        store.WriteString(kMachine, kSettings, "alpha", "2");
+        store.WriteString(kMachine, kSettings, "Mid", "3");
+        store.WriteString(kMachine, "software\\HOLVANE\\quenby", "ALPHA", "changed");
+        store.CreateKey(kMachine, std::string(kSettings) + "\\MRUs");
+        store.CreateKey(kMachine, std::string(kSettings) + "\\Filters\\Stock");
+        store.CreateKey(kMachine, std::string(kSettings) + "\\Editor");
+        store.CreateKey(kMachine, std::string(kSettings) + "\\FILTERS");
+
+        RegistryStore reread = Store();
+        for (RegistryStore* s : { &store, &reread }) {
+            EXPECT_EQ(s->ValueNames(kMachine, kSettings),
+                (std::vector<std::string> { "Zeta", "alpha", "Mid" }));
+            EXPECT_EQ(s->ReadValue(kMachine, kSettings, "aLpHa")->text, "changed");
+            EXPECT_EQ(s->ReadValue(kMachine, kSettings, "aLpHa")->name, "alpha");
+            EXPECT_EQ(s->SubkeyNames(kMachine, kSettings),
+                (std::vector<std::string> { "MRUs", "Filters", "Editor" }));
+            EXPECT_TRUE(s->KeyExists(kMachine, "SOFTWARE\\holvane\\QUENBY\\filters\\STOCK"));
+            EXPECT_FALSE(s->KeyExists(kMachine, "SOFTWARE\\Holvane\\Quenby\\Missing"));
+            EXPECT_FALSE(s->KeyExists(RegistryRoot::CurrentUser, kSettings));
+            EXPECT_FALSE(s->ReadValue(kMachine, kSettings, "Missing"));
+        }
+    }
+
+    TEST_F(RegistryStoreTest, DeletesRemoveOnlyWhatTheyNameAndMissingOnesPassSilently)
+    {
+        RegistryStore store = Store();
+        const std::string mrus = std::string(kSettings) + "\\MRUs";
+        store.WriteString(kMachine, mrus, "0", "a.qbs");
+        store.WriteString(kMachine, mrus, "1", "b.qbs");
+        store.WriteString(kMachine, mrus + "\\Deeper", "x", "y");
+
+        store.DeleteValue(kMachine, mrus, "0");
+        store.DeleteValue(kMachine, mrus, "0");
+        store.DeleteValue(kMachine, "SOFTWARE\\Nowhere", "0");
+        store.DeleteKey(kMachine, "SOFTWARE\\Nowhere");
+        EXPECT_THROW(store.DeleteKey(kMachine, mrus), RegistryError); // it still has a subkey
+        store.DeleteKey(kMachine, mrus + "\\deeper");
+
+        RegistryStore reread = Store();
+        EXPECT_EQ(reread.ValueNames(kMachine, mrus), (std::vector<std::string> { "1" }));
+        EXPECT_TRUE(reread.SubkeyNames(kMachine, mrus).empty());
+        reread.DeleteKey(kMachine, mrus);
+        EXPECT_FALSE(Store().KeyExists(kMachine, mrus));
+        EXPECT_TRUE(Store().KeyExists(kMachine, kSettings));
+    }
+
+    TEST_F(RegistryStoreTest, SavesLeaveOnlyTheStoreFileBehind)
+    {
+        RegistryStore store = Store();
+        for (int i = 0; i < 20; ++i)
+            store.WriteString(kMachine, kSettings, "Value" + std::to_string(i), std::to_string(i));
+        EXPECT_EQ(
+            FolderNames(m_dir / "config/Holvane"), (std::vector<std::string> { "Quenby.reg" }));
+    }
+
+    TEST_F(RegistryStoreTest, FailSwitchesThrowAndLeaveFileAndValuesAsTheyWere)
+    {
+        RegistryStore store = Store();
+        store.WriteString(kMachine, kSettings, "Kept", "old");
+        const std::string before = FileText();
+
+        store.SetFailWrites(true);
+        EXPECT_THROW(store.WriteString(kMachine, kSettings, "Kept", "new"), RegistryError);
+        EXPECT_THROW(store.WriteString(kMachine, kSettings, "Added", "new"), RegistryError);
+        EXPECT_THROW(store.WriteInteger(kMachine, kSettings, "Number", 1), RegistryError);
+        EXPECT_THROW(store.WriteBinary(kMachine, kSettings, "Bytes", { 1 }), RegistryError);
+        EXPECT_THROW(store.CreateKey(kMachine, std::string(kSettings) + "\\New"), RegistryError);
+        store.SetFailWrites(false);
+
+        store.SetFailDeletes(true);
+        EXPECT_THROW(store.DeleteValue(kMachine, kSettings, "Kept"), RegistryError);
+        EXPECT_THROW(store.DeleteKey(kMachine, kSettings), RegistryError);
+        store.SetFailDeletes(false);
+
+        EXPECT_EQ(FileText(), before);
+        EXPECT_EQ(store.ReadValue(kMachine, kSettings, "Kept")->text, "old");
+        EXPECT_EQ(store.ValueNames(kMachine, kSettings), (std::vector<std::string> { "Kept" }));
+        EXPECT_FALSE(store.KeyExists(kMachine, std::string(kSettings) + "\\New"));
+    }
+
+    TEST_F(RegistryStoreTest, AFailedSaveThrowsAndTheChangeIsNotKept)
+    {
+        m_dir.Write("blocked", "a file where the folder should be");
+        RegistryStore store(m_dir / "blocked/Quenby.reg");
+        EXPECT_THROW(store.WriteString(kMachine, kSettings, "Value", "x"), RegistryError);
+        EXPECT_FALSE(store.ReadValue(kMachine, kSettings, "Value"));
+        EXPECT_FALSE(store.KeyExists(kMachine, kSettings));
+    }
+
+    TEST_F(RegistryStoreTest, ReadsTheFileAgainOnlyWhenItChanged)
+    {
+        RegistryStore store = Store();
+        EXPECT_FALSE(store.ReadValue(kMachine, kSettings, "Value")); // a missing file is empty
+        EXPECT_FALSE(m_dir.Exists("config/Holvane/Quenby.reg"));
+        store.WriteString(kMachine, kSettings, "Value", "1");
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(store.ReadValue(kMachine, kSettings, "Value")->text, "1");
+        EXPECT_EQ(store.LoadCount(), 0); // its own saves are known without reading
+
+        RegistryStore other = Store(); // another instance of the program
+        other.WriteString(kMachine, kSettings, "Value", "2");
+        EXPECT_EQ(store.ReadValue(kMachine, kSettings, "Value")->text, "2");
+        EXPECT_EQ(store.ReadValue(kMachine, kSettings, "Value")->text, "2");
+        EXPECT_EQ(store.LoadCount(), 1);
+
+        // A change made by the other instance is not lost by this one's next write.
+        other.WriteString(kMachine, kSettings, "Other", "o");
+        store.WriteString(kMachine, kSettings, "Mine", "m");
+        RegistryStore third = Store();
+        EXPECT_EQ(third.ValueNames(kMachine, kSettings),
+            (std::vector<std::string> { "Value", "Other", "Mine" }));
+    }
+
+    TEST_F(RegistryStoreTest, DamagedLinesAreSkippedAndTheRestIsRead)
+    {
+        m_dir.Write("config/Holvane/Quenby.reg",
+            "Windows Registry Editor Version 5.00\r\n"
+            "\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Holvane\\Quenby]\r\n"
+            "\"Good\"=\"1\"\r\n"
+            "\"Unclosed=\"2\r\n"
+            "\"NoValue\"\r\n"
+            "\"BadDword\"=dword:xyz\r\n"
+            "\"LongDword\"=dword:123456789\r\n"
+            "\"BadHex\"=hex:01,zz\r\n"
+            "\"Unknown\"=weird:1\r\n"
+            "garbage without quotes\r\n"
+            "[HKEY_NOWHERE\\Key]\r\n"
+            "\"Lost\"=\"x\"\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Holvane\\Quenby\\Tools\r\n"
+            "\"AlsoLost\"=\"x\"\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Holvane\\Quenby]\r\n"
+            "\"Continued\"=hex:01,\\\r\n"
+            "  02,03\r\n"
+            "\"Good2\"=\"2\"\r\n"
+            "\"Truncated\"=\"no end");
+        RegistryStore store = Store();
+        EXPECT_EQ(store.ValueNames(kMachine, kSettings),
+            (std::vector<std::string> { "Good", "Continued", "Good2" }));
+        EXPECT_EQ(store.ReadValue(kMachine, kSettings, "Continued")->bytes,
+            (std::vector<uint8_t> { 1, 2, 3 }));
+        EXPECT_TRUE(store.SubkeyNames(kMachine, kSettings).empty());
+
+        m_dir.Write("config/Holvane/Quenby.reg", std::string("\0\xff\xfe[[[\"\\", 9));
+        EXPECT_TRUE(Store().ValueNames(kMachine, kSettings).empty());
+    }
+
+    TEST_F(RegistryStoreTest, KeysTheStoreLacksAreReadFromTheWinePrefix)
+    {
+        m_dir.Write("wine/system.reg",
+            "WINE REGISTRY Version 2\n"
+            ";; All keys relative to \\\\Machine\n"
+            "\n"
+            "#arch=win32\n"
+            "\n"
+            "[Software\\\\Microsoft\\\\Microsoft Games\\\\Train Simulator\\\\1.0] 1700000000\n"
+            "#time=1da0e1b2c3d4e5f\n"
+            "\"EXE Path\"=str(2):\"C:\\\\Program Files\\\\Microsoft Games\\\\Train "
+            "Simulator\\\\train.exe\"\n"
+            "\"Path\"=\"C:\\\\Program Files\\\\Microsoft Games\\\\Train Simulator\\\\\"\n"
+            "\"Name\"=\"Caf\\x00e9 \\\"Z\\\"\"\n"
+            "\"Flags\"=dword:00000003\n"
+            "\"Blob\"=hex:01,02,\\\n"
+            "  03\n"
+            "\n"
+            "[Software\\\\Classes\\\\.pdf] 1700000001\n"
+            "@=\"AcroExch.Document\"\n");
+        m_dir.Write("wine/user.reg",
+            "WINE REGISTRY Version 2\n"
+            ";; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n"
+            "\n"
+            "[Software\\\\Shape Viewer] 1700000002\n"
+            "\"screenshotLocation\"=\"D:\\\\Shots\"\n");
+        RegistryStore store = Store();
+        const std::string msts = "SOFTWARE\\Microsoft\\Microsoft Games\\Train Simulator\\1.0";
+        EXPECT_TRUE(store.KeyExists(kMachine, msts));
+        EXPECT_EQ(store.ReadValue(kMachine, msts, "path")->text,
+            "C:\\Program Files\\Microsoft Games\\Train Simulator\\");
+        EXPECT_EQ(store.ReadValue(kMachine, msts, "EXE Path")->text,
+            "C:\\Program Files\\Microsoft Games\\Train Simulator\\train.exe");
+        EXPECT_EQ(store.ReadValue(kMachine, msts, "Name")->text, "Caf\xC3\xA9 \"Z\"");
+        EXPECT_EQ(store.ReadValue(kMachine, msts, "Flags")->integer, 3u);
+        EXPECT_EQ(
+            store.ReadValue(kMachine, msts, "Blob")->bytes, (std::vector<uint8_t> { 1, 2, 3 }));
+        EXPECT_EQ(store.ValueNames(kMachine, msts),
+            (std::vector<std::string> { "EXE Path", "Path", "Name", "Flags", "Blob" }));
+        EXPECT_EQ(
+            store.ReadValue(RegistryRoot::ClassesRoot, ".PDF", "")->text, "AcroExch.Document");
+        EXPECT_EQ(store
+                      .ReadValue(
+                          RegistryRoot::CurrentUser, "Software\\Shape Viewer", "screenshotLocation")
+                      ->text,
+            "D:\\Shots");
+        EXPECT_FALSE(store.KeyExists(RegistryRoot::CurrentUser, msts));
+
+        // The store's own key comes first; the prefix is only read, never written.
+        store.WriteString(kMachine, msts, "Path", "E:\\MSTS");
+        EXPECT_EQ(store.ReadValue(kMachine, msts, "Path")->text, "E:\\MSTS");
+        EXPECT_FALSE(store.ReadValue(kMachine, msts, "EXE Path"));
+        EXPECT_EQ(FileText().find("Classes"), std::string::npos);
+    }
+
+} // namespace
+} // namespace quenby
