@@ -11,8 +11,47 @@ StringList::StringList(std::initializer_list<std::string> items)
 {
 }
 
+namespace {
+    bool Less(const std::string& a, std::string_view b) { return CompareText(a, b) < 0; }
+    bool LessThanItem(std::string_view a, const std::string& b) { return CompareText(a, b) < 0; }
+    bool ItemLess(const std::string& a, const std::string& b) { return CompareText(a, b) < 0; }
+
+    // How many texts of a sorted run sort before the text (or, with after, not after it).
+    size_t CountBefore(const std::vector<std::string>& run, std::string_view text, bool after)
+    {
+        auto it = after ? std::upper_bound(run.begin(), run.end(), text, LessThanItem)
+                        : std::lower_bound(run.begin(), run.end(), text, Less);
+        return static_cast<size_t>(it - run.begin());
+    }
+    bool RunContains(const std::vector<std::string>& run, size_t at, std::string_view text)
+    {
+        return at < run.size() && CompareText(run[at], text) == 0;
+    }
+} // namespace
+
+void StringList::MergePending() const
+{
+    // The pending run is short: each of its texts finds its place by binary search, and the
+    // settled texts between those places move as blocks. Every pending text came after every
+    // settled one, so it goes after the settled texts equal to it.
+    std::vector<std::string> merged;
+    merged.reserve(m_items.size() + m_pending.size());
+    auto from = m_items.begin();
+    for (std::string& text : m_pending) {
+        auto to = std::upper_bound(from, m_items.end(), std::string_view(text), LessThanItem);
+        merged.insert(merged.end(), std::make_move_iterator(from), std::make_move_iterator(to));
+        merged.push_back(std::move(text));
+        from = to;
+    }
+    merged.insert(
+        merged.end(), std::make_move_iterator(from), std::make_move_iterator(m_items.end()));
+    m_items.swap(merged);
+    m_pending.clear();
+}
+
 void StringList::SetSorted(bool sorted)
 {
+    Settle();
     if (sorted && !m_sorted)
         Sort();
     m_sorted = sorted;
@@ -20,40 +59,50 @@ void StringList::SetSorted(bool sorted)
 
 void StringList::Sort()
 {
-    std::stable_sort(m_items.begin(), m_items.end(),
-        [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+    Settle();
+    std::stable_sort(m_items.begin(), m_items.end(), ItemLess);
 }
 
 bool StringList::Find(std::string_view text, int& index) const
 {
-    // Lower bound, so that among equal texts the first is found.
-    auto it = std::lower_bound(m_items.begin(), m_items.end(), text,
-        [](const std::string& item, std::string_view t) { return CompareText(item, t) < 0; });
-    index = static_cast<int>(it - m_items.begin());
-    return it != m_items.end() && CompareText(*it, text) == 0;
+    // Among equal texts the first is found.
+    const size_t settled = CountBefore(m_items, text, false);
+    const size_t pending = CountBefore(m_pending, text, false);
+    index = static_cast<int>(settled + pending);
+    return RunContains(m_items, settled, text) || RunContains(m_pending, pending, text);
 }
 
 int StringList::Add(const std::string& text)
 {
     if (!m_sorted) {
+        Settle();
         m_items.push_back(text);
         return Count() - 1;
     }
-    int index = 0;
-    const bool found = Find(text, index);
-    if (found) {
+    size_t settledBefore = CountBefore(m_items, text, false);
+    size_t pendingBefore = CountBefore(m_pending, text, false);
+    if (RunContains(m_items, settledBefore, text) || RunContains(m_pending, pendingBefore, text)) {
         if (m_duplicates != Duplicates::Accept)
-            return m_duplicates == Duplicates::Ignore ? index : -1;
-        // Equal texts keep the order they came in.
-        while (index < Count() && CompareText(m_items[static_cast<size_t>(index)], text) == 0)
-            ++index;
+            return m_duplicates == Duplicates::Ignore
+                ? static_cast<int>(settledBefore + pendingBefore)
+                : -1;
+        // Equal texts keep the order they came in: the new one goes after them.
+        settledBefore = CountBefore(m_items, text, true);
+        pendingBefore = CountBefore(m_pending, text, true);
     }
-    m_items.insert(m_items.begin() + index, text);
-    return index;
+    if (settledBefore == m_items.size() && m_pending.empty()) {
+        m_items.push_back(text);
+        return static_cast<int>(settledBefore);
+    }
+    m_pending.insert(m_pending.begin() + static_cast<std::ptrdiff_t>(pendingBefore), text);
+    if (m_pending.size() >= 64 && m_pending.size() * m_pending.size() >= m_items.size())
+        MergePending();
+    return static_cast<int>(settledBefore + pendingBefore);
 }
 
 void StringList::Insert(int index, const std::string& text)
 {
+    Settle();
     if (index < 0)
         index = 0;
     if (index > Count())
@@ -63,6 +112,7 @@ void StringList::Insert(int index, const std::string& text)
 
 void StringList::Delete(int index)
 {
+    Settle();
     if (index >= 0 && index < Count())
         m_items.erase(m_items.begin() + index);
 }
@@ -73,6 +123,7 @@ int StringList::IndexOf(std::string_view text) const
         int index = 0;
         return Find(text, index) ? index : -1;
     }
+    Settle();
     for (size_t i = 0; i < m_items.size(); ++i)
         if (SameText(m_items[i], text))
             return static_cast<int>(i);
@@ -81,6 +132,7 @@ int StringList::IndexOf(std::string_view text) const
 
 std::string StringList::Name(int index) const
 {
+    Settle();
     if (index < 0 || index >= Count())
         return {};
     const std::string& line = m_items[static_cast<size_t>(index)];
@@ -90,6 +142,7 @@ std::string StringList::Name(int index) const
 
 std::string StringList::ValueFromIndex(int index) const
 {
+    Settle();
     if (index < 0 || index >= Count())
         return {};
     const std::string& line = m_items[static_cast<size_t>(index)];
@@ -99,6 +152,7 @@ std::string StringList::ValueFromIndex(int index) const
 
 int StringList::IndexOfName(std::string_view name) const
 {
+    Settle();
     for (size_t i = 0; i < m_items.size(); ++i) {
         const std::string& line = m_items[i];
         const size_t eq = line.find('=');
@@ -115,6 +169,7 @@ std::string StringList::Value(std::string_view name) const
 
 std::string StringList::Text() const
 {
+    Settle();
     std::string out;
     size_t total = 0;
     for (const auto& item : m_items)
@@ -129,7 +184,7 @@ std::string StringList::Text() const
 
 void StringList::SetText(std::string_view text)
 {
-    m_items.clear();
+    Clear();
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find_first_of("\r\n", pos);

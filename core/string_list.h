@@ -1,6 +1,7 @@
 #pragma once
 // An ordered list of texts, optionally kept sorted (by CompareText) with a duplicate rule: the
-// list the program's routines fill and search. Sorted lookups use binary search.
+// list the program's routines fill and search. Sorted lookups use binary search, and filling a
+// sorted list in any order stays well below quadratic time.
 
 #include <string>
 #include <string_view>
@@ -26,14 +27,30 @@ public:
     int Add(const std::string& text);
     void Insert(int index, const std::string& text); // unsorted lists only
     void Delete(int index);
-    void Clear() { m_items.clear(); }
+    void Clear()
+    {
+        m_items.clear();
+        m_pending.clear();
+    }
     void Sort();
 
-    int Count() const { return static_cast<int>(m_items.size()); }
-    bool Empty() const { return m_items.empty(); }
-    const std::string& operator[](int index) const { return m_items[static_cast<size_t>(index)]; }
-    std::string& operator[](int index) { return m_items[static_cast<size_t>(index)]; }
-    const std::vector<std::string>& Items() const { return m_items; }
+    int Count() const { return static_cast<int>(m_items.size() + m_pending.size()); }
+    bool Empty() const { return m_items.empty() && m_pending.empty(); }
+    const std::string& operator[](int index) const
+    {
+        Settle();
+        return m_items[static_cast<size_t>(index)];
+    }
+    std::string& operator[](int index)
+    {
+        Settle();
+        return m_items[static_cast<size_t>(index)];
+    }
+    const std::vector<std::string>& Items() const
+    {
+        Settle();
+        return m_items;
+    }
 
     // Sorted: binary search; unsorted: a scan. Ignores case. -1 when absent.
     int IndexOf(std::string_view text) const;
@@ -51,11 +68,31 @@ public:
     std::string Text() const;
     void SetText(std::string_view text);
 
-    auto begin() const { return m_items.begin(); }
-    auto end() const { return m_items.end(); }
+    auto begin() const
+    {
+        Settle();
+        return m_items.begin();
+    }
+    auto end() const
+    {
+        Settle();
+        return m_items.end();
+    }
 
 private:
-    std::vector<std::string> m_items;
+    // Additions to a sorted list wait, themselves sorted, in a short second run that is merged
+    // into the first whenever the items are looked at one by one, or when it grows long (about
+    // the square root of the list): inserting each one in place would move half the list every
+    // time.
+    void Settle() const
+    {
+        if (!m_pending.empty())
+            MergePending();
+    }
+    void MergePending() const;
+
+    mutable std::vector<std::string> m_items;
+    mutable std::vector<std::string> m_pending;
     bool m_sorted = false;
     Duplicates m_duplicates = Duplicates::Accept;
 };

@@ -84,6 +84,8 @@ int CompareText(std::string_view a, std::string_view b)
 {
     const size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i])
+            continue;
         const unsigned char ca = Fold(static_cast<unsigned char>(a[i]));
         const unsigned char cb = Fold(static_cast<unsigned char>(b[i]));
         if (ca != cb)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -99,6 +102,49 @@ namespace {
             EXPECT_LE(CompareText(list[i - 1], list[i]), 0) << list[i - 1] << " / " << list[i];
         for (const auto& text : texts)
             EXPECT_TRUE(list.Contains(LowerCase(text))) << text;
+    }
+
+    // Filling a large sorted list in random order against a plain insertion model: the same
+    // order, the same indexes from Add and Find, equal texts in their arrival order.
+    TEST(SortedStringList, ALargeRandomFillMatchesInsertionInPlace)
+    {
+        for (const auto rule : { StringList::Duplicates::Accept, StringList::Duplicates::Ignore }) {
+            StringList list;
+            list.SetSorted(true);
+            list.SetDuplicates(rule);
+            std::vector<std::string> model;
+            uint32_t seed = 12345;
+            for (int i = 0; i < 5000; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                std::string text = "Item" + std::to_string((seed >> 8) % 1500);
+                if (seed & 1)
+                    text = LowerCase(text);
+                text += (seed & 2) ? "#" + std::to_string(i) : "";
+                auto lower = std::lower_bound(model.begin(), model.end(), text,
+                    [](const std::string& a, const std::string& b) {
+                        return CompareText(a, b) < 0;
+                    });
+                const bool present = lower != model.end() && SameText(*lower, text);
+                const int first = static_cast<int>(lower - model.begin());
+                int expected;
+                if (present && rule == StringList::Duplicates::Ignore) {
+                    expected = first;
+                } else {
+                    auto upper = std::upper_bound(model.begin(), model.end(), text,
+                        [](const std::string& a, const std::string& b) {
+                            return CompareText(a, b) < 0;
+                        });
+                    expected = static_cast<int>(upper - model.begin());
+                    model.insert(upper, text);
+                }
+                ASSERT_EQ(list.Add(text), expected) << text;
+                ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
+                int found = -1;
+                ASSERT_TRUE(list.Find(UpperCase(text), found));
+                ASSERT_EQ(found, first);
+            }
+            EXPECT_EQ(list.Items(), model);
+        }
     }
 
     TEST(UnsortedStringList, KeepsOrderAndSearchesIgnoringCase)
