@@ -323,8 +323,9 @@ namespace {
                 return p;
             rest = path.substr(2);
         } else {
-            // Relative to the current folder, as on Windows.
-            if (HasForbiddenCharacters(path, 0))
+            // Relative to the current folder, as on Windows. Network paths name no drive here.
+            if (HasForbiddenCharacters(path, 0)
+                || (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])))
                 return p;
             const std::string current = CurrentFolder();
             if (current.size() < 2) {
@@ -379,6 +380,13 @@ namespace {
         if (it->second.size() > 1)
             return { Found::Ambiguous, part };
         return { Found::One, it->second.front() };
+    }
+
+    // A drive's own folder is never renamed or removed: on Windows it is no folder of its own.
+    bool IsDriveRoot(const std::string& windowsPath)
+    {
+        const ParsedPath parsed = ParseWindowsPath(windowsPath);
+        return parsed.status == ResolveStatus::Ok && parsed.parts.empty();
     }
 
     bool StatNative(const std::string& native, struct stat& st)
@@ -890,7 +898,7 @@ bool CreateFolders(const std::string& windowsPath)
 RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows)
 {
     const ResolvedPath from = ResolvePath(fromWindows);
-    if (from.status != ResolveStatus::Ok) {
+    if (from.status != ResolveStatus::Ok || IsDriveRoot(fromWindows) || IsDriveRoot(toWindows)) {
         NoteError(EINVAL);
         return RenameResult::Failed;
     }
@@ -994,6 +1002,10 @@ bool SetReadOnly(const std::string& windowsPath, bool readOnly)
 bool RemoveEmptyFolder(const std::string& windowsPath)
 {
     std::string native;
+    if (IsDriveRoot(windowsPath)) {
+        NoteError(EBUSY);
+        return false;
+    }
     if (!ResolveExisting(windowsPath, native))
         return false;
     std::string parent, name;

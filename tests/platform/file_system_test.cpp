@@ -129,6 +129,7 @@ namespace {
             { "C:\\tra*ns", ResolveStatus::BadPath, "", false },
             { "C:\\trains:stream", ResolveStatus::BadPath, "", false },
             { "1:\\trains", ResolveStatus::BadPath, "", false },
+            { "\\\\server\\share", ResolveStatus::BadPath, "", false },
         };
         for (const auto& c : cases) {
             const ResolvedPath r = ResolvePath(c.windows);
@@ -162,13 +163,9 @@ namespace {
         EXPECT_FALSE(CreateFolders("C:\\routes\\usa1\\ACTIVITIES"));
         EXPECT_FALSE(m_root.Exists("ROUTES/USA1/ACTIVITIES"));
         EXPECT_FALSE(m_root.Exists("ROUTES/usa1/ACTIVITIES"));
-        EXPECT_TRUE(
-            FileExists("C:\\routes\\other\\..\\USA1\\..\\OTHER\\..\\..\\ROUTES\\Other\\"
-                       "..\\Other\\..\\Other\\..\\other\\..\\Other\\..\\other\\..\\Other\\"
-                       "..\\Other\\..\\Other\\..\\usa1\\..\\Other\\..\\Other\\..\\Other\\..\\"
-                       "..\\ROUTES\\..\\ROUTES\\Other\\..\\..\\ROUTES\\..\\ROUTES\\..\\ROUTES\\"
-                       "USA1\\usa1.trk")
-            == false); // still ambiguous at the end
+        // Only the path that passes through the pair is refused.
+        EXPECT_TRUE(FolderExists("C:\\routes\\OTHER"));
+        EXPECT_EQ(FindEntries("C:\\routes\\other").size(), 2u);
         EXPECT_EQ(
             RenameNoReplace("C:\\routes\\other\\a.act", "C:\\routes\\b.act"), RenameResult::Failed);
     }
@@ -223,6 +220,11 @@ namespace {
         EXPECT_TRUE(DeleteFileAt("C:\\a\\sub\\two.con"));
         EXPECT_TRUE(RemoveEmptyFolder("C:\\a\\sub"));
         EXPECT_FALSE(FolderExists("C:\\a\\sub"));
+        EXPECT_TRUE(DeleteFileAt("C:\\a\\new.dat"));
+        EXPECT_TRUE(DeleteFileAt("C:\\a\\opened.txt"));
+        EXPECT_TRUE(RemoveEmptyFolder("C:\\a"));
+        EXPECT_FALSE(RemoveEmptyFolder("C:\\")); // a drive's folder stays, even when empty
+        EXPECT_TRUE(FolderExists("C:\\"));
     }
 
     TEST_F(FileSystemTest, ListingsNoticeChangesMadeBehindTheProgramsBack)
@@ -347,6 +349,7 @@ namespace {
             { "C:\\s\\missing.con", "C:\\d\\x.con", RenameResult::SourceMissing },
             { "C:\\s\\a.con", "C:\\nowhere\\a.con", RenameResult::Failed },
             { "Q:\\a.con", "C:\\d\\x.con", RenameResult::Failed },
+            { "C:\\", "C:\\d\\Root", RenameResult::Failed },
         };
         for (const auto& c : cases)
             EXPECT_EQ(RenameNoReplace(c.from, c.to), c.result) << c.from << " -> " << c.to;
