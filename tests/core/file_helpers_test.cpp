@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -213,6 +214,30 @@ namespace {
         EXPECT_EQ(messages.shown[0].buttons, MessageButtons::Ok);
     }
 
+    class EnvironmentScope {
+    public:
+        EnvironmentScope(const char* name, const std::string& value)
+            : m_name(name)
+        {
+            const char* old = std::getenv(name);
+            m_had = old != nullptr;
+            m_old = old ? old : "";
+            ::setenv(name, value.c_str(), 1);
+        }
+        ~EnvironmentScope()
+        {
+            if (m_had)
+                ::setenv(m_name, m_old.c_str(), 1);
+            else
+                ::unsetenv(m_name);
+        }
+
+    private:
+        const char* m_name;
+        bool m_had;
+        std::string m_old;
+    };
+
     class FileHelpersTest : public DriveFixture {
     protected:
         RecordingMainWindow m_window;
@@ -354,6 +379,9 @@ namespace {
         const auto openFiles = [] {
             return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
         };
+        // The system's temporary folder, inside the mapped drive.
+        fs::create_directories(Host("Temp"));
+        EnvironmentScope tmp("TMPDIR", Host("Temp").string());
         const auto before = openFiles();
         const std::string first = MakeTempFileName("QBtrace");
         const std::string second = MakeTempFileName("QBtrace");
@@ -367,7 +395,7 @@ namespace {
             EXPECT_TRUE(EndsWithText(name, ".TMP")) << path;
             EXPECT_TRUE(FileExists(path)) << path;
             EXPECT_EQ(GetFileLength(path), 0) << path;
-            DeleteFileAt(path);
+            EXPECT_TRUE(StartsWithText(path, "C:\\Temp\\")) << path;
         }
     }
 
