@@ -235,9 +235,13 @@ std::string ToBackslashes(std::string_view path)
 
 std::string ResolveRelativePath(std::string_view reference, std::string_view baseFolder)
 {
+    // A drive root keeps its backslash, and climbing above it stays there.
+    auto isDrive = [](const std::string& text) { return text.size() == 2 && text[1] == ':'; };
     std::string base(baseFolder);
     if (!base.empty() && base.back() == '\\')
         base.pop_back();
+    if (isDrive(base))
+        base += '\\';
     while (reference.substr(0, 3) == "..\\") {
         reference.remove_prefix(3);
         const size_t cut = base.rfind('\\');
@@ -245,8 +249,8 @@ std::string ResolveRelativePath(std::string_view reference, std::string_view bas
             base.clear();
         } else {
             base.resize(cut);
-            if (base.size() == 2 && base[1] == ':')
-                base += '\\'; // a drive root keeps its backslash
+            if (isDrive(base))
+                base += '\\';
         }
     }
     if (base.empty() || base.back() != '\\')

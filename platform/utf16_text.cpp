@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace quenby {
 
@@ -38,6 +39,13 @@ namespace {
 
     inline bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
     inline bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+    // A folder opens as a stream on this host but never on the simulator's: refuse it here.
+    bool IsFolderStream(FILE* file)
+    {
+        struct stat status { };
+        return ::fstat(::fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+    }
 
     inline uint32_t UnitAt(const unsigned char* bytes)
     {
@@ -120,6 +128,10 @@ bool Utf16LineReader::Open(const std::string& windowsPath)
     m_file = OpenFile(windowsPath, "rb");
     if (!m_file)
         return false;
+    if (IsFolderStream(m_file)) {
+        Close();
+        return false;
+    }
     // The reader's own buffer is the stream buffer; a second one below it would only copy.
     std::setvbuf(m_file, nullptr, _IONBF, 0);
     return true;
@@ -131,6 +143,10 @@ bool Utf16LineReader::OpenNative(const std::string& nativePath)
     m_file = std::fopen(nativePath.c_str(), "rb");
     if (!m_file)
         return false;
+    if (IsFolderStream(m_file)) {
+        Close();
+        return false;
+    }
     std::setvbuf(m_file, nullptr, _IONBF, 0);
     return true;
 }

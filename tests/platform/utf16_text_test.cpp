@@ -186,6 +186,9 @@ namespace {
         EXPECT_FALSE(reader.ReadLine(line));
         EXPECT_EQ(line, "");
         EXPECT_FALSE(reader.Open("Q:\\no drive.eng"));
+        ASSERT_TRUE(CreateFolders("C:\\MSTS\\folder.con"));
+        EXPECT_FALSE(reader.Open("C:\\MSTS\\folder.con")) << "a folder is no file";
+        EXPECT_FALSE(reader.OpenNative(env.HostPath("C:\\MSTS\\folder.con")));
     }
 
     TEST_F(Utf16FileTest, ReopeningStartsAfresh)
