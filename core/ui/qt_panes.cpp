@@ -126,7 +126,8 @@ QtStatusPanels::QtStatusPanels(QStatusBar* bar)
     m_panels[0]->setTextFormat(Qt::PlainText);
     m_panels[1]->setTextFormat(Qt::PlainText);
     m_panels[0]->setFixedWidth(DefaultCodeWidth);
-    m_panels[1]->setMinimumWidth(0);
+    // A long file name must not widen the window: panel 1 shows what fits.
+    m_panels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(m_panels[0], 0);
     bar->addWidget(m_panels[1], 1);
 }

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -184,6 +185,12 @@ namespace {
         EXPECT_EQ(panels.Panel(0)->width(), 120);
         EXPECT_GT(panels.Panel(1)->width(), 400); // panel 1 takes the rest
         EXPECT_EQ(panels.Height(), window.statusBar()->height());
+
+        // However long the file name, the window keeps its width.
+        panels.SetPanelText(1, std::string(3000, 'W'));
+        QApplication::processEvents();
+        EXPECT_LE(window.statusBar()->minimumSizeHint().width(), 800);
+        EXPECT_LE(window.layout()->minimumSize().width(), 800);
     }
 
     // --- Message boxes ----------------------------------------------------------------------
