@@ -649,15 +649,16 @@ namespace {
         const std::string parent = ParentFolder(folder);
         if (parent != folder && !MakeFolders(parent))
             return false;
-        return ::mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST;
+        return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
     }
 
     // Temporary file beside the target, flushed to disk, then renamed over it: a crash leaves
     // either the old file or the new one, never half of one.
-    bool SaveAtomically(const std::string& path, const std::string& text, std::string& error)
+    bool SaveAtomically(
+        const std::string& path, const std::string& text, bool createFolders, std::string& error)
     {
         const std::string folder = ParentFolder(path);
-        if (!MakeFolders(folder)) {
+        if (createFolders && !MakeFolders(folder)) {
             error = "cannot create the folder " + folder + ": " + std::strerror(errno);
             return false;
         }
@@ -707,9 +708,11 @@ namespace {
         return home;
     }
 
-    std::string DefaultStorePath()
+    // The named file when QUENBY_REGISTRY names one (isDefault false), else the user's.
+    std::string DefaultStorePath(bool& isDefault)
     {
         const std::string own = Environment("QUENBY_REGISTRY");
+        isDefault = own.empty();
         if (!own.empty())
             return own;
         const std::string xdg = Environment("XDG_CONFIG_HOME");
@@ -802,14 +805,20 @@ namespace {
 RegistryStore& RegistryStore::Instance()
 {
     auto& slot = InstanceSlot();
-    if (!slot)
-        slot = std::make_unique<RegistryStore>(DefaultStorePath());
+    if (!slot) {
+        bool isDefault = false;
+        slot = std::make_unique<RegistryStore>(DefaultStorePath(isDefault));
+        slot->m_createFolders = isDefault;
+    }
     return *slot;
 }
 
 void RegistryStore::UseFile(const std::string& nativePath)
 {
-    InstanceSlot() = std::make_unique<RegistryStore>(nativePath);
+    if (nativePath.empty())
+        InstanceSlot().reset();
+    else
+        InstanceSlot() = std::make_unique<RegistryStore>(nativePath);
 }
 
 RegistryStore::RegistryStore(std::string nativePath)
@@ -846,7 +855,7 @@ void RegistryStore::Refresh()
 void RegistryStore::Save()
 {
     std::string error;
-    if (!SaveAtomically(m_path, Serialise(m_impl->roots), error)) {
+    if (!SaveAtomically(m_path, Serialise(m_impl->roots), m_createFolders, error)) {
         // The memory now differs from the file: read the file again on the next access.
         m_impl->loaded = false;
         throw RegistryError(error);

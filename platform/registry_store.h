@@ -32,11 +32,14 @@ public:
 class RegistryStore {
 public:
     // The store behind the program: QUENBY_REGISTRY, else $XDG_CONFIG_HOME/Holvane/Quenby.reg,
-    // else ~/.config/Holvane/Quenby.reg. Created on first use.
+    // else ~/.config/Holvane/Quenby.reg. Created on first use; the default location's folders
+    // are made with the first save.
     static RegistryStore& Instance();
-    // Points Instance() at another file (tests); the previous store is dropped.
+    // Points Instance() at another file (tests); the previous store is dropped. The empty path
+    // goes back to the default location.
     static void UseFile(const std::string& nativePath);
 
+    // A store in a file of the caller's choice, whose folder must exist when a change is saved.
     explicit RegistryStore(std::string nativePath);
 
     const std::string& FilePath() const { return m_path; }
@@ -85,6 +88,7 @@ private:
     bool m_failWrites = false;
     bool m_failDeletes = false;
     int m_loadCount = 0;
+    bool m_createFolders = false;
     std::shared_ptr<Impl> m_impl;
 };
 

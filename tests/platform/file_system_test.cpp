@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include "scoped_env.h"
 #include "temp_folder.h"
 
 #include <ctime>
@@ -12,31 +13,7 @@
 namespace quenby {
 namespace {
 
-    // Sets an environment variable for one test and puts the old value back.
-    class ScopedEnv {
-    public:
-        ScopedEnv(const char* name, const char* value)
-            : m_name(name)
-        {
-            if (const char* old = std::getenv(name))
-                m_old = old;
-            if (value)
-                ::setenv(name, value, 1);
-            else
-                ::unsetenv(name);
-        }
-        ~ScopedEnv()
-        {
-            if (m_old)
-                ::setenv(m_name, m_old->c_str(), 1);
-            else
-                ::unsetenv(m_name);
-        }
-
-    private:
-        const char* m_name;
-        std::optional<std::string> m_old;
-    };
+    using test::ScopedEnv;
 
     class FileSystemTest : public ::testing::Test {
     protected:

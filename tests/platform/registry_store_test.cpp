@@ -1,5 +1,6 @@
 #include "platform/registry_store.h"
 
+#include "scoped_env.h"
 #include "temp_folder.h"
 
 #include <dirent.h>
@@ -7,6 +8,8 @@
 
 namespace quenby {
 namespace {
+
+    using test::ScopedEnv;
 
     const char* const kSettings = "SOFTWARE\\Holvane\\Quenby";
     constexpr RegistryRoot kMachine = RegistryRoot::LocalMachine;
@@ -26,6 +29,7 @@ namespace {
 
     class RegistryStoreTest : public ::testing::Test {
     protected:
+        void SetUp() override { m_dir.MakeFolders("config/Holvane"); }
         RegistryStore Store() const
         {
             RegistryStore store(m_dir / "config/Holvane/Quenby.reg");
@@ -180,10 +184,31 @@ namespace {
     TEST_F(RegistryStoreTest, AFailedSaveThrowsAndTheChangeIsNotKept)
     {
         m_dir.Write("blocked", "a file where the folder should be");
-        RegistryStore store(m_dir / "blocked/Quenby.reg");
-        EXPECT_THROW(store.WriteString(kMachine, kSettings, "Value", "x"), RegistryError);
-        EXPECT_FALSE(store.ReadValue(kMachine, kSettings, "Value"));
-        EXPECT_FALSE(store.KeyExists(kMachine, kSettings));
+        for (const char* file : { "blocked/Quenby.reg", "missing/Quenby.reg" }) {
+            RegistryStore store(m_dir / file);
+            EXPECT_THROW(store.WriteString(kMachine, kSettings, "Value", "x"), RegistryError)
+                << file;
+            EXPECT_FALSE(store.ReadValue(kMachine, kSettings, "Value")) << file;
+            EXPECT_FALSE(store.KeyExists(kMachine, kSettings)) << file;
+        }
+        EXPECT_FALSE(m_dir.Exists("missing"));
+    }
+
+    TEST_F(RegistryStoreTest, TheProgramsStoreLivesInTheUsersConfigurationUnlessNamed)
+    {
+        {
+            ScopedEnv named("QUENBY_REGISTRY", nullptr);
+            ScopedEnv config("XDG_CONFIG_HOME", (m_dir / "xdg").c_str());
+            RegistryStore::UseFile("");
+            EXPECT_EQ(RegistryStore::Instance().FilePath(), m_dir / "xdg/Holvane/Quenby.reg");
+            RegistryStore::Instance().WriteString(kMachine, kSettings, "First", "run");
+            EXPECT_TRUE(m_dir.Exists("xdg/Holvane/Quenby.reg"));
+
+            ScopedEnv own("QUENBY_REGISTRY", (m_dir / "named.reg").c_str());
+            RegistryStore::UseFile("");
+            EXPECT_EQ(RegistryStore::Instance().FilePath(), m_dir / "named.reg");
+        }
+        RegistryStore::UseFile(m_dir / "gone/Quenby.reg");
     }
 
     TEST_F(RegistryStoreTest, ReadsTheFileAgainOnlyWhenItChanged)
