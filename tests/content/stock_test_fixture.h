@@ -214,7 +214,7 @@ protected:
 
     std::string Detail() const { return window.bar.panels[1]; }
 
-    Watchdog watchdog { std::chrono::seconds(120) };
+    Watchdog watchdog { std::chrono::seconds(60) };
     std::string m_dir;
     RecordingMainWindow window;
     CacheFileInfo stockCache;
