@@ -84,7 +84,9 @@ int CountFiles(const std::string& folder, const std::string& mask, int depth)
     int count = 0;
     for (const FindEntry& entry : FindEntries(base, "*.*")) {
         if (entry.isFolder) {
-            if (depth > 0 || depth == -1) {
+            // A linked folder is not entered: a link to a parent would never end, and the moves
+            // do not follow links either.
+            if ((depth > 0 || depth == -1) && !entry.isSymlink) {
                 const std::string sub = base + "\\" + entry.name;
                 SetStatusDetail(Msg("STATUS_TEXT_COUNTING") + " " + sub);
                 RefreshStatusBar();

@@ -341,6 +341,11 @@ namespace {
             EXPECT_EQ(CountFiles("C:\\count", c.mask, c.depth), c.count)
                 << c.mask << " depth " << c.depth;
         EXPECT_EQ(CountFiles("C:\\count\\", "0", -1), 9);
+        // Linked folders are not followed, so a link back up cannot make the count endless.
+        fs::create_directory_symlink("..", Host("count/sub/up"));
+        fs::create_directory_symlink(Host("count/sub"), Host("count/again"));
+        InvalidateListingCache();
+        EXPECT_EQ(CountFiles("C:\\count", "0", -1), 9);
         EXPECT_EQ(CountFiles("C:\\missing", "0", -1), 0);
 
         m_window.details.clear();
