@@ -33,13 +33,13 @@ TestEnvironment::TestEnvironment()
     fs::create_directories(m_root / "d");
     fs::create_directories(m_root / "wine");
 
-    if (const char* tmp = std::getenv("TMPDIR")) {
-        m_hadTmpDir = true;
-        m_oldTmpDir = tmp;
-    }
-    ::setenv("TMPDIR", (m_root / "c" / "Temp").c_str(), 1);
+    const std::string drives = "C=" + (m_root / "c").string() + ";D=" + (m_root / "d").string();
+    SetVariable("TMPDIR", (m_root / "c" / "Temp").string());
+    SetVariable("QUENBY_DRIVES", drives);
+    SetVariable("QUENBY_REGISTRY", RegistryFile());
+    SetVariable("WINEPREFIX", (m_root / "wine").string());
 
-    SetDriveMap("C=" + (m_root / "c").string() + ";D=" + (m_root / "d").string());
+    SetDriveMap(drives);
     InvalidateListingCache();
 
     RegistryStore::UseFile(RegistryFile());
@@ -75,15 +75,28 @@ TestEnvironment::~TestEnvironment()
     SetFakeNow(0);
 
     RegistryStore::UseFile((m_root / "gone" / "registry.reg").string());
-    if (m_hadTmpDir)
-        ::setenv("TMPDIR", m_oldTmpDir.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    for (auto it = m_variables.rbegin(); it != m_variables.rend(); ++it) {
+        if (it->had)
+            ::setenv(it->name, it->value.c_str(), 1);
+        else
+            ::unsetenv(it->name);
+    }
     ResetDriveMap();
     InvalidateListingCache();
 
     std::error_code ignored;
     std::filesystem::remove_all(m_root, ignored);
+}
+
+void TestEnvironment::SetVariable(const char* name, const std::string& value)
+{
+    SavedVariable saved { name };
+    if (const char* old = std::getenv(name)) {
+        saved.had = true;
+        saved.value = old;
+    }
+    m_variables.push_back(saved);
+    ::setenv(name, value.c_str(), 1);
 }
 
 std::string TestEnvironment::HostPath(const std::string& windowsPath) const

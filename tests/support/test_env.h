@@ -6,7 +6,9 @@
 //
 // After the environment the registry store points at a file that no longer exists, so that a
 // later test that writes settings outside any environment fails instead of touching the user's
-// own registry.
+// own registry. The variables that name these places (TMPDIR, QUENBY_DRIVES, QUENBY_REGISTRY,
+// WINEPREFIX) are set too, so that whatever reads them again, a program started by the test
+// included, finds the same world.
 
 #include "tests/support/fake_window.h"
 #include "tests/support/recording_messages.h"
@@ -15,6 +17,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace quenby::testing {
 
@@ -42,9 +45,16 @@ public:
     FakeMainWindow window;
 
 private:
+    // An environment variable set for the life of the environment, then put back.
+    struct SavedVariable {
+        const char* name;
+        bool had = false;
+        std::string value;
+    };
+    void SetVariable(const char* name, const std::string& value);
+
     std::filesystem::path m_root;
-    std::string m_oldTmpDir;
-    bool m_hadTmpDir = false;
+    std::vector<SavedVariable> m_variables;
     std::string m_oldMsts;
     std::string m_oldStore;
     MainWindowHost* m_oldWindow = nullptr;
