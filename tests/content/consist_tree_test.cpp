@@ -47,13 +47,13 @@ namespace {
             const std::string tool = ToolsFolder() + "/make-msts-tree";
             if (!std::filesystem::exists(tool))
                 GTEST_SKIP() << "no generator at " << tool;
-            const std::string command
-                = "python3 '" + tool + "' --preset small --seed 7 '" + m_dir + "/GEN' > /dev/null";
+            const std::string command = "python3 '" + tool + "' --preset small --seed 7 '"
+                + DriveC() + "/GEN' > /dev/null";
             ASSERT_EQ(std::system(command.c_str()), 0);
-            MergeCaseVariants(m_dir + "/GEN/TRAINS/TRAINSET");
+            MergeCaseVariants(DriveC() + "/GEN/TRAINS/TRAINSET");
             MstsFolder = "C:\\GEN";
             InvalidateListingCache();
-            std::ifstream manifest(m_dir + "/GEN/MANIFEST.txt");
+            std::ifstream manifest(DriveC() + "/GEN/MANIFEST.txt");
             // Lines such as "missing stock references 3" and "wagons 40 (plus ...)".
             for (std::string line; std::getline(manifest, line);) {
                 std::string key;
@@ -118,7 +118,7 @@ namespace {
             }
         }
         EXPECT_EQ(engines, counts["engines"]);
-        EXPECT_EQ(window.pane.LineCount(), 0) << window.pane.Text();
+        EXPECT_EQ(Pane().LineCount(), 0) << Pane().Text();
 
         const auto consists = FindEntries("C:\\GEN\\TRAINS\\CONSISTS", "*.con");
         ASSERT_EQ(static_cast<int>(consists.size()), counts["consists"]);

@@ -35,7 +35,7 @@ namespace {
         }
 
         // The reports in the Information pane, one line break form.
-        std::string Report() const { return Lines(window.pane.Text()); }
+        std::string Report() const { return Lines(env.window.informationPane.Text()); }
         int ReportCount() const
         {
             const std::string text = Report();
@@ -94,7 +94,7 @@ namespace {
             for (bool full : { true, false }) {
                 files.Clear();
                 aliases.Clear();
-                window.pane.Clear();
+                env.window.informationPane.Clear();
                 EXPECT_TRUE(
                     ScanStockReferences(MstsFolder, eng, StoreFolder, files, aliases, full));
                 EXPECT_EQ(aliases.Items(), full ? c.full : c.first);
@@ -156,7 +156,7 @@ namespace {
             SCOPED_TRACE(
                 std::string(c.strict ? "strict" : "lenient") + (c.full ? ", full" : ", first"));
             aliases.Clear();
-            window.pane.Clear();
+            env.window.informationPane.Clear();
             EXPECT_TRUE(
                 ScanSoundReferences(MstsFolder, sms, StoreFolder, aliases, c.strict, c.full));
             EXPECT_EQ(aliases.Items(), c.aliases);
@@ -175,7 +175,7 @@ namespace {
         EXPECT_TRUE(ScanSoundReferences(MstsFolder, none, StoreFolder, aliases, true, true));
         EXPECT_TRUE(files.Empty());
         EXPECT_TRUE(aliases.Empty());
-        EXPECT_EQ(window.pane.LineCount(), 0);
+        EXPECT_EQ(env.window.informationPane.LineCount(), 0);
     }
 
 } // namespace

@@ -107,11 +107,6 @@ Engine ( Dash9
             ScanCabViewReferences(MstsFolder, ts + "CABVIEW\\m.cvf", StoreFolder, aliases, false);
             ScanSoundReferences(MstsFolder, ts + "SOUND\\m.sms", StoreFolder, aliases, true, true);
         }
-
-        std::string Simulator(const std::string& body)
-        {
-            return "\xFF\xFE" + Utf16Le(ENGINE_HEADER + "\r\n\r\n" + body);
-        }
     };
 
     TEST_F(MutationTest, TruncatedFilesAtEveryCut)

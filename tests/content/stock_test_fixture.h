@@ -1,11 +1,13 @@
 #pragma once
-// A temporary MSTS folder and storage folder on drive C:, simulator files written in their own
-// form, a main window that records its status bar and Information pane, and the caches in memory.
+// The shared test environment (C:\MSTS and C:\STORE in a private folder, a fake main window) with
+// the trees the stock tests use, the two caches in memory and a watchdog against readers that loop.
 
 #include "core/data_files.h"
 #include "core/shared_state.h"
 #include "core/user_interface.h"
 #include "platform/file_system.h"
+#include "tests/support/msts_files.h"
+#include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -23,94 +25,6 @@
 namespace quenby::testing {
 
 inline const std::string ENGINE_HEADER = "SIMISA@@@@@@@@@@JINX0D0t______";
-
-// UTF-8 to UTF-16LE, enough for fixtures (surrogate pairs included).
-inline std::string Utf16Le(const std::string& utf8)
-{
-    std::string out;
-    auto put = [&](unsigned unit) {
-        out += static_cast<char>(unit & 0xFF);
-        out += static_cast<char>(unit >> 8);
-    };
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned c = static_cast<unsigned char>(utf8[i]);
-        unsigned code = c;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra)
-            code = c & (0x3F >> extra);
-        ++i;
-        for (int k = 0; k < extra && i < utf8.size(); ++k, ++i)
-            code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            put(0xD800 + (code >> 10));
-            put(0xDC00 + (code & 0x3FF));
-        } else {
-            put(code);
-        }
-    }
-    return out;
-}
-
-class RecordingPane : public TextPane {
-public:
-    int LineCount() const override { return static_cast<int>(lines.size()); }
-    bool AppendLine(const std::string& line) override
-    {
-        lines.push_back(line);
-        return true;
-    }
-    void Clear() override { lines.clear(); }
-    std::string Text() const override
-    {
-        std::string text;
-        for (size_t i = 0; i < lines.size(); ++i)
-            text += (i ? "\n" : "") + lines[i];
-        return text;
-    }
-    void SetText(const std::string& text) override { lines = { text }; }
-    int TextLength() const override { return static_cast<int>(Text().size()); }
-    void SetCaret(int) override { }
-    void SetCentred(bool) override { }
-    void SetBoldUnderline(bool) override { }
-    void SetTabStops(const std::vector<int>&) override { }
-
-    std::vector<std::string> lines;
-};
-
-class RecordingStatusBar : public StatusPanels {
-public:
-    std::string PanelText(int panel) const override { return panels[panel & 1]; }
-    void SetPanelText(int panel, const std::string& text) override { panels[panel & 1] = text; }
-    void SetPanelWidth(int, int) override { }
-    int Height() const override { return 20; }
-    void Repaint() override { ++repaints; }
-
-    std::string panels[2];
-    int repaints = 0;
-};
-
-class RecordingMainWindow : public MainWindowHost {
-public:
-    StatusPanels* StatusBar() override { return &bar; }
-    TextPane* InformationPane() override { return &pane; }
-    int Top() const override { return 0; }
-    int Left() const override { return 0; }
-    int Width() const override { return 800; }
-    int Height() const override { return 600; }
-    void SetHeight(int) override { }
-    bool IsMaximized() const override { return false; }
-    void SetBusyControlsEnabled(bool) override { }
-    void ProcessPendingEvents() override { }
-    void SetHourglass(bool) override { }
-    std::string CurrentHint() const override { return {}; }
-    std::vector<int> LanguageMenuTags() const override { return {}; }
-    void SetLanguageMenuChecked(int, bool) override { }
-    void ApplySettingsToMainForm() override { }
-
-    RecordingStatusBar bar;
-    RecordingPane pane;
-};
 
 // A reader that loops for ever would stop the whole run without a word: end it loudly instead.
 class Watchdog {
@@ -147,60 +61,27 @@ class StockTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/quenby-stock-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        SetDriveMap("C=" + m_dir);
-        MstsFolder = "C:\\MSTS";
-        StoreFolder = "C:\\STORE";
-        std::filesystem::create_directories(m_dir + "/MSTS/TRAINS/TRAINSET");
-        std::filesystem::create_directories(m_dir + "/MSTS/TRAINS/CONSISTS");
-        std::filesystem::create_directories(m_dir + "/STORE/TRAINS/TRAINSET");
-        std::filesystem::create_directories(m_dir + "/STORE/TRAINS/CONSISTS");
-        InvalidateListingCache();
-        ResetSharedState();
-        m_previousWindow = Ui().mainWindow;
-        Ui().mainWindow = &window;
+        for (const char* folder : { "C:\\MSTS\\TRAINS\\TRAINSET", "C:\\MSTS\\TRAINS\\CONSISTS",
+                 "C:\\STORE\\TRAINS\\TRAINSET", "C:\\STORE\\TRAINS\\CONSISTS" })
+            ASSERT_TRUE(CreateFolders(folder));
     }
 
-    void TearDown() override
-    {
-        Ui().mainWindow = m_previousWindow;
-        ResetSharedState();
-        std::filesystem::remove_all(m_dir);
-        InvalidateListingCache();
-        ResetDriveMap();
-    }
+    // The host path of a Windows path on drive C: (existing parts in their on-disk case).
+    std::string Host(const std::string& windowsPath) const { return env.HostPath(windowsPath); }
 
-    // The host path of a Windows path on drive C: (as written, no case resolution).
-    std::string Host(const std::string& windowsPath) const
-    {
-        std::string rest = windowsPath.substr(2);
-        for (char& c : rest)
-            if (c == '\\')
-                c = '/';
-        return m_dir + rest;
-    }
-
-    // Writes a file the way the simulator stores text: byte-order mark, header line, CR LF.
     void WriteMsts(const std::string& windowsPath, const std::string& body,
         const std::string& header = ENGINE_HEADER)
     {
-        std::string text = header + "\r\n\r\n";
-        for (char c : body) {
-            if (c == '\n')
-                text += '\r';
-            text += c;
-        }
-        WriteBytes(windowsPath, "\xFF\xFE" + Utf16Le(text));
+        WriteMstsFile(windowsPath, header, body);
     }
-
     void WriteBytes(const std::string& windowsPath, const std::string& bytes)
     {
-        const std::string host = Host(windowsPath);
-        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-        std::ofstream(host, std::ios::binary | std::ios::trunc) << bytes;
-        InvalidateListingCache();
+        testing::WriteBytes(windowsPath, bytes);
+    }
+    // The simulator's form in bytes, for mutating.
+    std::string Simulator(const std::string& body) const
+    {
+        return MstsFileBytes(ENGINE_HEADER, body);
     }
 
     // Moves a file's write time by whole minutes, so that its DOS date-time changes.
@@ -212,16 +93,15 @@ protected:
         InvalidateListingCache();
     }
 
-    std::string Detail() const { return window.bar.panels[1]; }
+    std::string Detail() const { return env.window.statusBar.texts[1]; }
+    FakeTextPane& Pane() { return env.window.informationPane; }
+    // The host folder that stands for drive C:.
+    std::string DriveC() const { return (env.Root() / "c").string(); }
 
     Watchdog watchdog { std::chrono::seconds(60) };
-    std::string m_dir;
-    RecordingMainWindow window;
+    TestEnvironment env;
     CacheFileInfo stockCache;
     CacheFileInfo consistCache;
-
-private:
-    MainWindowHost* m_previousWindow = nullptr;
 };
 
 } // namespace quenby::testing
