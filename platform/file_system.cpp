@@ -754,6 +754,7 @@ std::vector<FindEntry> FindEntries(const std::string& windowsFolder, const std::
     Listing* listing = nullptr;
     if (GetListing(r.native, listing) != DirState::Listed)
         return entries;
+    std::vector<std::pair<const std::string*, FindEntry>> found;
     for (const auto& [folded, names] : listing->byFolded) {
         for (const auto& name : names) {
             if (!MatchesMask(name, mask))
@@ -762,14 +763,16 @@ std::vector<FindEntry> FindEntries(const std::string& windowsFolder, const std::
             struct stat st;
             if (::lstat(native.c_str(), &st) != 0)
                 continue; // gone since the listing was read
-            entries.push_back(EntryOf(native, name, st));
+            found.emplace_back(&folded, EntryOf(native, name, st));
         }
     }
     // The order of a Windows folder search: by name, ignoring case.
-    std::sort(entries.begin(), entries.end(), [](const FindEntry& a, const FindEntry& b) {
-        const std::string fa = Fold(a.name), fb = Fold(b.name);
-        return fa != fb ? fa < fb : a.name < b.name;
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return *a.first != *b.first ? *a.first < *b.first : a.second.name < b.second.name;
     });
+    entries.reserve(found.size());
+    for (auto& f : found)
+        entries.push_back(std::move(f.second));
     return entries;
 }
 

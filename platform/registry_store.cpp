@@ -797,7 +797,15 @@ namespace {
             if (now.exists && ReadFileBytes(file, raw))
                 Parse(raw, nullptr, true, &hive->root);
         }
-        return Find(hive->root, path);
+        if (const Key* key = Find(hive->root, path))
+            return key;
+        // A 64-bit prefix keeps the keys of 32-bit programs such as the simulator apart.
+        if (hive == &impl.system && path.size() > 1 && EqualsIgnoringCase(path[0], "Software")
+            && !EqualsIgnoringCase(path[1], "Wow6432Node")) {
+            path.insert(path.begin() + 1, "Wow6432Node");
+            return Find(hive->root, path);
+        }
+        return nullptr;
     }
 
 } // namespace

@@ -287,6 +287,9 @@ namespace {
             "\"Blob\"=hex:01,02,\\\n"
             "  03\n"
             "\n"
+            "[Software\\\\Wow6432Node\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\App "
+            "Paths\\\\ConBuilder.exe] 1700000003\n"
+            "@=\"C:\\\\Tools\\\\ConBuilder.exe\"\n"
             "[Software\\\\Classes\\\\.pdf] 1700000001\n"
             "@=\"AcroExch.Document\"\n");
         m_dir.Write("wine/user.reg",
@@ -310,6 +313,10 @@ namespace {
             (std::vector<std::string> { "EXE Path", "Path", "Name", "Flags", "Blob" }));
         EXPECT_EQ(
             store.ReadValue(RegistryRoot::ClassesRoot, ".PDF", "")->text, "AcroExch.Document");
+        const std::string appPath
+            = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\ConBuilder.exe";
+        // a 32-bit program's key in a 64-bit prefix
+        EXPECT_EQ(store.ReadValue(kMachine, appPath, "")->text, "C:\\Tools\\ConBuilder.exe");
         EXPECT_EQ(store
                       .ReadValue(
                           RegistryRoot::CurrentUser, "Software\\Shape Viewer", "screenshotLocation")
