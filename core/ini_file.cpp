@@ -230,7 +230,6 @@ struct IniFile::Impl {
         };
         // Caches run to a few hundred bytes a section.
         byName.reserve(n / 256);
-        sections.reserve(n / 256);
         nextCr = nextLf = n;
         if (n > 0) {
             next(nextCr, '\r', 0);
