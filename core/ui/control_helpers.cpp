@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <typeinfo>
 
 namespace quenby {
 
@@ -29,7 +30,7 @@ namespace {
 
     template <typename T> bool IsExactly(const QWidget* control)
     {
-        return control && control->metaObject() == &T::staticMetaObject;
+        return control && typeid(*control) == typeid(T);
     }
 
     int StatusBarHeight(QWidget* mainForm)

@@ -168,7 +168,8 @@ void TFolderSelectDlg::SetCurrentFolder(const std::string& windowsFolder)
         return;
     }
     const QModelIndex index = m_model->index(ToQ(resolved.native));
-    m_current = folder;
+    const std::string onDisk = ToWindowsPath(resolved.native);
+    m_current = onDisk.empty() ? folder : onDisk;
     SelectedPath->setText(ToQ(m_current));
     if (index.isValid()) {
         const QSignalBlocker block(DirectoryListBox->selectionModel());
