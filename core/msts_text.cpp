@@ -134,6 +134,7 @@ bool MstsTextReader::OpenPath(const std::string& windowsPath)
 {
     m_reader.Close();
     m_atEnd = false;
+    m_linesRead = 0;
     // The simulator's platform cannot open a longer path at all, so neither do we: the file
     // counts as not opening, as it would there.
     if (CharacterCount(windowsPath) > MaxPathChars || !m_reader.Open(windowsPath)) {
@@ -146,6 +147,7 @@ bool MstsTextReader::OpenPath(const std::string& windowsPath)
 void MstsTextReader::OpenMemory(std::string bytes)
 {
     m_atEnd = false;
+    m_linesRead = 0;
     m_reader.OpenMemory(std::move(bytes));
 }
 
@@ -156,6 +158,7 @@ bool MstsTextReader::NextLine(std::string& line)
         line.clear();
         return false;
     }
+    ++m_linesRead;
     TrimInPlace(line);
     return true;
 }

@@ -32,10 +32,13 @@ public:
     std::string BracketedValue(std::string rest);
     void Close() { m_reader.Close(); }
     bool AtEnd() const { return m_atEnd; }
+    // Pieces read since the file was opened, those a bracketed value took included.
+    size_t LinesRead() const { return m_linesRead; }
 
 private:
     Utf16LineReader m_reader;
     std::string m_scratch;
+    size_t m_linesRead = 0;
     bool m_atEnd = false;
 };
 
