@@ -21,6 +21,8 @@ namespace {
 
     struct TraceLogState {
         bool active = false;
+        bool reportingFailure = false; // the write-error box is up
+        unsigned generation = 0; // counts the logs started, to tell one from the next
         FILE* file = nullptr;
         std::string fileName; // Windows form
     };
@@ -143,6 +145,7 @@ namespace {
         if (temp.file && WriteLogText(temp.file, line)) {
             g_trace.file = temp.file;
             g_trace.fileName = temp.windowsPath;
+            ++g_trace.generation;
             MoveMemoCaret(pane, -1);
             pane->AppendLine(line.substr(0, line.size() - 1));
             g_trace.active = true;
@@ -157,11 +160,13 @@ namespace {
 
     void StopTraceLog(TextPane* pane)
     {
-        // Off first, so that nothing shown from here on tries to write to the closing log.
+        // Off first, so that nothing that runs while a box is up writes to the closing log, and a
+        // log started meanwhile is a log of its own.
         g_trace.active = false;
         FILE* file = g_trace.file;
         g_trace.file = nullptr;
         const std::string fileName = g_trace.fileName;
+        g_trace.fileName.clear();
 
         if (!WriteLogText(file, "\nLogging Ended on " + FormatTraceDate(NowSeconds()) + "\n"))
             ShowLogBox(LOG_CLOSE_ERROR);
@@ -171,7 +176,6 @@ namespace {
         if (pane && ReadWholeFile(fileName, bytes))
             pane->SetText(LogTextForPane(bytes));
         DeleteFileAt(fileName);
-        g_trace.fileName.clear();
     }
 
 } // namespace
@@ -362,11 +366,19 @@ void ToggleTraceLog(TextPane* pane)
 
 void WriteTraceLine(const std::string& text, TextPane* pane)
 {
-    if (!g_trace.active)
+    // While the failure is shown the window keeps running; what it writes then is not logged,
+    // and only one box is shown for a broken log.
+    if (!g_trace.active || g_trace.reportingFailure)
         return;
     if (!WriteLogText(g_trace.file, text + "\n")) {
+        const unsigned failed = g_trace.generation;
+        g_trace.reportingFailure = true;
         ShowLogBox(LOG_WRITE_ERROR);
-        ToggleTraceLog(pane);
+        g_trace.reportingFailure = false;
+        // Stopped, never toggled, and only the log that failed: one stopped meanwhile must not
+        // start again, one started meanwhile is sound.
+        if (g_trace.active && g_trace.generation == failed)
+            StopTraceLog(pane);
     }
 }
 

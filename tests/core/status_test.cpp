@@ -11,9 +11,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -477,25 +479,29 @@ namespace {
         EXPECT_EQ(env.messages.shown[0].caption, ProductNameText);
     }
 
-    TEST_F(TraceLogTest, AFailedWriteStopsTheLog)
+    // Puts a full device behind the log's open descriptor: from then on every write fails.
+    bool BreakTraceLog(const std::string& hostPath)
     {
-        ToggleTraceLog(&Pane());
-        const std::string path = TraceLogPath();
-
-        // Put a full device behind the log's open descriptor: from now on every write fails.
-        const std::filesystem::path logFile = std::filesystem::canonical(env.HostPath(path));
+        const std::filesystem::path logFile = std::filesystem::canonical(hostPath);
         int logFd = -1;
         for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
             std::error_code error;
             if (std::filesystem::read_symlink(entry.path(), error) == logFile)
                 logFd = std::stoi(entry.path().filename().string());
         }
-        ASSERT_GE(logFd, 0);
         const int full = ::open("/dev/full", O_WRONLY);
-        if (full < 0)
-            GTEST_SKIP() << "no /dev/full";
-        ASSERT_GE(::dup2(full, logFd), 0);
+        if (logFd < 0 || full < 0)
+            return false;
+        const bool broken = ::dup2(full, logFd) >= 0;
         ::close(full);
+        return broken;
+    }
+
+    TEST_F(TraceLogTest, AFailedWriteStopsTheLog)
+    {
+        ToggleTraceLog(&Pane());
+        const std::string path = TraceLogPath();
+        ASSERT_TRUE(BreakTraceLog(env.HostPath(path)));
 
         AppendMemoText(&Pane(), "lost\nstill shown", false);
 
@@ -507,6 +513,56 @@ namespace {
         for (const auto& box : env.messages.shown)
             EXPECT_EQ(box.icon, MessageIcon::Warning);
         EXPECT_THAT(Pane().LineTexts(), ElementsAre(Start, "lost", "still shown"));
+    }
+
+    // The window runs on while a box is up: what its handlers do then must neither show the
+    // failure twice nor leave a log running or a file behind.
+    class BoxWithHandler : public MessageBoxService {
+    public:
+        int Show(const std::string&, const std::string& text, MessageIcon, MessageButtons) override
+        {
+            texts.push_back(text);
+            if (whileShown && texts.size() == 1)
+                whileShown();
+            return IDOK;
+        }
+        std::function<void()> whileShown;
+        Lines texts;
+    };
+
+    TEST_F(TraceLogTest, WhatRunsWhileTheWriteFailureIsShownCannotRestartTheLog)
+    {
+        const std::pair<const char*, std::function<void()>> handlers[] = {
+            { "a status refresh", [] { ShowProgressDetail("x.eng", true); } },
+            { "the log toggled", [this] { ToggleTraceLog(&Pane()); } },
+            { "the log toggled twice",
+                [this] {
+                    ToggleTraceLog(&Pane());
+                    ToggleTraceLog(&Pane());
+                } },
+        };
+        for (const auto& [name, handler] : handlers) {
+            BoxWithHandler box;
+            Ui().messages = &box;
+            Pane().Clear();
+            ToggleTraceLog(&Pane());
+            ASSERT_TRUE(BreakTraceLog(env.HostPath(TraceLogPath())));
+            box.whileShown = handler;
+
+            AppendMemoText(&Pane(), "lost", false);
+
+            EXPECT_EQ(std::count(box.texts.begin(), box.texts.end(),
+                          "LogFile Write Error - Logging Stopped"),
+                1)
+                << name;
+            // A log started by the handler is a log of its own and still runs.
+            const bool restartedByHandler = std::string(name) == "the log toggled twice";
+            EXPECT_EQ(TraceLogIsActive(), restartedByHandler) << name;
+            if (TraceLogIsActive())
+                ToggleTraceLog(nullptr);
+            EXPECT_TRUE(FindEntries("C:\\Temp").empty()) << name;
+            Ui().messages = &env.messages;
+        }
     }
 
     // --- Busy state and the other panels ----------------------------------------------------
