@@ -1,7 +1,6 @@
 #include "content/consist_reader.h"
 
 #include "content/stock_reader.h"
-#include "content/stock_text.h"
 #include "core/data_files.h"
 #include "core/messages.h"
 #include "core/msts_text.h"
@@ -14,9 +13,6 @@
 namespace quenby {
 
 namespace {
-
-    using stock_text::BracketedValue;
-    using stock_text::MatchLine;
 
     constexpr int32_t Bit(uint32_t bit) { return static_cast<int32_t>(bit); }
 
@@ -135,20 +131,19 @@ bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& 
     std::string rest;
     line.reserve(256);
     while (reader.NextLine(line)) {
-        if (MatchLine(line, "Name", rest)) {
-            info.Name = StripQuotes(BracketedValue(reader, std::move(rest), line));
-        } else if (MatchLine(line, "EngineData", rest)) {
-            EngineEntry(
-                BracketedValue(reader, std::move(rest), line), info, stockIni, stockIds, tally);
-        } else if (MatchLine(line, "WagonData", rest)) {
-            WagonEntry(BracketedValue(reader, std::move(rest), line), stockIni, stockIds, tally);
-        } else if (MatchLine(line, "TrainCfg", rest)) {
+        if (MatchKeyword(line, "Name", rest)) {
+            info.Name = StripQuotes(reader.BracketedValue(std::move(rest)));
+        } else if (MatchKeyword(line, "EngineData", rest)) {
+            EngineEntry(reader.BracketedValue(std::move(rest)), info, stockIni, stockIds, tally);
+        } else if (MatchKeyword(line, "WagonData", rest)) {
+            WagonEntry(reader.BracketedValue(std::move(rest)), stockIni, stockIds, tally);
+        } else if (MatchKeyword(line, "TrainCfg", rest)) {
             info.TrainCfg = StripQuotes(OpenValue(rest));
             if (!SameText(info.TrainCfg, fileStem))
                 info.PType |= Bit(PTYPE_NAME_DIFFERS);
-        } else if (MatchLine(line, "Engine", rest)) {
+        } else if (MatchKeyword(line, "Engine", rest)) {
             tally.inEngineBlock = true;
-        } else if (MatchLine(line, "Wagon", rest)) {
+        } else if (MatchKeyword(line, "Wagon", rest)) {
             tally.inEngineBlock = false;
         }
     }
@@ -269,7 +264,7 @@ bool ReadConsistContents(
     line.reserve(256);
     auto entry = [&](bool isEngine) {
         const std::string stockId
-            = GetStockIdFromData(BracketedValue(reader, std::move(rest), line), isEngine);
+            = GetStockIdFromData(reader.BracketedValue(std::move(rest)), isEngine);
         if (stockIds)
             stockIds->Add(stockId);
         if (vehicles) {
@@ -281,9 +276,9 @@ bool ReadConsistContents(
         found = true;
     };
     while (reader.NextLine(line)) {
-        if (MatchLine(line, "WagonData", rest)) {
+        if (MatchKeyword(line, "WagonData", rest)) {
             entry(false);
-        } else if (MatchLine(line, "EngineData", rest)) {
+        } else if (MatchKeyword(line, "EngineData", rest)) {
             entry(true);
         } else if (StartsWithText(line, "Engine") || StartsWithText(line, "Wagon")) {
             current = nullptr;

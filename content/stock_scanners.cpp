@@ -18,8 +18,6 @@ namespace quenby {
 
 namespace {
 
-    using stock_text::BracketedValue;
-
     const std::string TRAINSET_FOLDER = "TRAINS\\TRAINSET\\";
 
     TextPane* ReportPane(TextPane* pane)
@@ -192,7 +190,7 @@ bool ScanStockReferences(const std::string& root, const std::string& relativePat
             continue;
         }
         const std::string value = CleanReference(
-            BracketedValue(reader, Trim(std::string_view(line).substr(keywordLength)), line));
+            reader.BracketedValue(Trim(std::string_view(line).substr(keywordLength))));
         if (value.empty())
             continue;
         const std::string ownFolder = stockFolder + "\\" + subfolder;
@@ -236,7 +234,7 @@ bool ScanCabViewReferences(const std::string& root, const std::string& relativeP
         if (!keywordLength)
             continue;
         const std::string value = CleanReference(CutAfterQuotedName(
-            BracketedValue(reader, Trim(std::string_view(line).substr(keywordLength)), line)));
+            reader.BracketedValue(Trim(std::string_view(line).substr(keywordLength)))));
         if (value.starts_with("..\\"))
             scan.Resolve(value, ownFolder, false);
     }
