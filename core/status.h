@@ -3,6 +3,7 @@
 // entries in a text pane, the trace log and the busy state.
 
 #include "core/item_set.h"
+#include "core/shared_state.h"
 #include "core/user_interface.h"
 
 #include <cstdint>
@@ -66,13 +67,21 @@ std::string FormatTraceDate(int64_t secondsSinceEpoch);
 
 void SetBusyMode(bool flag);
 void ProcessMessagesIfBusy();
-// Sets the busy state for a scope and clears it on every way out.
+// Sets the busy state for a scope and gives back the state it found on every way out, so that a
+// step that runs inside another long operation does not end the outer one's busy state.
 class BusyScope {
 public:
-    BusyScope() { SetBusyMode(true); }
-    ~BusyScope() { SetBusyMode(false); }
+    BusyScope()
+        : m_wasBusy(BusyMode)
+    {
+        SetBusyMode(true);
+    }
+    ~BusyScope() { SetBusyMode(m_wasBusy); }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool m_wasBusy;
 };
 
 void ShowHintInStatusBar();

@@ -102,6 +102,17 @@ namespace {
         EXPECT_EQ(Bar().texts[0], "");
         EXPECT_FALSE(BusyMode);
         EXPECT_TRUE(env.window.busyControlsEnabled);
+
+        // A step inside a long operation leaves the operation busy.
+        {
+            BusyScope operation;
+            {
+                BusyScope step;
+            }
+            EXPECT_TRUE(BusyMode);
+            EXPECT_FALSE(env.window.busyControlsEnabled);
+        }
+        EXPECT_FALSE(BusyMode);
     }
 
     TEST_F(StatusTest, WithoutAMainWindowTheStackStillWorks)
