@@ -1,0 +1,568 @@
+#include "content/item_lists.h"
+
+#include "content/activity_reader.h"
+#include "content/consist_reader.h"
+#include "content/item_sort.h"
+#include "content/object_tree.h"
+#include "content/path_reader.h"
+#include "content/route_readers.h"
+#include "content/stock_reader.h"
+#include "core/data_files.h"
+#include "core/file_helpers.h"
+#include "core/messages.h"
+#include "core/program_identity.h"
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "core/string_list.h"
+#include "core/text.h"
+#include "core/user_interface.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+
+namespace quenby {
+
+namespace {
+
+    const std::string CONSISTS_FOLDER = "TRAINS\\CONSISTS";
+    const std::string TRAINSET_FOLDER = "TRAINS\\TRAINSET";
+
+    TextPane* InformationPane()
+    {
+        MainWindowHost* window = Ui().mainWindow;
+        return window ? window->InformationPane() : nullptr;
+    }
+
+    void ReportNotFound(const ItemSet* item, const std::string& text)
+    {
+        AddReportEntry(REPORT_LEVEL_ERROR, item, text, InformationPane());
+    }
+
+    std::string NotFoundText(const char* typeKey)
+    {
+        return Msg(typeKey) + " " + Msg("GENERAL_NOT_FOUND0");
+    }
+
+    void AddMissing(StringList* missing, const std::string& name)
+    {
+        if (missing)
+            missing->Add(name);
+    }
+
+    StringList NameList()
+    {
+        StringList list;
+        list.SetSorted(true);
+        list.SetDuplicates(StringList::Duplicates::Ignore);
+        return list;
+    }
+
+    // The first file (not folder) of the folder that matches the mask; empty when none.
+    std::string FirstMatchingFile(const std::string& folder, const std::string& mask)
+    {
+        for (const FindEntry& entry : FindEntries(folder, mask))
+            if (!entry.isFolder)
+                return entry.name;
+        return {};
+    }
+
+    // The whole-list builders deliver their items one level deeper than the name builders.
+    void MoveWithLevel(RecordList<ItemSet>& from, RecordList<ItemSet>& to, int level)
+    {
+        to.reserve(to.size() + from.size());
+        for (auto& item : from) {
+            if (!item)
+                continue;
+            item->PLevel = level;
+            to.push_back(std::move(item));
+        }
+        from.clear();
+    }
+
+    // The cursor can only be switched on and off, so the scope switches it off again.
+    class HourglassScope {
+    public:
+        HourglassScope()
+        {
+            if (MainWindowHost* window = Ui().mainWindow)
+                window->SetHourglass(true);
+        }
+        ~HourglassScope()
+        {
+            if (MainWindowHost* window = Ui().mainWindow)
+                window->SetHourglass(false);
+        }
+        HourglassScope(const HourglassScope&) = delete;
+        HourglassScope& operator=(const HourglassScope&) = delete;
+    };
+
+    // The walk of MergeScenarioItems and the sort before it must agree: the file-name order, and
+    // among equal keys Folder, then FileName. For routes or the activities of one route this is
+    // the order by Folder and then FileName.
+    int CompareForMerge(const ItemSet& a, const ItemSet& b)
+    {
+        if (const int c = CompareItemsByFileName(a, b))
+            return c;
+        if (const int c = CompareText(a.Folder, b.Folder))
+            return c;
+        return CompareText(a.FileName, b.FileName);
+    }
+
+    void SortForMerge(RecordList<ItemSet>& items)
+    {
+        std::sort(items.begin(), items.end(),
+            [](const std::unique_ptr<ItemSet>& a, const std::unique_ptr<ItemSet>& b) {
+                if (!a || !b)
+                    return a && !b;
+                return CompareForMerge(*a, *b) < 0;
+            });
+    }
+
+    struct RouteFileKind {
+        uint32_t kind;
+        const char* mask;
+        const char* subfolder;
+    };
+    constexpr RouteFileKind ROUTE_FILE_KINDS[] = {
+        { PTYPE_ROUTE, "*.TRK", "" },
+        { PTYPE_ACTIVITY, "*.ACT", "\\ACTIVITIES" },
+        { PTYPE_SERVICE, "*.SRV", "\\SERVICES" },
+        { PTYPE_PATH, "*.PAT", "\\PATHS" },
+        { PTYPE_TRAFFIC, "*.TRF", "\\TRAFFIC" },
+    };
+
+} // namespace
+
+bool BuildConsistItems(RecordList<ItemSet>& items, const StringList& names,
+    CacheFileInfo& consistCache, CacheFileInfo& stockCache, bool force, StringList* missing)
+{
+    ConsistInfo info;
+    info.ForceRead = force;
+    bool allFound = true;
+    for (const std::string& name : names) {
+        auto item = std::make_unique<ItemSet>();
+        item->PLevel = 2;
+        item->StoreInd = STORE_IND_NONE;
+        item->Folder = CONSISTS_FOLDER;
+        item->FileName = name;
+        // A name from outside that would leave TRAINS\CONSISTS is never opened.
+        if (IsSafeRelativePath(name)) {
+            if (ReadConsistFile(StoreFolder, *item, info, consistCache, stockCache, nullptr))
+                item->StoreInd = STORE_IND_IN_STORE;
+            else if (ReadConsistFile(MstsFolder, *item, info, consistCache, stockCache, nullptr))
+                item->StoreInd = STORE_IND_IN_USE;
+        }
+        if (item->StoreInd == STORE_IND_NONE) {
+            ReportNotFound(item.get(), NotFoundText("TYPE_CONSIST_LEG"));
+            AddMissing(missing, item->FileName);
+            allFound = false;
+            continue;
+        }
+        item->PType = static_cast<uint32_t>(info.PType);
+        item->Description = info.Name;
+        item->Extra1 = info.EngineName;
+        item->Extra2 = info.LotNumber;
+        items.push_back(std::move(item));
+    }
+    SortItemList(items);
+    return allFound;
+}
+
+bool BuildStockItems(RecordList<ItemSet>& items, const StringList& ids, CacheFileInfo& stockCache,
+    bool force, StringList* missing)
+{
+    StockInfo info;
+    info.ForceRead = force;
+    bool allFound = true;
+    for (const std::string& id : ids) {
+        auto item = std::make_unique<ItemSet>();
+        item->PLevel = 2;
+        item->StoreInd = STORE_IND_NONE;
+        item->Folder = TRAINSET_FOLDER;
+        item->FileName = id;
+        if (IsSafeRelativePath(id)) {
+            if (ReadStockFile(StoreFolder, *item, info, stockCache))
+                item->StoreInd = STORE_IND_IN_STORE;
+            else if (ReadStockFile(MstsFolder, *item, info, stockCache))
+                item->StoreInd = STORE_IND_IN_USE;
+        }
+        if (item->StoreInd == STORE_IND_NONE) {
+            ReportNotFound(item.get(), NotFoundText("TYPE_STOCK_ITEM_LEG"));
+            AddMissing(missing, item->FileName);
+            allFound = false;
+            continue;
+        }
+        item->PType = static_cast<uint32_t>(info.PType);
+        item->Description = info.Name;
+        item->Extra2 = info.LotNumber;
+        items.push_back(std::move(item));
+    }
+    SortItemList(items);
+    return allFound;
+}
+
+bool BuildPathItems(RecordList<ItemSet>& items, const StringList& names, CacheFileInfo& pathCache,
+    bool force, StringList* missing)
+{
+    PathInfo info;
+    info.ForceRead = force;
+    bool allFound = true;
+    for (const std::string& name : names) {
+        auto item = std::make_unique<ItemSet>();
+        item->PLevel = 2;
+        item->StoreInd = STORE_IND_NONE;
+        item->Folder = ExtractFileDir(name);
+        item->FileName = ExtractFileName(name);
+        item->Description = item->FileName;
+        info.Folder = item->Folder;
+        info.FileName = item->FileName;
+        if (IsSafeRelativePath(name)) {
+            if (ReadPathFile(StoreFolder, info, pathCache))
+                item->StoreInd = STORE_IND_IN_STORE;
+            else if (ReadPathFile(MstsFolder, info, pathCache))
+                item->StoreInd = STORE_IND_IN_USE;
+        }
+        if (item->StoreInd == STORE_IND_NONE) {
+            ReportNotFound(nullptr,
+                NotFoundText("TYPE_PATH_LEG") + Msg("GENERAL_NOT_FOUND2") + item->Folder + "'"
+                    + Msg("GENERAL_NOT_FOUND3") + item->FileName + "'");
+            AddMissing(missing, item->Folder + "\\" + item->FileName);
+            allFound = false;
+            continue;
+        }
+        item->PType = static_cast<uint32_t>(info.PType);
+        item->Description = info.Name;
+        item->Extra1 = info.PathStart;
+        item->Extra2 = info.PathEnd;
+        items.push_back(std::move(item));
+    }
+    SortItemList(items);
+    return allFound;
+}
+
+bool BuildAllConsistItems(RecordList<ItemSet>& items, bool force, StringList* missing)
+{
+    StatusScope status("CONS");
+    MissingStockNames.Clear();
+
+    StringList names = NameList();
+    ListFolderEntries(names, MstsFolder + "\\" + CONSISTS_FOLDER, false, "*.CON", "0");
+    ListFolderEntries(names, StoreFolder + "\\" + CONSISTS_FOLDER, false, "*.CON", "0");
+    RemoveStaleCacheSections(names, CONSIST_CACHE_FILE);
+
+    auto consistCache = OpenCacheFile(CONSIST_CACHE_FILE);
+    auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
+    RecordList<ItemSet> found;
+    BuildConsistItems(found, names, *consistCache, *stockCache, force, missing);
+
+    if (!MissingStockNames.Empty()) {
+        ItemSet stockItem;
+        stockItem.PType = PTYPE_STOCK_ITEM;
+        stockItem.Folder = TRAINSET_FOLDER;
+        StockInfo info;
+        info.ForceRead = true;
+        bool anyFound = false;
+        // A copy: the list may change while the stock is read.
+        const std::vector<std::string> ids = MissingStockNames.Items();
+        for (const std::string& id : ids) {
+            stockItem.FileName = id;
+            if (IsSafeRelativePath(id) && ReadStock(stockItem, info, *stockCache)) {
+                anyFound = true;
+                continue;
+            }
+            ReportNotFound(&stockItem, NotFoundText("TYPE_STOCK_ITEM_LEG"));
+            AddMissing(missing, id);
+        }
+        MissingStockNames.Clear();
+        if (anyFound) {
+            // Classed again by the completed stock cache.
+            ClearRecordList(RECORD_ITEM_SET, found);
+            BuildConsistItems(found, names, *consistCache, *stockCache, force, missing);
+        }
+    }
+
+    CloseCacheFile(std::move(stockCache));
+    CloseCacheFile(std::move(consistCache));
+    MoveWithLevel(found, items, 3);
+    return true;
+}
+
+bool BuildAllStockItems(RecordList<ItemSet>& items, bool force, StringList* missing)
+{
+    StatusScope status("FSTK");
+    StringList ids = NameList();
+    for (const std::string& root : { StoreFolder, MstsFolder }) {
+        const std::string trainset = root + "\\" + TRAINSET_FOLDER;
+        StringList folders;
+        ListFolderEntries(folders, trainset, true, "*.*", "0");
+        for (const std::string& folder : folders) {
+            ListFolderEntries(ids, trainset + "\\" + folder, false, "*.WAG", folder);
+            ListFolderEntries(ids, trainset + "\\" + folder, false, "*.ENG", folder);
+        }
+    }
+    RemoveStaleCacheSections(ids, STOCK_CACHE_FILE);
+
+    auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
+    RecordList<ItemSet> found;
+    BuildStockItems(found, ids, *stockCache, force, missing);
+    CloseCacheFile(std::move(stockCache));
+    MoveWithLevel(found, items, 3);
+    return true;
+}
+
+bool BuildAllPathItems(RecordList<ItemSet>& items, bool force, StringList* missing)
+{
+    StatusScope status("PATH");
+    StringList names = NameList();
+    ListRouteFilesByType(PTYPE_PATH, names, MstsFolder);
+    ListRouteFilesByType(PTYPE_PATH, names, StoreFolder);
+    RemoveStaleCacheSections(names, PATH_CACHE_FILE);
+
+    auto pathCache = OpenCacheFile(PATH_CACHE_FILE);
+    BuildPathItems(items, names, *pathCache, force, missing);
+    CloseCacheFile(std::move(pathCache));
+    return true;
+}
+
+bool BuildRoutePathItems(
+    RecordList<ItemSet>& items, const std::string& routeFolder, bool force, StringList* missing)
+{
+    StatusScope status("PATH");
+    StringList names = NameList();
+    // The folder may come from a scenario file.
+    if (IsSafeRelativePath(routeFolder)) {
+        const std::string paths = routeFolder + "\\PATHS";
+        ListFolderEntries(names, MstsFolder + "\\" + paths, false, "*.PAT", paths);
+        ListFolderEntries(names, StoreFolder + "\\" + paths, false, "*.PAT", paths);
+    }
+    auto pathCache = OpenCacheFile(PATH_CACHE_FILE);
+    BuildPathItems(items, names, *pathCache, force, missing);
+    CloseCacheFile(std::move(pathCache));
+    return true;
+}
+
+void BuildRouteItems(RecordList<ItemSet>& items)
+{
+    StringList names = NameList();
+    ListRouteFolders(names, MstsFolder, "0");
+    ListRouteFolders(names, StoreFolder, "0");
+    RouteInfo info;
+    for (const std::string& name : names) {
+        auto item = std::make_unique<ItemSet>();
+        item->Description = name;
+        item->StoreInd = STORE_IND_NONE;
+        const std::string folder = "Routes\\" + name;
+        // A .trk in the MSTS folder decides, even when it cannot be read.
+        const std::string mstsTrk = FirstMatchingFile(MstsFolder + "\\" + folder, "*.trk");
+        if (!mstsTrk.empty()) {
+            if (ReadRouteFile(MstsFolder, folder, mstsTrk, info))
+                item->StoreInd = STORE_IND_IN_USE;
+        } else {
+            const std::string storeTrk = FirstMatchingFile(StoreFolder + "\\" + folder, "*.trk");
+            if (!storeTrk.empty() && ReadRouteFile(StoreFolder, folder, storeTrk, info))
+                item->StoreInd = STORE_IND_IN_STORE;
+        }
+        if (item->StoreInd == STORE_IND_NONE) {
+            ReportNotFound(item.get(), NotFoundText("TYPE_ROUTE_LEG"));
+            continue;
+        }
+        item->PType = static_cast<uint32_t>(info.PType);
+        item->Description = info.Name;
+        item->Folder = info.Folder;
+        item->FileName = info.FileName;
+        items.push_back(std::move(item));
+    }
+}
+
+bool ListRouteFolders(StringList& list, const std::string& root, const std::string& prefix)
+{
+    StringList folders;
+    ListFolderEntries(folders, root + "\\Routes", true, "*.*", "0");
+    for (const std::string& name : folders) {
+        const std::string folder = "\\Routes\\" + name;
+        if (FirstMatchingFile(MstsFolder + folder, "*.TRK").empty()
+            && FirstMatchingFile(StoreFolder + folder, "*.TRK").empty())
+            continue;
+        list.Add(prefix == "0" ? name : prefix + "\\" + name);
+    }
+    return true;
+}
+
+void ListRouteFilesByType(uint32_t kind, StringList& list, const std::string& root)
+{
+    const auto spec = std::find_if(std::begin(ROUTE_FILE_KINDS), std::end(ROUTE_FILE_KINDS),
+        [kind](const RouteFileKind& k) { return k.kind == kind; });
+    if (spec == std::end(ROUTE_FILE_KINDS)) {
+        ShowInternalError("ListProcess", 3735, IntToStr(kind));
+        return;
+    }
+    StringList routes = NameList();
+    ListRouteFolders(routes, root, "0");
+    for (const std::string& route : routes) {
+        const std::string relative = "Routes\\" + route + spec->subfolder;
+        ListFolderEntries(list, root + "\\" + relative, false, spec->mask, relative);
+    }
+}
+
+bool CollectRouteNeeds(const std::vector<ObjectTreeNode*>& routes, RecordList<ItemSet>* consists,
+    RecordList<ItemSet>* stock)
+{
+    HourglassScope hourglass;
+    StringList services = NameList();
+    StringList consistNames = NameList();
+    StringList stockIds = NameList();
+    bool allRead = true;
+
+    ActivityInfo activity;
+    // Without the extended cache the loose stock is only in the activity file itself.
+    activity.ForceParse = !ExtendedActivityCache;
+    ServiceInfo service;
+    auto activityCache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+    for (ObjectTreeNode* route : routes) {
+        if (!route || !route->Data())
+            continue;
+        const std::string routeFolder = route->Data()->Folder;
+        for (int i = 0; i < route->ChildCount(); ++i) {
+            const ObjectTreeNode* heading = route->Child(i);
+            if (!heading || !heading->Data() || !(heading->Data()->PType & PTYPE_ACTIVITY))
+                continue;
+            for (int j = 0; j < heading->ChildCount(); ++j) {
+                const ObjectTreeNode* node = heading->Child(j);
+                if (!node || !node->Data())
+                    continue;
+                if (!ReadActivity(*node->Data(), *activityCache, activity, nullptr, &stockIds))
+                    allRead = false;
+            }
+        }
+
+        // The folder may come from a scenario file: outside its root nothing is listed.
+        if (!IsSafeRelativePath(routeFolder)) {
+            allRead = false;
+            continue;
+        }
+        const std::string relative = routeFolder + "\\SERVICES";
+        ListFolderEntries(services, MstsFolder + "\\" + relative, false, "*.SRV", relative);
+        ListFolderEntries(services, StoreFolder + "\\" + relative, false, "*.SRV", relative);
+        for (const std::string& path : services) {
+            if (ReadService(path, service)) {
+                consistNames.Add(service.TrainConfig);
+                continue;
+            }
+            ReportNotFound(
+                nullptr, NotFoundText("TYPE_SERVICE_LEG") + Msg("GENERAL_NOT_FOUND3") + path + "'");
+            allRead = false;
+        }
+        services.Clear();
+    }
+    CloseCacheFile(std::move(activityCache));
+
+    auto consistCache = OpenCacheFile(CONSIST_CACHE_FILE);
+    auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
+    if (consists) {
+        BuildConsistItems(*consists, consistNames, *consistCache, *stockCache, true, nullptr);
+        for (auto& item : *consists) {
+            if (!item)
+                continue;
+            item->PLevel = 3;
+            item->PType |= PTYPE_MAINTENANCE_CONSIST;
+        }
+    }
+    if (stock) {
+        for (const std::string& name : consistNames) {
+            // A name from a service that would leave TRAINS\CONSISTS is never opened.
+            const bool read = IsSafeRelativePath(name)
+                && (ReadConsistContents(
+                        StoreFolder + "\\" + CONSISTS_FOLDER + "\\" + name, &stockIds, nullptr)
+                    || ReadConsistContents(
+                        MstsFolder + "\\" + CONSISTS_FOLDER + "\\" + name, &stockIds, nullptr));
+            if (read)
+                continue;
+            ReportNotFound(nullptr,
+                NotFoundText("TYPE_STOCK_ITEM_LEG") + Msg("GENERAL_NOT_FOUND3") + name + "'");
+            allRead = false;
+        }
+    }
+    CloseCacheFile(std::move(consistCache));
+
+    if (stock) {
+        BuildStockItems(*stock, stockIds, *stockCache, true, nullptr);
+        for (auto& item : *stock)
+            if (item)
+                item->PType |= PTYPE_MAINTENANCE_STOCK;
+    }
+    CloseCacheFile(std::move(stockCache));
+    return allRead;
+}
+
+bool MarkItemsInList(const RecordList<ItemSet>& reference, RecordList<ItemSet>& target)
+{
+    const auto key = [](const ItemSet& item) -> const std::string& {
+        return ViewByFileName ? item.FileName : item.Description;
+    };
+    size_t r = 0;
+    for (auto& targetItem : target) {
+        if (!targetItem)
+            continue;
+        while (r < reference.size()
+            && (!reference[r] || CompareText(key(*reference[r]), key(*targetItem)) < 0))
+            ++r;
+        if (r < reference.size() && CompareText(key(*reference[r]), key(*targetItem)) == 0) {
+            targetItem->PType |= PTYPE_USED_IN_ROUTE;
+            ++r;
+        } else {
+            targetItem->PType &= ~PTYPE_USED_IN_ROUTE;
+        }
+    }
+    return true;
+}
+
+bool MergeScenarioItems(RecordList<ItemSet>& saved, RecordList<ItemSet>& current)
+{
+    SortForMerge(saved);
+    SortForMerge(current);
+    // Built anew rather than inserted into: inserting one by one would move the rest each time.
+    RecordList<ItemSet> merged;
+    merged.reserve(current.size());
+    bool changed = false;
+    size_t s = 0;
+    size_t c = 0;
+    const auto savedLeft = [&] { return s < saved.size() && saved[s]; };
+    const auto currentLeft = [&] { return c < current.size() && current[c]; };
+    while (savedLeft() && currentLeft()) {
+        ItemSet& was = *saved[s];
+        const ItemSet& now = *current[c];
+        const int order = CompareForMerge(was, now);
+        if (order < 0) {
+            changed = true; // gone: freed with the old list
+            ++s;
+            continue;
+        }
+        if (order > 0) {
+            merged.push_back(std::make_unique<ItemSet>(now));
+            changed = true;
+            ++c;
+            continue;
+        }
+        if (was.Description != now.Description) {
+            was.Description = now.Description;
+            changed = true;
+        }
+        if (was.PType != now.PType) {
+            was.PType = now.PType;
+            changed = true;
+        }
+        merged.push_back(std::move(saved[s]));
+        ++s;
+        ++c;
+    }
+    for (; currentLeft(); ++c) {
+        merged.push_back(std::make_unique<ItemSet>(*current[c]));
+        changed = true;
+    }
+    if (savedLeft())
+        changed = true;
+    saved.swap(merged);
+    return changed;
+}
+
+} // namespace quenby
