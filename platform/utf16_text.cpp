@@ -6,6 +6,10 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quenby {
 
 namespace {
@@ -50,6 +54,35 @@ namespace {
     inline uint32_t UnitAt(const unsigned char* bytes)
     {
         return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8);
+    }
+
+    // Converts the leading units that are ASCII and no line feed, at most count of them, to
+    // bytes at out; returns how many it converted.
+    inline size_t AsciiRun(const unsigned char* units, size_t count, char* out)
+    {
+        size_t done = 0;
+#if defined(__SSE2__)
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        const __m128i feed = _mm_set1_epi16('\n');
+        while (done + 8 <= count) {
+            const __m128i eight
+                = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(eight, high), _mm_setzero_si128());
+            const __m128i fine = _mm_andnot_si128(_mm_cmpeq_epi16(eight, feed), ascii);
+            if (_mm_movemask_epi8(fine) != 0xFFFF)
+                break;
+            _mm_storel_epi64(
+                reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(eight, eight));
+            done += 8;
+        }
+#endif
+        while (done < count) {
+            const uint32_t unit = UnitAt(units + 2 * done);
+            if (unit >= 0x80 || unit == '\n')
+                break;
+            out[done++] = static_cast<char>(unit);
+        }
+        return done;
     }
 
     // Decodes one code point of UTF-8 at text[pos], advancing pos. A malformed sequence (stray
@@ -215,6 +248,16 @@ bool Utf16LineReader::ReadLine(std::string& line)
     size_t used = 0;
     int units = 0;
     while (units < MaxLineChars) {
+        // Runs of ASCII units without a line feed are converted several at a time: most of a
+        // simulator's file is such runs, and this keeps the conversion close to the cost of
+        // reading the bytes.
+        const size_t run = AsciiRun(m_buffer + m_pos,
+            std::min<size_t>((m_len - m_pos) / 2, MaxLineChars - units), out + used);
+        used += run;
+        units += static_cast<int>(run);
+        m_pos += 2 * run;
+        if (units >= MaxLineChars)
+            break;
         if (m_len - m_pos < 2 && !Ensure(2))
             break; // end of file; an odd last byte is dropped with it
         const uint32_t unit = UnitAt(m_buffer + m_pos);

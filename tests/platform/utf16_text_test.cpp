@@ -86,6 +86,12 @@ namespace {
             { "only a byte-order mark", Bom, {} },
             { "characters beyond ASCII", Bom + Bytes(u"\u00E9\u20AC\u0416\n"),
                 { "\xC3\xA9\xE2\x82\xAC\xD0\x96\n" } },
+            { "line feeds and other characters inside long runs of ASCII",
+                Bom
+                    + EncodeUtf16Le(std::string(20, 'a') + "\xC3\xA9" + std::string(20, 'b')
+                        + "\nccccccc\ndddddddd\neeeeeeeee\n\x7F\x7F\x7F\x7F\x7F\x7F\x7F\xC2\x80"),
+                { std::string(20, 'a') + "\xC3\xA9" + std::string(20, 'b') + "\n", "ccccccc\n",
+                    "dddddddd\n", "eeeeeeeee\n", "\x7F\x7F\x7F\x7F\x7F\x7F\x7F\xC2\x80" } },
             { "a surrogate pair", Bom + Bytes(u"<\U0001F600>"), { "<\xF0\x9F\x98\x80>" } },
             { "a lone high surrogate",
                 Bom
