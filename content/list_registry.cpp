@@ -1,0 +1,122 @@
+#include "content/list_registry.h"
+
+#include "core/data_files.h"
+#include "core/item_set.h"
+#include "core/messages.h"
+#include "core/program_identity.h"
+#include "core/text.h"
+#include "core/user_interface.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace quenby {
+
+namespace {
+
+    constexpr size_t MAX_LIST_NAME = 999;
+
+    bool IsGlobalOwner(const std::string& folder)
+    {
+        return folder == "TRAINS\\CONSISTS" || folder == "TRAINS\\TRAINSET";
+    }
+
+    // At most count characters, never cutting one in two.
+    std::string LeftCharacters(const std::string& text, size_t count)
+    {
+        size_t pos = 0;
+        for (size_t n = 0; n < count && pos < text.size(); ++n) {
+            ++pos;
+            while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
+                ++pos;
+        }
+        return text.substr(0, pos);
+    }
+
+} // namespace
+
+std::string GetListSectionName(uint32_t listKind)
+{
+    switch (listKind) {
+    case PTYPE_EXPLORE_MODE_CONSIST:
+        return "CONSISTS";
+    case PTYPE_MAINTENANCE_CONSIST:
+        return "MAINTCON";
+    case PTYPE_MAINTENANCE_STOCK:
+        return "MAINTSTK";
+    case PTYPE_EXPLORE_MODE_PATH:
+        return "PATHS";
+    case PTYPE_MAINTENANCE_PATH:
+        return "MAINTPAT";
+    default:
+        ShowInternalError("ListEditorCommon", 1200, IntToStr(listKind));
+        StopProgram(1);
+    }
+}
+
+std::string ListIndexFile(const std::string& ownerFolder)
+{
+    if (IsGlobalOwner(ownerFolder))
+        return "ROUTE.QBC";
+    return ExtractFileName(ExcludeTrailingBackslash(ownerFolder)) + "\\ROUTE.QBC";
+}
+
+std::string ExtractListName(const std::string& value)
+{
+    const size_t comma = value.find(',');
+    return LeftCharacters(
+        comma == std::string::npos ? value : value.substr(comma + 1), MAX_LIST_NAME);
+}
+
+int ExtractListState(const std::string& value)
+{
+    const size_t comma = value.find(',');
+    if (comma == std::string::npos)
+        return -1;
+    const std::string state = value.substr(0, comma);
+    // Decimal only: the general conversion would also take "$C" or "0xC".
+    const size_t digits = !state.empty() && (state[0] == '-' || state[0] == '+') ? 1 : 0;
+    if (state.size() == digits
+        || !std::all_of(state.begin() + static_cast<std::ptrdiff_t>(digits), state.end(),
+            [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    return StrToIntDef(state, -1);
+}
+
+StringList GetRouteLists(const std::string& ownerFolder, uint32_t listKind, bool activatedOnly)
+{
+    const std::string section = GetListSectionName(listKind);
+    auto index = OpenCacheFile(ListIndexFile(ownerFolder));
+    StringList keys;
+    index->Ini.ReadSection(section, keys);
+    if (keys.Empty() && !index->Refused
+        && FileExists(GetRouteDataFolder(ownerFolder) + AddDataFileExtension(section))) {
+        index->Ini.WriteString(section, section, "12," + Msg("ORIGINAL_LIST_LEG"));
+        index->Modified = true;
+        keys.Add(section);
+    }
+
+    struct Line {
+        std::string name;
+        std::string text;
+    };
+    std::vector<Line> lines;
+    lines.reserve(static_cast<size_t>(keys.Count()));
+    for (const std::string& key : keys) {
+        const std::string value = index->Ini.ReadString(section, key, "");
+        if (activatedOnly && ExtractListState(value) != STORE_IND_LIST_ON)
+            continue;
+        lines.push_back({ ExtractListName(value), AddDataFileExtension(key) + "=" + value });
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+        [](const Line& a, const Line& b) { return CompareText(a.name, b.name) < 0; });
+    CloseCacheFile(std::move(index));
+
+    StringList result;
+    for (const Line& line : lines)
+        result.Add(line.text);
+    return result;
+}
+
+} // namespace quenby

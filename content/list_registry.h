@@ -1,0 +1,35 @@
+#pragma once
+// The list index of a route or of the global settings: one section of the owner's ROUTE.QBC per
+// list kind, named after the kind, with one key per named list (the list file's name without
+// ".QBC") whose value is <state>,<name>.
+
+#include "core/string_list.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quenby {
+
+// "CONSISTS", "MAINTCON", "MAINTSTK", "PATHS" or "MAINTPAT" for the five list kinds. Any other
+// value is an internal fault: the error box is shown and the program stops with exit code 1.
+std::string GetListSectionName(uint32_t listKind);
+
+// ROUTE.QBC of the owner folder, relative to the data folder: "ROUTE.QBC" for the global settings
+// (exactly "TRAINS\CONSISTS" or "TRAINS\TRAINSET"), else <last part of the folder>\ROUTE.QBC.
+std::string ListIndexFile(const std::string& ownerFolder);
+
+// One line per list of the kind registered for the owner folder: <key>.QBC=<state>,<name>, sorted
+// by list name ignoring case; with activated only, just the lists whose state is exactly 12. When
+// the kind has no list but the file named after its section exists in the owner's data folder,
+// that file is first registered, and ROUTE.QBC saved, as the activated list "Original List".
+// Empty when there is none.
+StringList GetRouteLists(const std::string& ownerFolder, uint32_t listKind, bool activatedOnly);
+
+// The text after the first comma of an index value, or the whole value when it has none; at most
+// 999 characters.
+std::string ExtractListName(const std::string& value);
+// The text before the first comma as a decimal integer; -1 when it is not one or there is no
+// comma.
+int ExtractListState(const std::string& value);
+
+} // namespace quenby
