@@ -85,8 +85,9 @@ public:
 };
 
 // The implementations in use. Until the Qt layer or a test installs its own, message boxes go to
-// the scripted answerer when QUENBY_SCRIPT is set and otherwise to standard error (answering OK),
-// and there is no main window.
+// the scripted answerer when QUENBY_SCRIPT is set and otherwise to standard error (answering with
+// the box's cancelling answer: Cancel, No, Abort, or OK for a box with only OK), and there is no
+// main window.
 struct UserInterface {
     MessageBoxService* messages = nullptr;
     MainWindowHost* mainWindow = nullptr;
