@@ -1,0 +1,155 @@
+#pragma once
+// What every benchmark here shares: a private world around a generated installation (drive C:
+// over the folder that holds it, an empty storage folder, a registry file of its own, a main
+// window that only keeps what it is told), the installation's files sorted by kind, the raw read
+// they are compared with, and the figures printed.
+
+#include "core/user_interface.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quenby::bench {
+
+// One file of the installation.
+struct InstalledFile {
+    std::string native; // host path
+    std::string folder; // Windows form relative to the MSTS folder, on-disk case
+    std::string name; // on-disk case
+    uint64_t size = 0;
+};
+
+enum class FileKind { Stock, Consist, Path, Activity, Route, Service, Traffic, Count };
+const char* KindName(FileKind kind);
+
+// The files the readers take, found by walking the host tree once.
+struct Installation {
+    std::vector<InstalledFile> files[static_cast<int>(FileKind::Count)];
+    const std::vector<InstalledFile>& Of(FileKind kind) const
+    {
+        return files[static_cast<int>(kind)];
+    }
+    size_t FileCount() const;
+    uint64_t ByteCount(FileKind kind) const;
+};
+
+// Walks <mstsNative>. Stock is TRAINS\TRAINSET\<folder>\*.eng|*.wag, consists
+// TRAINS\CONSISTS\*.con, and a route's files lie in its .trk folder and in its PATHS, ACTIVITIES,
+// SERVICES and TRAFFIC folders, whatever their letter case.
+Installation FindInstallation(const std::string& mstsNative);
+// TRAINS\TRAINSET\<folder> as the stock id's folder, i.e. "<folder>\<name>".
+std::string StockId(const InstalledFile& file);
+
+// A status bar and an Information pane that keep only what a report needs.
+class QuietStatusBar : public StatusPanels {
+public:
+    std::string PanelText(int panel) const override;
+    void SetPanelText(int panel, const std::string& text) override;
+    void SetPanelWidth(int, int) override { }
+    int Height() const override { return 19; }
+    void Repaint() override { ++repaints; }
+
+    std::string panels[2];
+    long repaints = 0;
+};
+
+class QuietPane : public TextPane {
+public:
+    int LineCount() const override { return lineCount; }
+    bool AppendLine(const std::string& line) override;
+    void Clear() override { lineCount = 0; }
+    std::string Text() const override { return {}; }
+    void SetText(const std::string&) override { }
+    int TextLength() const override { return 0; }
+    void SetCaret(int) override { }
+    void SetCentred(bool) override { }
+    void SetBoldUnderline(bool) override { }
+    void SetTabStops(const std::vector<int>&) override { }
+
+    int lineCount = 0;
+    std::vector<std::string> firstLines; // the first few, to show what went wrong
+};
+
+class QuietMainWindow : public MainWindowHost {
+public:
+    StatusPanels* StatusBar() override { return &bar; }
+    TextPane* InformationPane() override { return &pane; }
+    int Top() const override { return 0; }
+    int Left() const override { return 0; }
+    int Width() const override { return 800; }
+    int Height() const override { return 600; }
+    void SetHeight(int) override { }
+    bool IsMaximized() const override { return false; }
+    void SetBusyControlsEnabled(bool) override { }
+    void ProcessPendingEvents() override { }
+    void SetHourglass(bool) override { }
+    std::string CurrentHint() const override { return {}; }
+    std::vector<int> LanguageMenuTags() const override { return {}; }
+    void SetLanguageMenuChecked(int, bool) override { }
+    void ApplySettingsToMainForm() override { }
+
+    QuietStatusBar bar;
+    QuietPane pane;
+};
+
+// Message boxes are counted and the first few kept; every box answers with its first button.
+class CountingMessages : public MessageBoxService {
+public:
+    int Show(const std::string& caption, const std::string& text, MessageIcon icon,
+        MessageButtons buttons) override;
+    int count = 0;
+    std::vector<std::string> first;
+};
+
+// Drive C: is the folder that holds the MSTS folder, which becomes MstsFolder; the storage
+// folder C:\STORE beside it is made empty (with an empty QBDATA) and removed again at the end.
+// A STORE there that the benchmark did not make is never touched: the world is then not ready.
+class BenchWorld {
+public:
+    explicit BenchWorld(const std::string& mstsNative);
+    ~BenchWorld();
+    BenchWorld(const BenchWorld&) = delete;
+    BenchWorld& operator=(const BenchWorld&) = delete;
+
+    bool Ready() const { return m_ready; }
+    const std::string& Problem() const { return m_problem; }
+    const std::string& MstsNative() const { return m_msts; }
+    // Deletes the data folder's files, so that every cache starts empty.
+    void EmptyCaches();
+    // Folder listings are forgotten, as at a fresh start of the program.
+    void FreshStart();
+
+    QuietMainWindow window;
+    CountingMessages messages;
+
+private:
+    std::string m_msts;
+    std::string m_store;
+    std::string m_temp;
+    std::string m_problem;
+    bool m_ready = false;
+};
+
+// --- Measuring ---------------------------------------------------------------------------------
+using Clock = std::chrono::steady_clock;
+inline double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+// Reads every byte of the files through a plain buffer, parsing nothing. Seconds.
+double RawRead(const std::vector<const InstalledFile*>& files, uint64_t* bytes = nullptr);
+std::vector<const InstalledFile*> Pointers(const std::vector<InstalledFile>& files);
+// Peak resident set of the process so far, in KiB.
+long PeakKib();
+
+// --- Printing ----------------------------------------------------------------------------------
+std::string Millis(double seconds);
+std::string Ratio(double value, double reference);
+std::string MiB(uint64_t bytes);
+std::string Kib(long kib);
+// "met" or "MISSED" for a ratio against its limit.
+const char* Verdict(double seconds, double raw, double limit);
+
+} // namespace quenby::bench

@@ -1,0 +1,14 @@
+#pragma once
+// The benchmarks the program runs, each over the same world and installation. Each prints its
+// figures and returns whether every one of its targets was met.
+
+#include "bench/bench_support.h"
+
+namespace quenby::bench {
+
+// Every reader over every file of its kind, from empty caches and with current caches.
+bool RunReaderBench(BenchWorld& world, const Installation& installation);
+// The item-list builders and the tree items, from empty caches and with current caches.
+bool RunItemListBench(BenchWorld& world, const Installation& installation);
+
+} // namespace quenby::bench

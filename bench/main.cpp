@@ -1,0 +1,46 @@
+// quenby_bench <MSTS folder> [readers|lists|all]
+// Runs the benchmarks over a generated installation and prints their figures beside the raw read
+// of the same files. Exit code 1 when a target was missed, 2 when the world could not be set up.
+
+#include "bench/benches.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    using namespace quenby::bench;
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: %s <MSTS folder> [readers|lists|all]\n", argv[0]);
+        return 2;
+    }
+    const std::string which = argc == 3 ? argv[2] : "all";
+    if (which != "readers" && which != "lists" && which != "all") {
+        std::fprintf(stderr, "unknown benchmark '%s'\n", which.c_str());
+        return 2;
+    }
+
+    BenchWorld world(argv[1]);
+    if (!world.Ready()) {
+        std::fprintf(stderr, "quenby_bench: %s\n", world.Problem().c_str());
+        return 2;
+    }
+    const auto start = Clock::now();
+    const Installation installation = FindInstallation(world.MstsNative());
+    std::printf("Installation %s: %zu files found in %s ms\n", world.MstsNative().c_str(),
+        installation.FileCount(), Millis(SecondsSince(start)).c_str());
+    for (int k = 0; k < static_cast<int>(FileKind::Count); ++k) {
+        const auto kind = static_cast<FileKind>(k);
+        std::printf("  %-10s %7zu files %12s\n", KindName(kind), installation.Of(kind).size(),
+            MiB(installation.ByteCount(kind)).c_str());
+    }
+
+    bool met = true;
+    if (which != "lists")
+        met = RunReaderBench(world, installation) && met;
+    if (which != "readers")
+        met = RunItemListBench(world, installation) && met;
+    std::printf("\nPeak resident set at the end: %s\n", Kib(PeakKib()).c_str());
+    std::fflush(stdout);
+    return met ? 0 : 1;
+}

@@ -1,0 +1,310 @@
+// Every reader over every file of its kind: once from empty caches (the full cache build), once
+// with every cache current (a start in which only dates should be looked at), each beside the raw
+// read of the same files in the same run.
+
+#include "bench/benches.h"
+
+#include "content/activity_reader.h"
+#include "content/consist_reader.h"
+#include "content/path_reader.h"
+#include "content/route_readers.h"
+#include "content/stock_reader.h"
+#include "content/stock_scanners.h"
+#include "core/data_files.h"
+#include "core/shared_state.h"
+#include "core/string_list.h"
+#include "platform/file_system.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quenby::bench {
+
+namespace {
+
+    constexpr double EMPTY_LIMIT = 3.0; // times the raw read, from empty caches
+    constexpr double CURRENT_LIMIT = 0.5; // times the raw read, with current caches
+
+    struct ReaderResult {
+        double seconds = 0;
+        size_t read = 0; // calls that returned true
+    };
+
+    // One reader: its name, the kind of file it takes, whether it keeps a cache (only those have
+    // the target for current caches), and the timing of one pass over its files.
+    struct ReaderRow {
+        const char* name;
+        FileKind kind;
+        bool cached;
+        ReaderResult empty;
+        ReaderResult current;
+        double raw = 0;
+    };
+
+    // Opens a cache, runs the reader over its files and writes the cache back: what a build or a
+    // start does, so the figures include loading and saving the cache.
+    template <typename Read> ReaderResult TimeCached(const std::string& cacheName, Read read)
+    {
+        ReaderResult result;
+        const auto start = Clock::now();
+        auto cache = OpenCacheFile(cacheName);
+        result.read = read(*cache);
+        CloseCacheFile(std::move(cache));
+        result.seconds = SecondsSince(start);
+        return result;
+    }
+
+    template <typename Read> ReaderResult TimeUncached(Read read)
+    {
+        ReaderResult result;
+        const auto start = Clock::now();
+        result.read = read();
+        result.seconds = SecondsSince(start);
+        return result;
+    }
+
+    // One pass of every reader, in the order a build needs them: stock before the consists that
+    // are classed by it.
+    std::vector<ReaderResult> ReaderPass(const Installation& installation, QuietPane& pane)
+    {
+        const auto& stockFiles = installation.Of(FileKind::Stock);
+        std::vector<ReaderResult> results;
+
+        // The stock cache stays open while the consists are read, as a build keeps it.
+        ReaderResult stock;
+        const auto stockStart = Clock::now();
+        auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
+        for (const auto& file : stockFiles) {
+            ItemSet item;
+            item.Folder = "TRAINS\\TRAINSET";
+            item.FileName = StockId(file);
+            StockInfo info;
+            stock.read += ReadStockFile(MstsFolder, item, info, *stockCache);
+        }
+        stock.seconds = SecondsSince(stockStart);
+
+        ReaderResult consists = TimeCached(CONSIST_CACHE_FILE, [&](CacheFileInfo& cache) {
+            size_t read = 0;
+            for (const auto& file : installation.Of(FileKind::Consist)) {
+                ItemSet item;
+                item.Folder = "TRAINS\\CONSISTS";
+                item.FileName = file.name;
+                ConsistInfo info;
+                read += ReadConsistFile(MstsFolder, item, info, cache, *stockCache, nullptr);
+            }
+            return read;
+        });
+        const auto closeStart = Clock::now();
+        CloseCacheFile(std::move(stockCache));
+        stock.seconds += SecondsSince(closeStart);
+        results.push_back(stock);
+        results.push_back(consists);
+
+        results.push_back(TimeCached(PATH_CACHE_FILE, [&](CacheFileInfo& cache) {
+            size_t read = 0;
+            for (const auto& file : installation.Of(FileKind::Path)) {
+                PathInfo info;
+                info.Folder = file.folder;
+                info.FileName = file.name;
+                read += ReadPathFile(MstsFolder, info, cache);
+            }
+            return read;
+        }));
+        results.push_back(TimeCached(ACTIVITY_CACHE_FILE, [&](CacheFileInfo& cache) {
+            size_t read = 0;
+            for (const auto& file : installation.Of(FileKind::Activity)) {
+                ItemSet item;
+                item.Folder = file.folder;
+                item.FileName = file.name;
+                ActivityInfo info;
+                read += ReadActivityFile(MstsFolder, item, cache, info, nullptr, nullptr);
+            }
+            return read;
+        }));
+        results.push_back(TimeUncached([&] {
+            size_t read = 0;
+            for (const auto& file : installation.Of(FileKind::Route)) {
+                RouteInfo info;
+                read += ReadRouteFile(MstsFolder, file.folder, file.name, info);
+            }
+            return read;
+        }));
+        results.push_back(TimeUncached([&] {
+            size_t read = 0;
+            for (const auto& file : installation.Of(FileKind::Service)) {
+                ServiceInfo info;
+                read += ReadServiceFile(MstsFolder, file.folder + "\\" + file.name, info);
+            }
+            return read;
+        }));
+        results.push_back(TimeUncached([&] {
+            size_t read = 0;
+            for (const auto& file : installation.Of(FileKind::Traffic)) {
+                TrafficInfo info;
+                StringList services;
+                read
+                    += ReadTrafficFile(MstsFolder, file.folder + "\\" + file.name, info, &services);
+            }
+            return read;
+        }));
+        // The scanners open the same files as the stock reader and look up what they name.
+        results.push_back(TimeUncached([&] {
+            size_t read = 0;
+            for (const auto& file : stockFiles) {
+                StringList files;
+                StringList aliases;
+                aliases.SetSorted(true);
+                aliases.SetDuplicates(StringList::Duplicates::Ignore);
+                ScanStockReferences(MstsFolder, file.folder + "\\" + file.name, StoreFolder, files,
+                    aliases, false, &pane);
+                ++read;
+            }
+            return read;
+        }));
+        return results;
+    }
+
+    // How the stock files' Windows paths resolve: a folder spelt in several letter cases makes
+    // every file below it ambiguous, and such files are never read.
+    void PrintResolution(const Installation& installation)
+    {
+        std::printf("\nPath resolution (each file's Windows path under %s):\n", MstsFolder.c_str());
+        bool mostStockFails = false;
+        for (int k = 0; k < static_cast<int>(FileKind::Count); ++k) {
+            const auto kind = static_cast<FileKind>(k);
+            std::map<ResolveStatus, size_t> counts;
+            for (const auto& file : installation.Of(kind)) {
+                const ResolvedPath resolved
+                    = ResolvePath(MstsFolder + "\\" + file.folder + "\\" + file.name);
+                ++counts[resolved.status == ResolveStatus::Ok && !resolved.exists
+                        ? ResolveStatus::BadPath
+                        : resolved.status];
+            }
+            const size_t total = installation.Of(kind).size();
+            std::printf("  %-10s %7zu files: %7zu resolve, %7zu ambiguous, %7zu other\n",
+                KindName(kind), total, counts[ResolveStatus::Ok], counts[ResolveStatus::Ambiguous],
+                counts[ResolveStatus::BadPath] + counts[ResolveStatus::NoDrive]);
+            if (kind == FileKind::Stock && counts[ResolveStatus::Ambiguous] * 2 > total)
+                mostStockFails = true;
+        }
+        if (mostStockFails)
+            std::printf("  !!! MOST STOCK FILES DO NOT RESOLVE: their folder exists in several "
+                        "letter cases, so the\n  !!! stock and consist figures below measure "
+                        "failed lookups, not reading.\n");
+        InvalidateListingCache();
+    }
+
+} // namespace
+
+bool RunReaderBench(BenchWorld& world, const Installation& installation)
+{
+    std::printf("\n=== Readers ===\n");
+    PrintResolution(installation);
+
+    std::vector<ReaderRow> rows = {
+        { "stock (CACHESTK.QBC)", FileKind::Stock, true, {}, {} },
+        { "consists (CACHECON.QBC)", FileKind::Consist, true, {}, {} },
+        { "paths (CACHEPAT.QBC)", FileKind::Path, true, {}, {} },
+        { "activities (CACHESCN.QBC)", FileKind::Activity, true, {}, {} },
+        { "routes", FileKind::Route, false, {}, {} },
+        { "services", FileKind::Service, false, {}, {} },
+        { "traffic", FileKind::Traffic, false, {}, {} },
+        { "stock scanners", FileKind::Stock, false, {}, {} },
+    };
+
+    // Once to bring every file into the page cache, so that no figure pays for the disk.
+    for (const auto& row : rows)
+        RawRead(Pointers(installation.Of(row.kind)));
+    for (auto& row : rows)
+        row.raw = RawRead(Pointers(installation.Of(row.kind)));
+
+    const long peakBefore = PeakKib();
+    world.EmptyCaches();
+    world.FreshStart();
+    LoadNextLotNumber();
+    std::vector<ReaderResult> empty = ReaderPass(installation, world.window.pane);
+    const long peakEmpty = PeakKib();
+    const int paneAfterEmpty = world.window.pane.lineCount;
+
+    world.FreshStart();
+    LoadNextLotNumber();
+    std::vector<ReaderResult> current = ReaderPass(installation, world.window.pane);
+    const long peakCurrent = PeakKib();
+
+    // The raw read once more, after the passes, so that a machine that slowed down shows.
+    double rawAfter = 0;
+    double rawBefore = 0;
+    for (auto& row : rows) {
+        const double again = RawRead(Pointers(installation.Of(row.kind)));
+        rawBefore += row.raw;
+        rawAfter += again;
+        row.raw = std::min(row.raw, again);
+    }
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].empty = empty[i];
+        rows[i].current = current[i];
+    }
+
+    std::printf("\n%-26s %7s %15s %9s %10s %6s %6s %10s %6s %6s\n", "reader", "files",
+        "read ok e/c", "raw ms", "empty ms", "x raw", "<=3", "current ms", "x raw", "<=0.5");
+    bool allMet = true;
+    double rawCached = 0, emptyCached = 0, currentCached = 0;
+    double rawAll = 0, emptyAll = 0, currentAll = 0;
+    for (const auto& row : rows) {
+        const size_t files = installation.Of(row.kind).size();
+        char ok[32];
+        std::snprintf(ok, sizeof ok, "%zu/%zu", row.empty.read, row.current.read);
+        const char* emptyVerdict = Verdict(row.empty.seconds, row.raw, EMPTY_LIMIT);
+        const char* currentVerdict
+            = row.cached ? Verdict(row.current.seconds, row.raw, CURRENT_LIMIT) : "n/a";
+        std::printf("%-26s %7zu %15s %9s %10s %6s %6s %10s %6s %6s\n", row.name, files, ok,
+            Millis(row.raw).c_str(), Millis(row.empty.seconds).c_str(),
+            Ratio(row.empty.seconds, row.raw).c_str(), emptyVerdict,
+            Millis(row.current.seconds).c_str(), Ratio(row.current.seconds, row.raw).c_str(),
+            currentVerdict);
+        allMet = allMet && std::string(emptyVerdict) != "MISSED"
+            && std::string(currentVerdict) != "MISSED";
+        if (row.cached) {
+            rawCached += row.raw;
+            emptyCached += row.empty.seconds;
+            currentCached += row.current.seconds;
+        }
+        rawAll += row.raw;
+        emptyAll += row.empty.seconds;
+        currentAll += row.current.seconds;
+    }
+    std::printf("%-26s %7s %15s %9s %10s %6s %6s %10s %6s %6s\n", "cached readers", "", "",
+        Millis(rawCached).c_str(), Millis(emptyCached).c_str(),
+        Ratio(emptyCached, rawCached).c_str(), Verdict(emptyCached, rawCached, EMPTY_LIMIT),
+        Millis(currentCached).c_str(), Ratio(currentCached, rawCached).c_str(),
+        Verdict(currentCached, rawCached, CURRENT_LIMIT));
+    std::printf("%-26s %7zu %15s %9s %10s %6s %6s %10s %6s\n", "all readers",
+        installation.FileCount(), "", Millis(rawAll).c_str(), Millis(emptyAll).c_str(),
+        Ratio(emptyAll, rawAll).c_str(), Verdict(emptyAll, rawAll, EMPTY_LIMIT),
+        Millis(currentAll).c_str(), Ratio(currentAll, rawAll).c_str());
+    std::printf("raw read of every file: %s ms before the passes, %s ms after\n",
+        Millis(rawBefore).c_str(), Millis(rawAfter).c_str());
+
+    std::printf("\nMemory (peak resident set, getrusage):\n");
+    std::printf("  before the passes         %s\n", Kib(peakBefore).c_str());
+    std::printf("  after empty caches        %s  (+%s, %.2f KiB a file)\n", Kib(peakEmpty).c_str(),
+        Kib(peakEmpty - peakBefore).c_str(),
+        static_cast<double>(peakEmpty - peakBefore)
+            / static_cast<double>(installation.FileCount()));
+    std::printf("  after current caches      %s  (+%s)\n", Kib(peakCurrent).c_str(),
+        Kib(peakCurrent - peakEmpty).c_str());
+    std::printf("Information pane lines: %d from empty caches, %d with current caches; message "
+                "boxes %d\n",
+        paneAfterEmpty, world.window.pane.lineCount - paneAfterEmpty, world.messages.count);
+    for (const auto& line : world.window.pane.firstLines)
+        std::printf("  pane: %s\n", line.c_str());
+    for (const auto& text : world.messages.first)
+        std::printf("  box: %s\n", text.c_str());
+    std::printf("Missing stock names after both passes: %d\n", MissingStockNames.Count());
+    return allMet;
+}
+
+} // namespace quenby::bench
