@@ -23,7 +23,7 @@ public:
     bool OpenPath(const std::string& windowsPath);
     // Reads from a copy of the bytes as if they were the file (tests, fuzzing).
     void OpenMemory(std::string bytes);
-    // The next piece of at most 255 characters, trimmed of codes 0 to 32 at both ends; false at end
+    // The next chunk of at most 255 characters, trimmed of codes 0 to 32 at both ends; false at end
     // of file.
     bool NextLine(std::string& line);
     // A bracketed value starting from the trimmed rest of a keyword's line, reading further lines
@@ -32,7 +32,7 @@ public:
     std::string BracketedValue(std::string rest);
     void Close() { m_reader.Close(); }
     bool AtEnd() const { return m_atEnd; }
-    // Pieces read since the file was opened, those a bracketed value took included.
+    // Chunks read since the file was opened, those a bracketed value took included.
     size_t LinesRead() const { return m_linesRead; }
 
 private:

@@ -271,7 +271,7 @@ bool Utf16LineReader::ReadLine(std::string& line)
         }
         if (IsHighSurrogate(unit)) {
             if (Ensure(4) && IsLowSurrogate(UnitAt(m_buffer + m_pos + 2))) {
-                // The pair goes to the next piece whole rather than as two broken halves.
+                // The pair goes to the next chunk whole rather than as two broken halves.
                 if (units + 2 > MaxLineChars)
                     break;
                 const uint32_t low = UnitAt(m_buffer + m_pos + 2);

@@ -10,8 +10,8 @@ namespace quenby {
 
 // Reads a UTF-16LE file line by line the way the simulator's tools do: through a 4096-byte stream
 // buffer, at most 255 UTF-16 units a read. A read stops after a line feed, which is kept, or after
-// 255 units; a carriage return does not end a read. A longer physical line arrives in pieces of up
-// to 255 units; a surrogate pair is never split between two pieces (the piece ends one unit early
+// 255 units; a carriage return does not end a read. A longer physical line arrives in chunks of up
+// to 255 units; a surrogate pair is never split between two chunks (the chunk ends one unit early
 // instead). A leading byte-order mark is dropped, a file without one is read as UTF-16LE all the
 // same, invalid UTF-16 (a lone surrogate) becomes U+FFFD and an odd trailing byte is ignored.
 // Text is UTF-8.
@@ -31,7 +31,7 @@ public:
     // Reads from a copy of the bytes as if they were a file.
     void OpenMemory(std::string bytes);
     bool IsOpen() const { return m_file != nullptr || m_inMemory; }
-    // The next piece, line break included as read (callers trim); false at end of file. The
+    // The next chunk, line break included as read (callers trim); false at end of file. The
     // string's storage is reused from call to call.
     bool ReadLine(std::string& line);
     void Close();

@@ -114,7 +114,7 @@ namespace {
         PatternResult result;
         std::string line, rest;
         while (reader.NextLine(line)) {
-            EXPECT_LE(line.size(), 255u * 3) << "a piece holds at most 255 units";
+            EXPECT_LE(line.size(), 255u * 3) << "a chunk holds at most 255 units";
             EXPECT_TRUE(IsValidUtf8(line));
             if (MatchKeyword(line, "Wagon", rest) || MatchKeyword(line, "Engine", rest)) {
                 result.values.push_back("token:" + LeadingTokenValue(rest));
@@ -200,7 +200,7 @@ namespace {
             reader.OpenMemory(bytes);
             const PatternResult fromMemory = RunPattern(reader);
             EXPECT_EQ(fromFile, fromMemory) << caseName;
-            // Every piece takes at least one unit of two bytes.
+            // Every chunk takes at least one unit of two bytes.
             EXPECT_LE(fromFile.lines, bytes.size() / 2) << caseName;
             EXPECT_LE(fromFile.values.size(), fromFile.lines) << caseName;
             ++cases;

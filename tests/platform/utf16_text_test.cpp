@@ -28,13 +28,13 @@ namespace {
 
     std::vector<std::string> ReadAll(Utf16LineReader& reader)
     {
-        std::vector<std::string> pieces;
+        std::vector<std::string> chunks;
         std::string line;
         while (reader.ReadLine(line))
-            pieces.push_back(line);
+            chunks.push_back(line);
         EXPECT_FALSE(reader.ReadLine(line)) << "the end of the file must stay the end";
         EXPECT_EQ(line, "");
-        return pieces;
+        return chunks;
     }
 
     std::vector<std::string> ReadAllFromMemory(const std::string& bytes)
@@ -44,12 +44,12 @@ namespace {
         return ReadAll(reader);
     }
 
-    using Pieces = std::vector<std::string>;
+    using Chunks = std::vector<std::string>;
 
     struct ReadCase {
         const char* name;
         std::string bytes;
-        Pieces pieces;
+        Chunks chunks;
     };
 
     TEST(Utf16LineReader, SplitsAtLineFeedsAndAfter255Units)
@@ -65,9 +65,9 @@ namespace {
             { "300 characters come as 255 and 45",
                 Bom + EncodeUtf16Le(std::string(300, 'y') + "\r\n"),
                 { std::string(255, 'y'), std::string(45, 'y') + "\r\n" } },
-            { "a line feed as the 256th unit is a piece of its own",
+            { "a line feed as the 256th unit is a chunk of its own",
                 Bom + EncodeUtf16Le(x255 + "\nnext"), { x255, "\n", "next" } },
-            { "254 characters and a line feed are one piece", Bom + EncodeUtf16Le(x254 + "\nnext"),
+            { "254 characters and a line feed are one chunk", Bom + EncodeUtf16Le(x254 + "\nnext"),
                 { x254 + "\n", "next" } },
             { "a CR LF split by the limit", Bom + EncodeUtf16Le(x254 + "\r\n"),
                 { x254 + "\r", "\n" } },
@@ -113,7 +113,7 @@ namespace {
                 { "\xEF\xBF\xBD\xF0\x9F\x98\x80" } },
             { "a code unit of zero is kept", Bom + Bytes(std::u16string(u"a\0b", 3)),
                 { std::string("a\0b", 3) } },
-            { "a pair that would be units 255 and 256 moves to the next piece whole",
+            { "a pair that would be units 255 and 256 moves to the next chunk whole",
                 Bom + EncodeUtf16Le(x254) + Bytes(u"\U0001F600!"), { x254, "\xF0\x9F\x98\x80!" } },
             { "a pair as units 254 and 255 stays",
                 Bom + EncodeUtf16Le(std::string(253, 'x')) + Bytes(u"\U0001F600!"),
@@ -122,38 +122,38 @@ namespace {
                 { x254 + "\xEF\xBF\xBD", "!" } },
         };
         for (const ReadCase& c : cases)
-            EXPECT_EQ(ReadAllFromMemory(c.bytes), c.pieces) << c.name;
+            EXPECT_EQ(ReadAllFromMemory(c.bytes), c.chunks) << c.name;
     }
 
-    // Reference pieces of a unit sequence without any buffering: after a line feed or 255 units,
+    // Reference chunks of a unit sequence without any buffering: after a line feed or 255 units,
     // a surrogate pair kept whole.
-    Pieces ModelPieces(const std::u16string& units)
+    Chunks ModelChunks(const std::u16string& units)
     {
-        Pieces pieces;
-        std::u16string piece;
+        Chunks chunks;
+        std::u16string chunk;
         auto flush = [&] {
             std::string bytes;
-            for (char16_t u : piece) {
+            for (char16_t u : chunk) {
                 bytes += static_cast<char>(u & 0xFF);
                 bytes += static_cast<char>(u >> 8);
             }
-            pieces.push_back(Utf16LeBytesToUtf8(bytes));
-            piece.clear();
+            chunks.push_back(Utf16LeBytesToUtf8(bytes));
+            chunk.clear();
         };
         for (size_t i = 0; i < units.size(); ++i) {
             const bool pair = units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size()
                 && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
-            if (pair && piece.size() == 254)
+            if (pair && chunk.size() == 254)
                 flush();
-            piece += units[i];
+            chunk += units[i];
             if (pair)
-                piece += units[++i];
-            if (units[i] == u'\n' || piece.size() == 255)
+                chunk += units[++i];
+            if (units[i] == u'\n' || chunk.size() == 255)
                 flush();
         }
-        if (!piece.empty())
+        if (!chunk.empty())
             flush();
-        return pieces;
+        return chunks;
     }
 
     class Utf16FileTest : public testing::EnvironmentTest { };
@@ -161,7 +161,7 @@ namespace {
     // Three buffers' worth of lines of every length around the limit, with surrogate pairs, so
     // that lines, pairs and the limit fall on the buffer's edges in many ways; and one pair placed
     // exactly across the first edge.
-    TEST_F(Utf16FileTest, PiecesAreTheSameAcrossBufferEdges)
+    TEST_F(Utf16FileTest, ChunksAreTheSameAcrossBufferEdges)
     {
         for (size_t pairAt : { size_t(2046), size_t(2047), size_t(2048) }) {
             std::u16string units(pairAt - 1, u'a'); // unit 0 of the file is the byte-order mark
@@ -178,8 +178,8 @@ namespace {
 
             Utf16LineReader reader;
             ASSERT_TRUE(reader.Open("c:\\msts\\EDGES.TXT")) << "a Windows path, any case";
-            EXPECT_EQ(ReadAll(reader), ModelPieces(units)) << pairAt;
-            EXPECT_EQ(ReadAllFromMemory(bytes), ModelPieces(units)) << pairAt;
+            EXPECT_EQ(ReadAll(reader), ModelChunks(units)) << pairAt;
+            EXPECT_EQ(ReadAllFromMemory(bytes), ModelChunks(units)) << pairAt;
         }
     }
 
@@ -206,7 +206,7 @@ namespace {
         std::string line;
         ASSERT_TRUE(reader.ReadLine(line));
         ASSERT_TRUE(reader.OpenNative(env.HostPath("C:\\MSTS\\two.txt")));
-        EXPECT_EQ(ReadAll(reader), Pieces { "two" });
+        EXPECT_EQ(ReadAll(reader), Chunks { "two" });
         reader.Close();
         EXPECT_FALSE(reader.ReadLine(line));
     }
@@ -230,7 +230,7 @@ namespace {
 
         Utf16LineReader reader;
         ASSERT_TRUE(reader.Open("C:\\MSTS\\out.act"));
-        Pieces expected { header + "\r\n" };
+        Chunks expected { header + "\r\n" };
         for (const std::string& line : lines)
             expected.push_back(line + "\r\n");
         EXPECT_EQ(ReadAll(reader), expected);
