@@ -1,0 +1,392 @@
+#include "content/tree_items.h"
+
+#include "content/activity_reader.h"
+#include "content/consist_reader.h"
+#include "content/explore_files.h"
+#include "content/item_lists.h"
+#include "content/item_sort.h"
+#include "content/list_files.h"
+#include "content/list_registry.h"
+#include "content/path_reader.h"
+#include "content/scenario_files.h"
+#include "content/stock_reader.h"
+#include "core/data_files.h"
+#include "core/file_helpers.h"
+#include "core/messages.h"
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "core/string_list.h"
+#include "core/user_interface.h"
+#include "platform/file_system.h"
+
+#include <array>
+#include <iterator>
+
+namespace quenby {
+
+namespace {
+
+    const std::string GLOBAL_CONSISTS_FOLDER = "TRAINS\\CONSISTS";
+    const std::string GLOBAL_STOCK_FOLDER = "TRAINS\\TRAINSET";
+
+    struct ListKindInfo {
+        uint32_t kind;
+        const char* headingKey;
+        const char* statusCode;
+    };
+    // In the order the kinds of a mask are added.
+    constexpr std::array<ListKindInfo, 5> LIST_KINDS { {
+        { PTYPE_EXPLORE_MODE_CONSIST, "TREE_HEADING_EXPCON", "GTSTCON" },
+        { PTYPE_MAINTENANCE_CONSIST, "TREE_HEADING_MAINTCON", "GTSTCON" },
+        { PTYPE_MAINTENANCE_STOCK, "TREE_HEADING_MAINTSTK", "GTSTMTSTK" },
+        { PTYPE_EXPLORE_MODE_PATH, "TREE_HEADING_EXPPATH", "GTSTMTPATH" },
+        { PTYPE_MAINTENANCE_PATH, "TREE_HEADING_MAINTPATH", "GTSTMTPATH" },
+    } };
+
+    const ListKindInfo* FindListKind(uint32_t kind)
+    {
+        for (const ListKindInfo& info : LIST_KINDS)
+            if (info.kind == kind)
+                return &info;
+        return nullptr;
+    }
+
+    TextPane* InformationPane()
+    {
+        MainWindowHost* window = Ui().mainWindow;
+        return window ? window->InformationPane() : nullptr;
+    }
+
+    std::unique_ptr<ItemSet> MakeItem(int32_t level, uint32_t type, const std::string& description,
+        const std::string& folder, const std::string& fileName = std::string())
+    {
+        auto item = std::make_unique<ItemSet>();
+        item->PLevel = level;
+        item->PType = type;
+        item->StoreInd = STORE_IND_NONE;
+        item->Description = description;
+        item->Folder = folder;
+        item->FileName = fileName;
+        return item;
+    }
+
+    std::unique_ptr<ItemSet> CopyWithLevel(const ItemSet& source, int32_t level)
+    {
+        auto copy = std::make_unique<ItemSet>(source);
+        copy->PLevel = level;
+        return copy;
+    }
+
+    // A route folder is read from a scenario or a list taken from another tree; one that would
+    // leave its root names nothing of ours and is never listed or tidied.
+    bool RouteFolderIsSafe(const ItemSet& route)
+    {
+        if (IsSafeRelativePath(route.Folder))
+            return true;
+        AddReportEntry(REPORT_LEVEL_ERROR, &route,
+            Msg("TYPE_ROUTE_LEG") + " " + Msg("GENERAL_NOT_FOUND0") + Msg("GENERAL_NOT_FOUND2")
+                + route.Folder + "'",
+            InformationPane());
+        return false;
+    }
+
+    bool IsRoute(const ItemSet& item)
+    {
+        return (item.PType & PTYPE_ROUTE) && !(item.PType & PTYPE_HEADING);
+    }
+    bool IsActivity(const ItemSet& item)
+    {
+        return (item.PType & PTYPE_ACTIVITY) && !(item.PType & PTYPE_HEADING);
+    }
+
+    // Keeps the items that pass, in order, in one pass.
+    template <typename Predicate> void KeepOnly(RecordList<ItemSet>& items, Predicate keep)
+    {
+        RecordList<ItemSet> kept;
+        kept.reserve(items.size());
+        for (auto& item : items)
+            if (item && keep(*item))
+                kept.push_back(std::move(item));
+        items = std::move(kept);
+    }
+
+    void AppendRoutesHeading(RecordList<ItemSet>& items)
+    {
+        items.push_back(
+            MakeItem(0, PTYPE_ROUTE | PTYPE_HEADING, Msg("TREE_HEADING_ROUTES"), "Routes"));
+    }
+
+    struct OpenCaches {
+        std::unique_ptr<CacheFileInfo> stock = OpenCacheFile(STOCK_CACHE_FILE);
+        std::unique_ptr<CacheFileInfo> consist = OpenCacheFile(CONSIST_CACHE_FILE);
+        std::unique_ptr<CacheFileInfo> path = OpenCacheFile(PATH_CACHE_FILE);
+
+        void Close()
+        {
+            CloseCacheFile(std::move(stock));
+            CloseCacheFile(std::move(consist));
+            CloseCacheFile(std::move(path));
+        }
+    };
+
+} // namespace
+
+uint32_t GlobalListKinds(int listMode)
+{
+    switch (listMode) {
+    case LIST_MODE_SIMULATION:
+        return PTYPE_EXPLORE_MODE_CONSIST;
+    case LIST_MODE_MAINTENANCE:
+        return PTYPE_MAINTENANCE_CONSIST | PTYPE_MAINTENANCE_STOCK;
+    case LIST_MODE_BOTH:
+        return PTYPE_EXPLORE_MODE_CONSIST | PTYPE_MAINTENANCE_CONSIST | PTYPE_MAINTENANCE_STOCK;
+    default:
+        return 0;
+    }
+}
+
+uint32_t RouteListKinds(int listMode)
+{
+    switch (listMode) {
+    case LIST_MODE_SIMULATION:
+        return PTYPE_EXPLORE_MODE_CONSIST | PTYPE_EXPLORE_MODE_PATH;
+    case LIST_MODE_MAINTENANCE:
+        return PTYPE_MAINTENANCE_CONSIST | PTYPE_MAINTENANCE_STOCK | PTYPE_MAINTENANCE_PATH;
+    case LIST_MODE_BOTH:
+        return PTYPE_LIST_KINDS;
+    default:
+        return 0;
+    }
+}
+
+void BuildTreeItems(RecordList<ItemSet>& items, int listMode, bool treeForm, bool withActivities)
+{
+    OpenCaches caches;
+    AddGlobalSettingsHeading(items);
+    AddListSections(items, GLOBAL_CONSISTS_FOLDER, GlobalListKinds(listMode), treeForm,
+        *caches.stock, *caches.consist, *caches.path);
+
+    RecordList<ItemSet> routes;
+    BuildRouteItems(routes);
+    SortItemList(routes);
+
+    AppendRoutesHeading(items);
+    std::unique_ptr<CacheFileInfo> activityCache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+    const uint32_t routeKinds = RouteListKinds(listMode);
+    for (const auto& route : routes) {
+        if (!route)
+            continue;
+        items.push_back(CopyWithLevel(*route, 1));
+        if (withActivities)
+            BuildRouteActivityItems(items, route->Folder, *activityCache, "0", nullptr);
+        AddListSections(items, route->Folder, routeKinds, treeForm, *caches.stock, *caches.consist,
+            *caches.path);
+    }
+    CloseCacheFile(std::move(activityCache));
+    caches.Close();
+    TreeSynchronised = true;
+}
+
+bool BuildTreeItemsFromScenario(RecordList<ItemSet>& items, const std::string& scenarioPath,
+    const RecordList<ItemSet>* source, int listMode, bool treeForm)
+{
+    OpenCaches caches;
+    AddGlobalSettingsHeading(items);
+    AddListSections(items, GLOBAL_CONSISTS_FOLDER, GlobalListKinds(listMode), treeForm,
+        *caches.stock, *caches.consist, *caches.path);
+
+    bool changed = false;
+    RecordList<ItemSet> saved;
+    if (source || scenarioPath != "0")
+        ReadScenarioItems(saved, scenarioPath, source, "0", PTYPE_ROUTE, PTYPE_HEADING, false);
+    KeepOnly(saved, IsRoute);
+    if (!source) {
+        RecordList<ItemSet> current;
+        BuildRouteItems(current);
+        if (MergeScenarioItems(saved, current))
+            changed = true;
+    }
+    const size_t before = saved.size();
+    KeepOnly(saved, RouteFolderIsSafe);
+    if (saved.size() != before)
+        changed = true;
+    SortItemList(saved);
+
+    AppendRoutesHeading(items);
+    std::unique_ptr<CacheFileInfo> activityCache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+    const uint32_t routeKinds = RouteListKinds(listMode);
+    for (const auto& route : saved) {
+        items.push_back(CopyWithLevel(*route, 1));
+        if (BuildRouteActivityItems(items, route->Folder, *activityCache, scenarioPath, source))
+            changed = true;
+        AddListSections(items, route->Folder, routeKinds, treeForm, *caches.stock, *caches.consist,
+            *caches.path);
+    }
+    CloseCacheFile(std::move(activityCache));
+    caches.Close();
+    return changed;
+}
+
+bool BuildRouteActivityItems(RecordList<ItemSet>& items, const std::string& routeFolder,
+    CacheFileInfo& activityCache, const std::string& scenarioPath,
+    const RecordList<ItemSet>* source)
+{
+    ItemSet route;
+    route.PType = PTYPE_ROUTE;
+    route.Folder = routeFolder;
+    route.Description = routeFolder;
+    if (!RouteFolderIsSafe(route))
+        return false;
+
+    const std::string activitiesFolder = routeFolder + "\\Activities";
+    RecordList<ItemSet> collected;
+    if (!source) {
+        StringList names;
+        names.SetSorted(true);
+        names.SetDuplicates(StringList::Duplicates::Ignore);
+        ListFolderEntries(names, MstsFolder + "\\" + activitiesFolder, false, "*.act", "0");
+        ListFolderEntries(names, StoreFolder + "\\" + activitiesFolder, false, "*.act", "0");
+        DeleteExploreTempFiles(routeFolder, &names);
+
+        ActivityInfo info;
+        info.ForceParse = false;
+        collected.reserve(static_cast<size_t>(names.Count()));
+        for (const std::string& name : names) {
+            auto item = MakeItem(0, 0, name, activitiesFolder, name);
+            if (ReadActivityFile(MstsFolder, *item, activityCache, info, nullptr, nullptr))
+                item->StoreInd = STORE_IND_IN_USE;
+            else if (ReadActivityFile(StoreFolder, *item, activityCache, info, nullptr, nullptr))
+                item->StoreInd = STORE_IND_IN_STORE;
+            else {
+                AddReportEntry(REPORT_LEVEL_ERROR, item.get(),
+                    Msg("TYPE_ACTIVITY_LEG") + " " + Msg("GENERAL_NOT_FOUND0"), InformationPane());
+                continue;
+            }
+            item->PType = PTYPE_ACTIVITY;
+            item->Description = info.Name;
+            item->Folder = info.Folder;
+            item->FileName = info.FileName;
+            collected.push_back(std::move(item));
+        }
+    } else {
+        ReadScenarioItems(
+            collected, "0", source, activitiesFolder, PTYPE_ACTIVITY, PTYPE_HEADING, false);
+    }
+
+    bool changed = false;
+    if (scenarioPath != "0") {
+        RecordList<ItemSet> saved;
+        ReadScenarioItems(
+            saved, scenarioPath, nullptr, activitiesFolder, PTYPE_ACTIVITY, PTYPE_HEADING, false);
+        KeepOnly(saved, IsActivity);
+        if (MergeScenarioItems(saved, collected))
+            changed = true;
+        collected = std::move(saved);
+    }
+
+    SortItemList(collected);
+    items.push_back(MakeItem(
+        2, PTYPE_ACTIVITY | PTYPE_HEADING, Msg("TREE_HEADING_ACTIVITIES"), activitiesFolder));
+    for (const auto& activity : collected) {
+        if (!activity)
+            continue;
+        auto copy = CopyWithLevel(*activity, 3);
+        copy->PType = PTYPE_ACTIVITY;
+        items.push_back(std::move(copy));
+    }
+    return changed;
+}
+
+void AddGlobalSettingsHeading(RecordList<ItemSet>& items)
+{
+    items.push_back(MakeItem(
+        0, PTYPE_GLOBAL | PTYPE_HEADING, Msg("TREE_HEADING_GLOBAL"), GLOBAL_CONSISTS_FOLDER));
+}
+
+void AddListSections(RecordList<ItemSet>& items, const std::string& ownerFolder, uint32_t kindMask,
+    bool treeForm, CacheFileInfo& stockCache, CacheFileInfo& consistCache, CacheFileInfo& pathCache)
+{
+    for (const ListKindInfo& info : LIST_KINDS) {
+        if (!(kindMask & info.kind))
+            continue;
+        // The global stock lists belong to the stock folder.
+        const std::string owner
+            = info.kind == PTYPE_MAINTENANCE_STOCK && ownerFolder == GLOBAL_CONSISTS_FOLDER
+            ? GLOBAL_STOCK_FOLDER
+            : ownerFolder;
+        const StringList lists = GetRouteLists(owner, info.kind, false);
+        // Index 0 also when nothing is registered: the tree shows the kind's heading alone.
+        for (int index = 0; index == 0 || index < lists.Count(); ++index)
+            AddListSectionItems(items, info.kind, owner, lists, index, consistCache, stockCache,
+                pathCache, -1, treeForm);
+    }
+}
+
+void AddListSectionItems(RecordList<ItemSet>& items, uint32_t listKind,
+    const std::string& ownerFolder, const StringList& registeredLists, int index,
+    CacheFileInfo& consistCache, CacheFileInfo& stockCache, CacheFileInfo& pathCache, int insertAt,
+    bool treeForm)
+{
+    const ListKindInfo* info = FindListKind(listKind);
+    if (!info) {
+        GetListSectionName(listKind); // a kind outside the five stops the program
+        return;
+    }
+    const bool global = ownerFolder == GLOBAL_CONSISTS_FOLDER || ownerFolder == GLOBAL_STOCK_FOLDER;
+    const int count = registeredLists.Count();
+    const bool several = count > 1;
+    const bool listed = index >= 0 && index < count;
+
+    RecordList<ItemSet> loaded;
+    if (listed) {
+        StatusScope status(info->statusCode);
+        const std::string listFile = registeredLists.Name(index);
+        if (listKind == PTYPE_EXPLORE_MODE_PATH || listKind == PTYPE_MAINTENANCE_PATH)
+            LoadPathListFile(
+                loaded, ownerFolder, listFile, listKind, pathCache, treeForm, false, nullptr);
+        else if (listKind == PTYPE_MAINTENANCE_STOCK)
+            LoadStockListFile(
+                loaded, ownerFolder, listFile, listKind, stockCache, treeForm, false, nullptr);
+        else
+            LoadConsistListFile(loaded, ownerFolder, listFile, listKind, consistCache, stockCache,
+                treeForm, false, nullptr);
+    }
+
+    RecordList<ItemSet> added;
+    if (treeForm) {
+        ItemSet heading;
+        heading.PLevel = global ? 1 : 2;
+        heading.PType = listKind | PTYPE_HEADING;
+        heading.StoreInd = STORE_IND_NONE;
+        heading.Description = Msg(info->headingKey);
+        heading.Folder = ownerFolder;
+        if (count == 1) {
+            heading.StoreInd = ExtractListState(registeredLists.ValueFromIndex(0));
+            heading.FileName = registeredLists.Name(0);
+        }
+        if (index == 0)
+            added.push_back(std::make_unique<ItemSet>(heading));
+        if (several && listed) {
+            auto node = CopyWithLevel(heading, heading.PLevel + 1);
+            const std::string value = registeredLists.ValueFromIndex(index);
+            node->Description = ExtractListName(value);
+            node->FileName = registeredLists.Name(index);
+            node->StoreInd = ExtractListState(value);
+            added.push_back(std::move(node));
+        }
+    }
+    const int32_t entryLevel = 2 + (global ? 0 : 1) + (several ? 1 : 0);
+    for (auto& entry : loaded) {
+        if (!entry)
+            continue;
+        entry->PLevel = entryLevel;
+        added.push_back(std::move(entry));
+    }
+
+    const auto at = insertAt < 0 || static_cast<size_t>(insertAt) >= items.size()
+        ? items.end()
+        : items.begin() + insertAt;
+    items.insert(at, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+}
+
+} // namespace quenby
