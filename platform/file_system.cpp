@@ -195,17 +195,30 @@ namespace {
         return m + slackNs < r || m > r + slackNs;
     }
 
+    // What the listing knows of an entry without asking again: the directory read tells folders
+    // and plain files apart; links (and file systems that do not say) are looked at when needed.
+    enum class EntryKind : unsigned char { Unknown, Folder, File };
+
+    struct ListedName {
+        std::string name;
+        EntryKind kind = EntryKind::Unknown;
+    };
+
     struct Listing {
         DirStamp stamp;
         bool racy = false;
-        // folded name -> on-disk names; more than one is the ambiguous case
-        std::unordered_map<std::string, std::vector<std::string>> byFolded;
+        // folded name -> on-disk names; several are case variants of one name
+        std::unordered_map<std::string, std::vector<ListedName>> byFolded;
 
-        void Add(const std::string& name)
+        void Add(const std::string& name, EntryKind kind = EntryKind::Unknown)
         {
             auto& names = byFolded[Fold(name)];
-            if (std::find(names.begin(), names.end(), name) == names.end())
-                names.push_back(name);
+            for (ListedName& n : names)
+                if (n.name == name) {
+                    n.kind = kind;
+                    return;
+                }
+            names.push_back({ name, kind });
         }
         void Remove(const std::string& name)
         {
@@ -213,7 +226,9 @@ namespace {
             if (it == byFolded.end())
                 return;
             auto& names = it->second;
-            names.erase(std::remove(names.begin(), names.end(), name), names.end());
+            names.erase(std::remove_if(names.begin(), names.end(),
+                            [&](const ListedName& n) { return n.name == name; }),
+                names.end());
             if (names.empty())
                 byFolded.erase(it);
         }
@@ -254,7 +269,10 @@ namespace {
             const char* n = e->d_name;
             if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
                 continue;
-            listing.byFolded[Fold(n)].push_back(n);
+            const EntryKind kind = e->d_type == DT_DIR ? EntryKind::Folder
+                : e->d_type == DT_REG                  ? EntryKind::File
+                                                       : EntryKind::Unknown;
+            listing.byFolded[Fold(n)].push_back({ n, kind });
         }
         ::closedir(d);
         listing.racy = !ReadAfterTimeSettled(now.mtime, readStart);
@@ -361,25 +379,111 @@ namespace {
         return p;
     }
 
-    struct Found {
-        enum Kind { Missing, One, Ambiguous, NotListed } kind = Missing;
-        std::string name;
+    // Folders whose names differ only in case are one folder to the simulator's system, so a
+    // logical folder is the set of its host variants. Variants are kept in one fixed order: that
+    // of the parent's variants first, then, within one host folder, the name spelt as asked,
+    // then the byte-wise smallest. New entries go into the first variant.
+    struct Match {
+        std::string native;
+        size_t nameAt = 0; // where the entry's name starts in native
+        EntryKind kind = EntryKind::Unknown;
     };
 
-    Found FindName(const std::string& dir, const std::string& part)
+    bool IsFolder(const Match& m)
     {
-        Listing* listing = nullptr;
-        const DirState state = GetListing(dir, listing);
-        if (state == DirState::NotFolder)
-            return {};
-        if (state == DirState::Unreadable)
-            return { Found::NotListed, part };
-        auto it = listing->byFolded.find(Fold(part));
-        if (it == listing->byFolded.end())
-            return {};
-        if (it->second.size() > 1)
-            return { Found::Ambiguous, part };
-        return { Found::One, it->second.front() };
+        if (m.kind != EntryKind::Unknown)
+            return m.kind == EntryKind::Folder;
+        struct stat st;
+        return ::stat(m.native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+
+    // The entries that one path part names in every variant of a folder.
+    void LookUpPart(
+        const std::vector<std::string>& dirs, const std::string& part, std::vector<Match>& out)
+    {
+        out.clear();
+        const std::string folded = Fold(part);
+        for (const std::string& dir : dirs) {
+            Listing* listing = nullptr;
+            const DirState state = GetListing(dir, listing);
+            if (state == DirState::NotFolder)
+                continue;
+            const size_t nameAt = dir == "/" ? 1 : dir.size() + 1;
+            if (state == DirState::Unreadable) {
+                // A folder we may pass through but not list: only the exact name can be tried.
+                std::string native = Join(dir, part);
+                struct stat st;
+                if (::lstat(native.c_str(), &st) == 0)
+                    out.push_back({ std::move(native), nameAt, EntryKind::Unknown });
+                continue;
+            }
+            const auto it = listing->byFolded.find(folded);
+            if (it == listing->byFolded.end())
+                continue;
+            const size_t first = out.size();
+            for (const ListedName& n : it->second)
+                out.push_back({ Join(dir, n.name), nameAt, n.kind });
+            if (out.size() - first > 1) {
+                std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                    [&](const Match& x, const Match& y) {
+                        const bool xExact
+                            = x.native.compare(x.nameAt, std::string::npos, part) == 0;
+                        const bool yExact
+                            = y.native.compare(y.nameAt, std::string::npos, part) == 0;
+                        if (xExact != yExact)
+                            return xExact;
+                        return x.native < y.native;
+                    });
+            }
+        }
+    }
+
+    struct Walk {
+        ResolveStatus status = ResolveStatus::BadPath;
+        bool exists = false;
+        bool ambiguousAtEnd = false; // the last part names several entries, not all of them folders
+        std::vector<std::string> hosts; // every host path of an existing path, first variant first
+        std::string native; // the first host path, or the path under the first variant
+    };
+
+    Walk WalkParsed(const ParsedPath& parsed)
+    {
+        Walk w;
+        w.status = parsed.status;
+        if (parsed.status != ResolveStatus::Ok)
+            return w;
+        std::vector<std::string> dirs { parsed.root };
+        std::vector<Match> matches;
+        for (size_t i = 0; i < parsed.parts.size(); ++i) {
+            LookUpPart(dirs, parsed.parts[i], matches);
+            const bool missing = matches.empty();
+            if (!missing && matches.size() > 1)
+                for (const Match& m : matches)
+                    if (!IsFolder(m)) {
+                        w.status = ResolveStatus::Ambiguous;
+                        w.ambiguousAtEnd = i + 1 == parsed.parts.size();
+                        break;
+                    }
+            if (missing || w.status != ResolveStatus::Ok) {
+                w.native = dirs.front();
+                for (size_t k = i; k < parsed.parts.size(); ++k)
+                    w.native = Join(w.native, parsed.parts[k]);
+                return w;
+            }
+            dirs.clear();
+            for (Match& m : matches)
+                dirs.push_back(std::move(m.native));
+        }
+        w.native = dirs.front();
+        w.exists = !parsed.parts.empty() || StampOfDir(parsed.root).valid;
+        if (w.exists)
+            w.hosts = std::move(dirs);
+        return w;
+    }
+
+    Walk WalkPath(const std::string& windowsPath)
+    {
+        return WalkParsed(ParseWindowsPath(windowsPath));
     }
 
     // A drive's own folder is never renamed or removed: on Windows it is no folder of its own.
@@ -642,46 +746,13 @@ std::string ToWindowsPath(const std::string& nativePath)
 
 ResolvedPath ResolvePath(const std::string& windowsPath)
 {
+    const Walk w = WalkPath(windowsPath);
     ResolvedPath result;
-    const ParsedPath parsed = ParseWindowsPath(windowsPath);
-    result.status = parsed.status;
-    if (parsed.status != ResolveStatus::Ok)
+    result.status = w.status;
+    if (w.status == ResolveStatus::BadPath || w.status == ResolveStatus::NoDrive)
         return result;
-    std::string native = parsed.root;
-    bool exists = !parsed.parts.empty() || StampOfDir(native).valid; // the parts decide below
-    for (size_t i = 0; i < parsed.parts.size(); ++i) {
-        const std::string& part = parsed.parts[i];
-        if (!exists) {
-            native = Join(native, part);
-            continue;
-        }
-        const Found found = FindName(native, part);
-        switch (found.kind) {
-        case Found::One:
-            native = Join(native, found.name);
-            break;
-        case Found::Missing:
-            native = Join(native, part);
-            exists = false;
-            break;
-        case Found::NotListed: {
-            // A folder we may pass through but not list: only the exact name can be tried.
-            native = Join(native, part);
-            struct stat st;
-            exists = ::lstat(native.c_str(), &st) == 0;
-            break;
-        }
-        case Found::Ambiguous:
-            for (size_t k = i; k < parsed.parts.size(); ++k)
-                native = Join(native, parsed.parts[k]);
-            result.status = ResolveStatus::Ambiguous;
-            result.native = native;
-            result.exists = false;
-            return result;
-        }
-    }
-    result.native = native;
-    result.exists = exists;
+    result.native = w.native;
+    result.exists = w.exists;
     return result;
 }
 
@@ -748,31 +819,56 @@ std::vector<FindEntry> FindEntries(const std::string& windowsFolder, const std::
     std::vector<FindEntry> entries;
     if (!IsValidMask(mask))
         return entries;
-    const ResolvedPath r = ResolvePath(windowsFolder);
-    if (r.status != ResolveStatus::Ok || !r.exists)
+    const Walk w = WalkPath(windowsFolder);
+    if (w.status != ResolveStatus::Ok || !w.exists)
         return entries;
-    Listing* listing = nullptr;
-    if (GetListing(r.native, listing) != DirState::Listed)
-        return entries;
-    std::vector<std::pair<const std::string*, FindEntry>> found;
-    for (const auto& [folded, names] : listing->byFolded) {
-        for (const auto& name : names) {
-            if (!MatchesMask(name, mask))
-                continue;
-            const std::string native = Join(r.native, name);
-            struct stat st;
-            if (::lstat(native.c_str(), &st) != 0)
-                continue; // gone since the listing was read
-            found.emplace_back(&folded, EntryOf(native, name, st));
+    struct Found {
+        std::string folded;
+        size_t variant;
+        FindEntry entry;
+    };
+    std::vector<Found> found;
+    // Subfolders of one name in several cases are one folder: listed once, under the name of its
+    // first variant. Files are listed as they are.
+    std::unordered_map<std::string, size_t> folderAt;
+    for (size_t v = 0; v < w.hosts.size(); ++v) {
+        const std::string& host = w.hosts[v];
+        Listing* listing = nullptr;
+        if (GetListing(host, listing) != DirState::Listed)
+            continue;
+        for (const auto& [folded, names] : listing->byFolded) {
+            for (const ListedName& listed : names) {
+                if (!MatchesMask(listed.name, mask))
+                    continue;
+                const std::string native = Join(host, listed.name);
+                struct stat st;
+                if (::lstat(native.c_str(), &st) != 0)
+                    continue; // gone since the listing was read
+                FindEntry entry = EntryOf(native, listed.name, st);
+                if (entry.isFolder) {
+                    const auto [at, isNew] = folderAt.emplace(folded, found.size());
+                    if (!isNew) {
+                        Found& kept = found[at->second];
+                        if (kept.variant == v && entry.name < kept.entry.name)
+                            kept.entry = std::move(entry);
+                        continue;
+                    }
+                }
+                found.push_back({ folded, v, std::move(entry) });
+            }
         }
     }
     // The order of a Windows folder search: by name, ignoring case.
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return *a.first != *b.first ? *a.first < *b.first : a.second.name < b.second.name;
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.folded != b.folded)
+            return a.folded < b.folded;
+        if (a.entry.name != b.entry.name)
+            return a.entry.name < b.entry.name;
+        return a.variant < b.variant;
     });
     entries.reserve(found.size());
-    for (auto& f : found)
-        entries.push_back(std::move(f.second));
+    for (Found& f : found)
+        entries.push_back(std::move(f.entry));
     return entries;
 }
 
@@ -862,36 +958,43 @@ bool CreateFolders(const std::string& windowsPath)
         NoteError(EINVAL);
         return false;
     }
-    std::string native = parsed.root;
-    if (!StampOfDir(native).valid) {
+    if (!StampOfDir(parsed.root).valid) {
         NoteError(ENOENT);
         return false;
     }
+    std::vector<std::string> dirs { parsed.root };
+    std::vector<Match> matches;
     for (const auto& part : parsed.parts) {
-        const Found found = FindName(native, part);
-        if (found.kind == Found::Ambiguous) {
-            NoteError(EINVAL);
-            return false;
-        }
-        if (found.kind == Found::One) {
-            native = Join(native, found.name);
+        LookUpPart(dirs, part, matches);
+        if (!matches.empty()) {
+            if (matches.size() > 1)
+                for (const Match& m : matches)
+                    if (!IsFolder(m)) {
+                        NoteError(EINVAL);
+                        return false;
+                    }
+            dirs.clear();
+            for (Match& m : matches)
+                dirs.push_back(std::move(m.native));
             continue;
         }
-        const std::string next = Join(native, part);
-        const DirStamp before = StampOfDir(native);
+        // Missing in every variant: made once, in the first.
+        const std::string parent = dirs.front();
+        const std::string next = Join(parent, part);
+        const DirStamp before = StampOfDir(parent);
         if (::mkdir(next.c_str(), 0777) != 0) {
             if (errno == EEXIST && StampOfDir(next).valid) {
-                native = next;
+                dirs.assign(1, next);
                 continue;
             }
             NoteError();
             return false;
         }
-        OwnChange(native, before, [&](Listing& l) { l.Add(part); });
+        OwnChange(parent, before, [&](Listing& l) { l.Add(part, EntryKind::Folder); });
         AddEmptyListing(next);
-        native = next;
+        dirs.assign(1, next);
     }
-    if (!StampOfDir(native).valid) {
+    if (!StampOfDir(dirs.front()).valid) {
         NoteError(ENOTDIR);
         return false;
     }
@@ -900,7 +1003,7 @@ bool CreateFolders(const std::string& windowsPath)
 
 RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows)
 {
-    const ResolvedPath from = ResolvePath(fromWindows);
+    const Walk from = WalkPath(fromWindows);
     if (from.status != ResolveStatus::Ok || IsDriveRoot(fromWindows) || IsDriveRoot(toWindows)) {
         NoteError(EINVAL);
         return RenameResult::Failed;
@@ -909,15 +1012,22 @@ RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& 
         NoteError(ENOENT);
         return RenameResult::SourceMissing;
     }
-    const ResolvedPath to = ResolvePath(toWindows);
-    if (to.status != ResolveStatus::Ok) {
+    // A folder made of several case variants would be moved only in part, leaving the rest of
+    // its entries behind: such a folder is moved entry by entry.
+    if (from.hosts.size() > 1) {
         NoteError(EINVAL);
         return RenameResult::Failed;
     }
-    // The destination in any letter case is taken: on Windows it would be the same name.
-    if (to.exists) {
+    const Walk to = WalkPath(toWindows);
+    // The destination in any letter case, in any variant of its folder, is taken: on Windows it
+    // would be the same name.
+    if (to.exists || to.ambiguousAtEnd) {
         NoteError(EEXIST);
         return RenameResult::DestinationExists;
+    }
+    if (to.status != ResolveStatus::Ok) {
+        NoteError(EINVAL);
+        return RenameResult::Failed;
     }
     std::string fromParent, fromName, toParent, toName;
     SplitNative(from.native, fromParent, fromName);
@@ -1004,23 +1114,33 @@ bool SetReadOnly(const std::string& windowsPath, bool readOnly)
 
 bool RemoveEmptyFolder(const std::string& windowsPath)
 {
-    std::string native;
     if (IsDriveRoot(windowsPath)) {
         NoteError(EBUSY);
         return false;
     }
-    if (!ResolveExisting(windowsPath, native))
-        return false;
-    std::string parent, name;
-    SplitNative(native, parent, name);
-    const DirStamp before = StampOfDir(parent);
-    if (::rmdir(native.c_str()) != 0) {
-        NoteError();
+    const Walk w = WalkPath(windowsPath);
+    if (w.status != ResolveStatus::Ok || !w.exists) {
+        NoteError(w.status == ResolveStatus::Ok ? ENOENT : EINVAL);
         return false;
     }
-    OwnChange(parent, before, [&](Listing& l) { l.Remove(name); });
-    Listings().erase(native);
-    return true;
+    // Every variant of the folder goes, so that none of them is left standing for it.
+    bool removed = true;
+    int error = 0;
+    for (const std::string& native : w.hosts) {
+        std::string parent, name;
+        SplitNative(native, parent, name);
+        const DirStamp before = StampOfDir(parent);
+        if (::rmdir(native.c_str()) != 0) {
+            error = errno;
+            removed = false;
+            continue;
+        }
+        OwnChange(parent, before, [&](Listing& l) { l.Remove(name); });
+        Listings().erase(native);
+    }
+    if (!removed)
+        NoteError(error);
+    return removed;
 }
 
 bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
@@ -1080,7 +1200,7 @@ bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
         return false;
     }
     SyncFolder(parent);
-    OwnChange(parent, before, [&](Listing& l) { l.Add(name); });
+    OwnChange(parent, before, [&](Listing& l) { l.Add(name, EntryKind::File); });
     return true;
 }
 
@@ -1258,7 +1378,7 @@ TempFile CreateTempFile(const std::string& prefix)
         ::unlink(native.c_str());
         return result;
     }
-    OwnChange(dir, before, [&](Listing& l) { l.Add(name); });
+    OwnChange(dir, before, [&](Listing& l) { l.Add(name, EntryKind::File); });
     result.windowsPath = windows;
     result.file = file;
     return result;

@@ -28,8 +28,13 @@ struct ResolvedPath {
     std::string native; // host path: existing parts in their on-disk case, the rest as given
     bool exists = false;
 };
-// Resolves a Windows path part by part, ignoring case. Two entries of one folder that differ only
-// in case give Ambiguous, never a guess.
+// Resolves a Windows path part by part, ignoring case. Folders whose names differ only in case are
+// one folder, as on Windows: a part is looked up in every one of them. The path resolves when it
+// names exactly one host entry, or folders only (native: the first of them). Two host entries
+// for one name that are not all folders (two files differing only in case, in one folder or in two
+// variants of one, or a file and a folder) give Ambiguous, never a guess. A missing path is
+// placed under the first variant: at each part, of the parent's variants in their order, the name
+// spelt as given, else the byte-wise smallest.
 ResolvedPath ResolvePath(const std::string& windowsPath);
 // The host path, or empty when the path cannot be resolved.
 std::string NativePath(const std::string& windowsPath);
@@ -54,7 +59,10 @@ struct FindEntry {
     bool isSymlink = false; // walks that must not follow links (recursive moves) check this
 };
 // Entries of a folder that match a mask (Windows wildcards: "*", "?", "[set]"; "*.*" matches
-// every name), ignoring case, without "." and "..". Empty for a missing folder.
+// every name), ignoring case, without "." and "..". Empty for a missing folder. A folder made of
+// case variants lists the entries of all of them; subfolders whose names differ only in case are
+// listed once, under the name of the first variant (byte-wise smallest within a host folder); files
+// are listed as they are.
 std::vector<FindEntry> FindEntries(const std::string& windowsFolder, const std::string& mask = "*");
 // The wildcard match used by FindEntries (case-insensitive). A mask with an unclosed "[" is
 // invalid.
@@ -64,15 +72,20 @@ bool IsValidMask(const std::string& mask);
 std::optional<FindEntry> GetEntry(const std::string& windowsPath);
 
 // --- Changes -----------------------------------------------------------------------------------
-// Creates the folder and every missing parent; parts that exist in another case are reused.
+// Creates the folder and every missing parent; parts that exist in another case are reused (the
+// first variant), never made again in another case.
 bool CreateFolders(const std::string& windowsPath);
 
 enum class RenameResult { Ok, DestinationExists, AccessDenied, CrossDevice, SourceMissing, Failed };
-// Never replaces an existing destination (renameat2 with RENAME_NOREPLACE).
+// Never replaces an existing destination (renameat2 with RENAME_NOREPLACE); a destination that
+// exists in any case, in any variant of its folder, is DestinationExists. A new name goes into the
+// first variant of the destination folder. A folder made of several case variants is not moved
+// as a whole (Failed): its entries are moved one by one.
 RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows);
 bool DeleteFileAt(const std::string& windowsPath);
 // Sets or clears the read-only attribute (the owner's write permission); false on failure.
 bool SetReadOnly(const std::string& windowsPath, bool readOnly);
+// Removes every case variant of the folder; false when any of them is not empty or cannot go.
 bool RemoveEmptyFolder(const std::string& windowsPath);
 // Writes the bytes to a temporary file beside the target and renames it into place.
 bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes);

@@ -123,28 +123,206 @@ namespace {
         EXPECT_EQ(NativePath("Q:\\x"), "");
     }
 
-    TEST_F(FileSystemTest, TwoEntriesDifferingOnlyInCaseAreAmbiguousNeverAGuess)
+    // One stock folder unpacked at different times in three spellings, which the simulator's
+    // system sees as one folder; below it a subfolder in two spellings and names that clash.
+    class CaseVariantTest : public FileSystemTest {
+    protected:
+        void SetUp() override
+        {
+            FileSystemTest::SetUp();
+            m_root.Write("TRAINS/TRAINSET/SET001/a.eng", "a");
+            m_root.Write("TRAINS/TRAINSET/Set001/b.wag", "b");
+            m_root.Write("TRAINS/TRAINSET/set001/Sub/c.wag", "c");
+            m_root.Write("TRAINS/TRAINSET/Set001/SUB/d.wag", "d");
+            m_root.Write("TRAINS/TRAINSET/SET001/dup.wag"); // two files, two variants
+            m_root.Write("TRAINS/TRAINSET/set001/DUP.WAG");
+            m_root.Write("TRAINS/TRAINSET/SET001/same.wag"); // one name, two variants
+            m_root.Write("TRAINS/TRAINSET/Set001/same.wag");
+            m_root.Write("TRAINS/TRAINSET/Set001/pair.eng"); // two files, one folder
+            m_root.Write("TRAINS/TRAINSET/Set001/PAIR.eng");
+            m_root.Write("TRAINS/TRAINSET/SET001/mixed"); // a file and a folder
+            m_root.Write("TRAINS/TRAINSET/set001/Mixed/e.wag");
+        }
+
+        std::vector<std::string> Names(const std::string& folder)
+        {
+            std::vector<std::string> names;
+            for (const FindEntry& e : FindEntries(folder))
+                names.push_back(e.name + (e.isFolder ? "\\" : ""));
+            return names;
+        }
+
+        const std::string ts = m_root / "TRAINS/TRAINSET/";
+    };
+
+    TEST_F(CaseVariantTest, PathsThroughFoldersDifferingInCaseResolveToTheOneHostEntry)
     {
-        m_root.Write("ROUTES/USA1/usa1.trk");
-        m_root.Write("ROUTES/usa1/usa1.trk");
+        const struct {
+            const char* windows;
+            ResolveStatus status;
+            std::string native;
+            bool exists;
+        } cases[] = {
+            { "C:\\trains\\trainset\\set001\\A.ENG", ResolveStatus::Ok, ts + "SET001/a.eng", true },
+            { "C:\\TRAINS\\TRAINSET\\SET001\\b.wag", ResolveStatus::Ok, ts + "Set001/b.wag", true },
+            { "C:\\Trains\\Trainset\\SeT001\\sub\\C.WAG", ResolveStatus::Ok,
+                ts + "set001/Sub/c.wag", true },
+            { "C:\\trains\\trainset\\SET001\\Sub\\d.wag", ResolveStatus::Ok,
+                ts + "Set001/SUB/d.wag", true },
+            // A merged folder itself: its first variant, the exact spelling first.
+            { "C:\\trains\\trainset\\Set001", ResolveStatus::Ok, ts + "Set001", true },
+            { "C:\\trains\\trainset\\sEt001", ResolveStatus::Ok, ts + "SET001", true },
+            { "C:\\trains\\trainset\\set001\\sub", ResolveStatus::Ok, ts + "set001/Sub", true },
+            // Missing names go under the first variant, the parent's order before the name's.
+            { "C:\\trains\\trainset\\sEt001\\new.wag", ResolveStatus::Ok, ts + "SET001/new.wag",
+                false },
+            { "C:\\trains\\trainset\\set001\\new.wag", ResolveStatus::Ok, ts + "set001/new.wag",
+                false },
+            { "C:\\trains\\trainset\\set001\\SUB\\new\\x.wag", ResolveStatus::Ok,
+                ts + "set001/Sub/new/x.wag", false },
+            { "C:\\trains\\trainset\\Set001\\sub\\new.wag", ResolveStatus::Ok,
+                ts + "Set001/SUB/new.wag", false },
+            // Two host entries for one name that are not all folders: never a guess.
+            { "C:\\trains\\trainset\\set001\\dup.wag", ResolveStatus::Ambiguous, "", false },
+            { "C:\\trains\\trainset\\set001\\same.wag", ResolveStatus::Ambiguous, "", false },
+            { "C:\\trains\\trainset\\set001\\pair.eng", ResolveStatus::Ambiguous, "", false },
+            { "C:\\trains\\trainset\\set001\\MIXED", ResolveStatus::Ambiguous, "", false },
+            { "C:\\trains\\trainset\\set001\\mixed\\e.wag", ResolveStatus::Ambiguous, "", false },
+        };
+        for (const auto& c : cases) {
+            const ResolvedPath r = ResolvePath(c.windows);
+            EXPECT_EQ(r.status, c.status) << c.windows;
+            EXPECT_EQ(r.exists, c.exists) << c.windows;
+            if (c.status == ResolveStatus::Ok)
+                EXPECT_EQ(r.native, c.native) << c.windows;
+            else
+                EXPECT_EQ(NativePath(c.windows), "") << c.windows;
+        }
+
+        // What goes through the resolver sees the same one folder.
+        EXPECT_TRUE(FileExists("C:\\TRAINS\\TRAINSET\\SET001\\SUB\\C.WAG"));
+        EXPECT_TRUE(FolderExists("C:\\TRAINS\\TRAINSET\\SET001\\SUB"));
+        EXPECT_TRUE(PathExists("C:\\TRAINS\\TRAINSET\\set001\\b.wag"));
+        EXPECT_FALSE(FileExists("C:\\TRAINS\\TRAINSET\\set001\\same.wag"));
+        EXPECT_FALSE(FolderExists("C:\\TRAINS\\TRAINSET\\set001\\mixed"));
+        EXPECT_EQ(GetEntry("C:\\trains\\trainset\\set001")->name, "set001");
+        EXPECT_EQ(GetEntry("C:\\trains\\trainset\\SET001\\sub\\D.WAG")->name, "d.wag");
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile("C:\\trains\\trainset\\set001\\sub\\d.wag", bytes));
+        EXPECT_EQ(bytes, "d");
+        FILE* f = OpenFile("C:\\trains\\trainset\\SET001\\SUB\\c.wag", "rb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(std::fgetc(f), 'c');
+        std::fclose(f);
+        EXPECT_GT(FileDosDateTime("C:\\trains\\trainset\\set001\\b.wag"), 0);
+        EXPECT_TRUE(GetFileTimes("C:\\trains\\trainset\\set001\\sub\\d.wag"));
+        EXPECT_FALSE(GetFileTimes("C:\\trains\\trainset\\set001\\dup.wag"));
+    }
+
+    TEST_F(CaseVariantTest, AMergedFolderListsTheUnionWithEachSubfolderOnce)
+    {
+        EXPECT_EQ(Names("C:\\trains\\trainset"), (std::vector<std::string> { "SET001\\" }));
+        // The subfolder takes its name from the first variant of the folder listed.
+        const std::vector<std::string> files = { "a.eng", "b.wag", "DUP.WAG", "dup.wag" };
+        auto expected = [&](const char* sub) {
+            std::vector<std::string> names = files;
+            for (const char* more :
+                { "Mixed\\", "mixed", "PAIR.eng", "pair.eng", "same.wag", "same.wag" })
+                names.push_back(more);
+            names.push_back(sub);
+            return names;
+        };
+        EXPECT_EQ(Names("C:\\trains\\trainset\\set001"), expected("Sub\\"));
+        EXPECT_EQ(Names("C:\\trains\\trainset\\SET001"), expected("SUB\\"));
+        EXPECT_EQ(Names("C:\\trains\\trainset\\set001\\sub"),
+            (std::vector<std::string> { "c.wag", "d.wag" }));
+        std::vector<std::string> wagons;
+        for (const FindEntry& e : FindEntries("C:\\trains\\trainset\\Set001", "*.WAG"))
+            wagons.push_back(e.name);
+        EXPECT_EQ(wagons,
+            (std::vector<std::string> { "b.wag", "DUP.WAG", "dup.wag", "same.wag", "same.wag" }));
+    }
+
+    TEST_F(CaseVariantTest, ChangesReuseAVariantAndNeverReplaceAFileInAnother)
+    {
+        // New folders go into the first existing variant, never into a new spelling.
+        EXPECT_TRUE(CreateFolders("C:\\TRAINS\\TRAINSET\\SET001\\sub\\Deep"));
+        EXPECT_TRUE(m_root.Exists("TRAINS/TRAINSET/Set001/SUB/Deep"));
+        EXPECT_TRUE(CreateFolders("C:\\trains\\trainset\\sEt001\\New\\Inner"));
+        EXPECT_TRUE(m_root.Exists("TRAINS/TRAINSET/SET001/New/Inner"));
+        EXPECT_TRUE(CreateFolders("C:\\trains\\trainset\\set001\\new\\inner")); // all there
+        EXPECT_TRUE(CreateFolders("C:\\trains\\trainset\\set001\\SUB\\DEEP"));
+        for (const char* never : { "TRAINS/TRAINSET/set001/Sub/Deep", "TRAINS/TRAINSET/set001/new",
+                 "TRAINS/TRAINSET/Set001/New", "TRAINS/TRAINSET/SET001/Sub" })
+            EXPECT_FALSE(m_root.Exists(never)) << never;
+        EXPECT_FALSE(CreateFolders("C:\\trains\\trainset\\set001\\mixed\\x"));
+        EXPECT_FALSE(m_root.Exists("TRAINS/TRAINSET/set001/Mixed/x"));
+
+        m_root.Write("IN/A.eng", "incoming");
+        m_root.Write("IN/dup.wag", "incoming");
+        m_root.Write("IN/fresh.wag", "fresh");
+        const struct {
+            const char* from;
+            const char* to;
+            RenameResult result;
+        } cases[] = {
+            // a.eng lives in another variant than the one spelt
+            { "C:\\in\\a.eng", "C:\\trains\\trainset\\set001\\a.eng",
+                RenameResult::DestinationExists },
+            { "C:\\in\\a.eng", "C:\\trains\\trainset\\Set001\\A.ENG",
+                RenameResult::DestinationExists },
+            { "C:\\in\\dup.wag", "C:\\trains\\trainset\\set001\\dup.wag",
+                RenameResult::DestinationExists },
+            { "C:\\in\\a.eng", "C:\\trains\\trainset\\set001\\sub",
+                RenameResult::DestinationExists },
+            { "C:\\in\\a.eng", "C:\\trains\\trainset\\set001\\mixed\\a.eng", RenameResult::Failed },
+            // Moving one variant would leave the rest of the folder behind.
+            { "C:\\trains\\trainset\\set001", "C:\\Moved", RenameResult::Failed },
+            { "C:\\trains\\trainset\\set001\\sub", "C:\\Moved", RenameResult::Failed },
+            { "C:\\in\\fresh.wag", "C:\\trains\\trainset\\set001\\SUB\\Fresh.wag",
+                RenameResult::Ok },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(RenameNoReplace(c.from, c.to), c.result) << c.from << " -> " << c.to;
+        EXPECT_EQ(m_root.Read("TRAINS/TRAINSET/SET001/a.eng"), "a");
+        EXPECT_EQ(m_root.Read("TRAINS/TRAINSET/SET001/dup.wag"), "x");
+        EXPECT_EQ(m_root.Read("IN/A.eng"), "incoming");
+        EXPECT_FALSE(m_root.Exists("Moved"));
+        EXPECT_EQ(m_root.Read("TRAINS/TRAINSET/set001/Sub/Fresh.wag"), "fresh");
+        EXPECT_EQ(NativePath("C:\\trains\\trainset\\SET001\\SUB\\fresh.wag"),
+            ts + "set001/Sub/Fresh.wag");
+
+        // An emptied folder goes in all its spellings; one that is not empty stays.
+        EXPECT_FALSE(RemoveEmptyFolder("C:\\trains\\trainset\\set001\\sub"));
+        EXPECT_TRUE(FileExists("C:\\trains\\trainset\\set001\\sub\\d.wag"));
+        for (const char* file : { "c.wag", "d.wag", "fresh.wag" })
+            EXPECT_TRUE(DeleteFileAt(std::string("C:\\trains\\trainset\\set001\\sub\\") + file));
+        EXPECT_TRUE(RemoveEmptyFolder("C:\\trains\\trainset\\set001\\sub\\deep"));
+        EXPECT_TRUE(RemoveEmptyFolder("C:\\trains\\trainset\\set001\\sub"));
+        EXPECT_FALSE(m_root.Exists("TRAINS/TRAINSET/set001/Sub"));
+        EXPECT_FALSE(m_root.Exists("TRAINS/TRAINSET/Set001/SUB"));
+        EXPECT_FALSE(FolderExists("C:\\trains\\trainset\\set001\\sub"));
+
+        InvalidateListingCache(); // the cached listings agreed with the disk
+        EXPECT_EQ(NativePath("C:\\trains\\trainset\\set001\\a.eng"), ts + "SET001/a.eng");
+        EXPECT_FALSE(PathExists("C:\\trains\\trainset\\set001\\sub"));
+    }
+
+    TEST_F(FileSystemTest, OnlyThePathThroughAClashingPairIsRefused)
+    {
         m_root.Write("ROUTES/Other/a.act");
         m_root.Write("ROUTES/Other/A.ACT");
-        for (const char* path : { "C:\\Routes\\usa1\\usa1.trk", "C:\\Routes\\USA1\\usa1.trk",
-                 "C:\\Routes\\Usa1\\New\\x", "C:\\Routes\\other\\a.act" }) {
-            const ResolvedPath r = ResolvePath(path);
-            EXPECT_EQ(r.status, ResolveStatus::Ambiguous) << path;
-            EXPECT_FALSE(r.exists) << path;
-            EXPECT_EQ(NativePath(path), "") << path;
-            EXPECT_FALSE(FileExists(path)) << path;
-        }
-        EXPECT_FALSE(CreateFolders("C:\\routes\\usa1\\ACTIVITIES"));
-        EXPECT_FALSE(m_root.Exists("ROUTES/USA1/ACTIVITIES"));
-        EXPECT_FALSE(m_root.Exists("ROUTES/usa1/ACTIVITIES"));
-        // Only the path that passes through the pair is refused.
-        EXPECT_TRUE(FolderExists("C:\\routes\\OTHER"));
-        EXPECT_EQ(FindEntries("C:\\routes\\other").size(), 2u);
+        m_root.Write("ROUTES/Other/b.act");
+        EXPECT_EQ(ResolvePath("C:\\routes\\other\\a.act").status, ResolveStatus::Ambiguous);
+        EXPECT_FALSE(FileExists("C:\\routes\\other\\a.act"));
+        EXPECT_FALSE(CreateFolders("C:\\routes\\other\\a.act\\below"));
         EXPECT_EQ(
             RenameNoReplace("C:\\routes\\other\\a.act", "C:\\routes\\b.act"), RenameResult::Failed);
+        EXPECT_EQ(RenameNoReplace("C:\\routes\\other\\b.act", "C:\\routes\\other\\A.act"),
+            RenameResult::DestinationExists);
+        EXPECT_TRUE(FolderExists("C:\\routes\\OTHER"));
+        EXPECT_TRUE(FileExists("C:\\routes\\other\\B.ACT"));
+        EXPECT_EQ(FindEntries("C:\\routes\\other").size(), 3u);
     }
 
     TEST_F(FileSystemTest, CreatesFoldersInTheCaseGivenAndReusesExistingOnesInAnyCase)
