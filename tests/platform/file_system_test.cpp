@@ -1,10 +1,13 @@
 #include "platform/file_system.h"
+#include "platform/utf16_text.h"
 
 #include "scoped_env.h"
 #include "temp_folder.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
@@ -306,6 +309,79 @@ namespace {
         InvalidateListingCache(); // the cached listings agreed with the disk
         EXPECT_EQ(NativePath("C:\\trains\\trainset\\set001\\a.eng"), ts + "SET001/a.eng");
         EXPECT_FALSE(PathExists("C:\\trains\\trainset\\set001\\sub"));
+    }
+
+    std::string ToolsFolder()
+    {
+        if (const char* tools = std::getenv("QUENBY_TOOLS"))
+            return tools;
+        // Beside the repository, as the build passes it to CTest.
+        const std::string source = __FILE__;
+        std::string repo = source.substr(0, source.rfind("/tests/platform/"));
+        return repo.substr(0, repo.rfind('/')) + "/shared/tools";
+    }
+
+    // A generated installation spells its stock folders in several cases, as collections
+    // unpacked over the years do; every stock file its consists name must still be found.
+    TEST_F(FileSystemTest, EveryStockFileAGeneratedInstallationsConsistsNameResolves)
+    {
+        const std::string tool = ToolsFolder() + "/make-msts-tree";
+        if (::access(tool.c_str(), R_OK) != 0)
+            GTEST_SKIP() << "no generator at " << tool;
+        const std::string command
+            = "python3 '" + tool + "' --preset tiny '" + (m_root / "MSTS") + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string trainset = "C:\\MSTS\\TRAINS\\TRAINSET\\";
+
+        // The stock the generator wrote, listed through the merged folders.
+        int written = 0;
+        for (const FindEntry& folder : FindEntries(trainset))
+            for (const FindEntry& file : FindEntries(trainset + folder.name))
+                written += file.isFolder ? 0 : 1;
+        int engines = 0, wagons = 0, missing = -1;
+        std::ifstream manifest(m_root / "MSTS/MANIFEST.txt");
+        for (std::string line; std::getline(manifest, line);) {
+            std::sscanf(line.c_str(), "engines %d", &engines);
+            std::sscanf(line.c_str(), "wagons %d", &wagons);
+            std::sscanf(line.c_str(), "missing stock references %d", &missing);
+        }
+        EXPECT_EQ(written, engines + wagons + 1); // and DEFAULT\DEFAULT.WAG
+
+        const std::regex data(
+            R"re(^(Engine|Wagon)Data \( (?:"([^"]*)"|(\S+)) (?:"([^"]*)"|(\S+)) \))re");
+        int references = 0;
+        int unresolved = 0;
+        for (const FindEntry& con : FindEntries("C:\\MSTS\\TRAINS\\CONSISTS", "*.con")) {
+            Utf16LineReader reader;
+            ASSERT_TRUE(reader.Open("C:\\MSTS\\TRAINS\\CONSISTS\\" + con.name)) << con.name;
+            for (std::string line; reader.ReadLine(line);) {
+                const size_t first = line.find_first_not_of(" \t");
+                const size_t last = line.find_last_not_of(" \t\r\n");
+                std::smatch m;
+                if (first == std::string::npos)
+                    continue;
+                line = line.substr(first, last - first + 1);
+                if (!std::regex_search(line, m, data))
+                    continue;
+                const std::string name = m[2].matched ? m[2].str() : m[3].str();
+                const std::string folder = m[4].matched ? m[4].str() : m[5].str();
+                const std::string path
+                    = trainset + folder + "\\" + name + (m[1] == "Engine" ? ".eng" : ".wag");
+                ++references;
+                std::string upper = path;
+                for (char& c : upper)
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                if (!FileExists(path)) {
+                    ++unresolved;
+                    ADD_FAILURE() << con.name << ": " << path << " does not resolve ("
+                                  << static_cast<int>(ResolvePath(path).status) << ")";
+                } else {
+                    EXPECT_EQ(NativePath(upper), NativePath(path)) << con.name << ": " << path;
+                }
+            }
+        }
+        EXPECT_GT(references, 0);
+        EXPECT_EQ(unresolved, missing);
     }
 
     TEST_F(FileSystemTest, OnlyThePathThroughAClashingPairIsRefused)
