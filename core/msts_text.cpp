@@ -39,8 +39,15 @@ namespace {
     void JoinInPlace(std::string& text, std::string_view next)
     {
         size_t keep = text.size();
-        if (keep >= 2 && text[keep - 1] == '+' && text[keep - 2] == '"')
-            --keep;
+        if (keep >= 2 && text[keep - 1] == '+') {
+            // The simulator's own files write the plus sign after a blank as often as straight
+            // after the quote ("text" +); both continue the string.
+            size_t quote = keep - 1;
+            while (quote > 0 && (text[quote - 1] == ' ' || text[quote - 1] == '\t'))
+                --quote;
+            if (quote > 0 && text[quote - 1] == '"')
+                keep = quote;
+        }
         if (keep >= 1 && text[keep - 1] == '"' && !next.empty() && next.front() == '"') {
             text.resize(keep - 1);
             text.append(next.substr(1));

@@ -6,7 +6,7 @@
 #include "core/string_list.h"
 #include "core/text.h"
 #include "drive_fixture.h"
-#include "recording_messages.h"
+#include "tests/support/recording_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/program_identity.h"
 #include "core/settings.h"
 #include "platform/registry_store.h"
-#include "recording_messages.h"
+#include "tests/support/recording_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -44,6 +44,9 @@ namespace {
         const Case cases[] = {
             { "( \"First part, \"+", "\"second part\" )", "( \"First part, second part\" )" },
             { "( \"one\"", "\"two\" )", "( \"onetwo\" )" },
+            // The plus sign after a blank, as the simulator's files often write it.
+            { "( \"First part, \" +", "\"second\" )", "( \"First part, second\" )" },
+            { "( \"a\" \t +", "b )", "( \"a\" \t +b )" },
             { "( Unquoted", "continuation )", "( Unquotedcontinuation )" },
             { "( \"a\"+", "b )", "( \"a\"+b )" },
             { "( x+", "\"b\" )", "( x+\"b\" )" },

@@ -3,7 +3,7 @@
 #include "core/messages.h"
 #include "platform/file_system.h"
 #include "platform/version_info.h"
-#include "recording_messages.h"
+#include "tests/support/recording_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/item_set.h"
 #include "core/program_identity.h"
-#include "recording_messages.h"
+#include "tests/support/recording_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "core/shared_state.h"
 #include "core/string_list.h"
 #include "platform/file_system.h"
-#include "recording_messages.h"
+#include "tests/support/recording_messages.h"
 
 #include <gtest/gtest.h>
 
