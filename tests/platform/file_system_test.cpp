@@ -315,10 +315,9 @@ namespace {
     {
         if (const char* tools = std::getenv("QUENBY_TOOLS"))
             return tools;
-        // Beside the repository, as the build passes it to CTest.
+        // The repository's own copy, as the build passes it to CTest.
         const std::string source = __FILE__;
-        std::string repo = source.substr(0, source.rfind("/tests/platform/"));
-        return repo.substr(0, repo.rfind('/')) + "/shared/tools";
+        return source.substr(0, source.rfind("/platform/")) + "/tools";
     }
 
     // A generated installation spells its stock folders in several cases, as collections
