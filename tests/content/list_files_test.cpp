@@ -113,6 +113,11 @@ namespace {
         };
         EXPECT_EQ(AllFields(read), expected);
         EXPECT_TRUE(StatusStack.Empty());
+
+        // Saving again replaces the entries as a whole.
+        entries.erase(entries.begin(), entries.begin() + 2);
+        ASSERT_TRUE(WriteListFile(ROUTE, "CONSISTS.QBC", entries));
+        EXPECT_EQ(ReadBytes(DATA + "CONSISTS.QBC"), Section("Stock\\Odd.con", "8", "") + VERSION);
     }
 
     TEST_F(ListFileTest, ReadingEdgeCases)
