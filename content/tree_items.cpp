@@ -197,8 +197,13 @@ bool BuildTreeItemsFromScenario(RecordList<ItemSet>& items, const std::string& s
 
     bool changed = false;
     RecordList<ItemSet> saved;
+    bool scenarioRead = false;
     if (source || scenarioPath != "0")
-        ReadScenarioItems(saved, scenarioPath, source, "0", PTYPE_ROUTE, PTYPE_HEADING, false);
+        scenarioRead = ReadScenarioItems(
+            saved, scenarioPath, source, "0", PTYPE_ROUTE, PTYPE_HEADING, false);
+    // A file that is missing or was refused (and said so once) has no activities to merge
+    // either: reading it again for every route would only repeat the message.
+    const std::string activityScenario = scenarioRead ? scenarioPath : "0";
     KeepOnly(saved, IsRoute);
     if (!source) {
         RecordList<ItemSet> current;
@@ -217,7 +222,7 @@ bool BuildTreeItemsFromScenario(RecordList<ItemSet>& items, const std::string& s
     const uint32_t routeKinds = RouteListKinds(listMode);
     for (const auto& route : saved) {
         items.push_back(CopyWithLevel(*route, 1));
-        if (BuildRouteActivityItems(items, route->Folder, *activityCache, scenarioPath, source))
+        if (BuildRouteActivityItems(items, route->Folder, *activityCache, activityScenario, source))
             changed = true;
         AddListSections(items, route->Folder, routeKinds, treeForm, *caches.stock, *caches.consist,
             *caches.path);
