@@ -7,7 +7,6 @@
 #include "core/text.h"
 #include "stock_test_fixture.h"
 
-#include <algorithm>
 #include <map>
 
 namespace quenby::testing {
@@ -17,26 +16,6 @@ namespace {
     {
         const char* tools = std::getenv("QUENBY_TOOLS");
         return tools ? tools : "/work/shared/tools";
-    }
-
-    // The generator spells one stock folder in several cases, which on the simulator's own
-    // system is one folder: join them as it would see them.
-    void MergeCaseVariants(const std::filesystem::path& parent)
-    {
-        std::map<std::string, std::filesystem::path> kept;
-        std::vector<std::filesystem::path> folders;
-        for (const auto& entry : std::filesystem::directory_iterator(parent))
-            if (entry.is_directory())
-                folders.push_back(entry.path());
-        std::sort(folders.begin(), folders.end());
-        for (const auto& folder : folders) {
-            const auto [first, isNew] = kept.emplace(LowerCase(folder.filename().string()), folder);
-            if (isNew)
-                continue;
-            for (const auto& file : std::filesystem::directory_iterator(folder))
-                std::filesystem::rename(file.path(), first->second / file.path().filename());
-            std::filesystem::remove(folder);
-        }
     }
 
     class GeneratedTree : public StockTree {
@@ -50,7 +29,6 @@ namespace {
             const std::string command = "python3 '" + tool + "' --preset small --seed 7 '"
                 + DriveC() + "/GEN' > /dev/null";
             ASSERT_EQ(std::system(command.c_str()), 0);
-            MergeCaseVariants(DriveC() + "/GEN/TRAINS/TRAINSET");
             MstsFolder = "C:\\GEN";
             InvalidateListingCache();
             std::ifstream manifest(DriveC() + "/GEN/MANIFEST.txt");

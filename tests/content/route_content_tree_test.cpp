@@ -82,15 +82,6 @@ namespace {
         CacheFileInfo pathCache;
         std::map<std::string, ActivityNeeds> forced;
         std::vector<PathInfo> pathsRead;
-        // The generator spells one stock folder in several cases, between which a lookup that
-        // ignores case rightly refuses to choose; the host's listing knows every file.
-        StringList stockIds;
-        stockIds.SetSorted(true);
-        for (const auto& folder :
-            std::filesystem::directory_iterator(env.HostPath(Msts() + "\\TRAINS\\TRAINSET")))
-            for (const auto& file : std::filesystem::directory_iterator(folder.path()))
-                stockIds.Add(
-                    folder.path().filename().string() + "\\" + file.path().filename().string());
         int routes = 0;
         int paths = 0;
         int services = 0;
@@ -161,7 +152,7 @@ namespace {
                     EXPECT_TRUE(ReadService(service, traffic)) << service;
                 }
                 for (const std::string& stock : stockList)
-                    EXPECT_TRUE(stockIds.Contains(stock)) << stock;
+                    EXPECT_TRUE(FileExists(Msts() + "\\TRAINS\\TRAINSET\\" + stock)) << stock;
                 EXPECT_EQ(info.LooseStock, !stockList.Empty());
                 if (!info.Traffic.empty()) {
                     const std::string trf
