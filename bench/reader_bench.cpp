@@ -16,8 +16,12 @@
 #include "platform/file_system.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace quenby::bench {
@@ -196,6 +200,89 @@ namespace {
         InvalidateListingCache();
     }
 
+    // What one look at a file costs through the Windows-form file system, beside the host's own
+    // stat and the raw read: with current caches a reader should do little more than one look.
+    void PrintLookupCosts(const Installation& installation)
+    {
+        std::vector<const InstalledFile*> files;
+        std::vector<std::string> windows;
+        for (int k = 0; k < static_cast<int>(FileKind::Count); ++k)
+            for (const auto& file : installation.Of(static_cast<FileKind>(k))) {
+                files.push_back(&file);
+                windows.push_back(MstsFolder + "\\" + file.folder + "\\" + file.name);
+            }
+        const double n = static_cast<double>(files.size());
+        const double raw = RawRead(files);
+
+        auto time = [&](auto look) {
+            const auto start = Clock::now();
+            long found = 0;
+            for (size_t i = 0; i < files.size(); ++i)
+                found += look(i);
+            return std::make_pair(SecondsSince(start), found);
+        };
+        const auto hostStat = time([&](size_t i) {
+            struct stat st;
+            return ::stat(files[i]->native.c_str(), &st) == 0;
+        });
+        // The least a date check can cost: the folder held open, one component walked.
+        std::map<std::string, int> folders;
+        const auto inFolder = time([&](size_t i) {
+            const std::string& native = files[i]->native;
+            const size_t slash = native.rfind('/');
+            auto [it, added] = folders.emplace(native.substr(0, slash), -1);
+            if (added)
+                it->second = ::open(it->first.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            struct stat st;
+            return ::fstatat(it->second, native.c_str() + slash + 1, &st, 0) == 0;
+        });
+        for (const auto& [folder, fd] : folders)
+            if (fd >= 0)
+                ::close(fd);
+        InvalidateListingCache();
+        const auto coldDates = time([&](size_t i) { return FileDosDateTime(windows[i]) != -1; });
+        const auto warmDates = time([&](size_t i) { return FileDosDateTime(windows[i]) != -1; });
+        const auto opens = time([&](size_t i) {
+            FILE* file = OpenFile(windows[i], "rb");
+            if (file)
+                std::fclose(file);
+            return file != nullptr;
+        });
+        InvalidateListingCache();
+
+        std::printf("\nLookups over all %zu files (us a file, x raw read of %s ms):\n",
+            files.size(), Millis(raw).c_str());
+        auto line = [&](const char* what, const std::pair<double, long>& t) {
+            std::printf("  %-44s %7.2f us %6s x raw  (%ld found)\n", what, t.first * 1e6 / n,
+                Ratio(t.first, raw).c_str(), t.second);
+        };
+        std::printf("  %-44s %7.2f us\n", "raw read (open, read all, close)", raw * 1e6 / n);
+        line("host stat of the native path", hostStat);
+        line("host fstatat in the open folder", inFolder);
+        line("FileDosDateTime, listings read afresh", coldDates);
+        line("FileDosDateTime, listings cached", warmDates);
+        line("OpenFile + fclose, listings cached", opens);
+    }
+
+    // Consists that name stock the stock cache lacks get a date no file has and are parsed at
+    // every start; driveable ones read their first engine's file again.
+    void PrintConsistCacheState()
+    {
+        auto cache = OpenCacheFile(CONSIST_CACHE_FILE);
+        int sections = 0, reparsed = 0, driveable = 0;
+        for (const std::string& section : cache->Ini.SectionNames()) {
+            if (!cache->Ini.ValueExists(section, "FileDate"))
+                continue;
+            ++sections;
+            reparsed += cache->Ini.ReadInteger(section, "FileDate", 0) == 1;
+            driveable += (cache->Ini.ReadInteger(section, "PType", 0) & PTYPE_DRIVEABLE) != 0;
+        }
+        std::printf(
+            "Consist cache: %d consists, %d parsed again at every start (missing stock), %d "
+            "driveable (each reads its first engine again when parsed)\n",
+            sections, reparsed, driveable);
+    }
+
 } // namespace
 
 bool RunReaderBench(BenchWorld& world, const Installation& installation)
@@ -304,6 +391,8 @@ bool RunReaderBench(BenchWorld& world, const Installation& installation)
     for (const auto& text : world.messages.first)
         std::printf("  box: %s\n", text.c_str());
     std::printf("Missing stock names after both passes: %d\n", MissingStockNames.Count());
+    PrintConsistCacheState();
+    PrintLookupCosts(installation);
     return allMet;
 }
 
