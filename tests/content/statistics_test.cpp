@@ -2,14 +2,12 @@
 
 #include "content/statistics.h"
 #include "core/shared_state.h"
-#include "core/text.h"
 #include "platform/file_system.h"
 #include "tests/support/msts_files.h"
 #include "tests/support/test_env.h"
 
 #include <gmock/gmock.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,28 +20,11 @@ namespace {
 
     std::string ToolsFolder()
     {
-        const char* tools = std::getenv("QUENBY_TOOLS");
-        return tools ? tools : "/work/shared/tools";
-    }
-
-    // The generator spells one stock folder in several cases, which on the simulator's own
-    // system is one folder: join them as it would see them.
-    void MergeCaseVariants(const std::filesystem::path& parent)
-    {
-        std::map<std::string, std::filesystem::path> kept;
-        std::vector<std::filesystem::path> folders;
-        for (const auto& entry : std::filesystem::directory_iterator(parent))
-            if (entry.is_directory())
-                folders.push_back(entry.path());
-        std::sort(folders.begin(), folders.end());
-        for (const auto& folder : folders) {
-            const auto [first, isNew] = kept.emplace(LowerCase(folder.filename().string()), folder);
-            if (isNew)
-                continue;
-            for (const auto& file : std::filesystem::directory_iterator(folder))
-                std::filesystem::rename(file.path(), first->second / file.path().filename());
-            std::filesystem::remove(folder);
-        }
+        if (const char* tools = std::getenv("QUENBY_TOOLS"))
+            return tools;
+        // The repository's own copy, as the build passes it to CTest.
+        const std::string source = __FILE__;
+        return source.substr(0, source.rfind("/content/")) + "/tools";
     }
 
     std::vector<int> Counts(const StatisticsInfo& info)
@@ -80,7 +61,6 @@ namespace {
         const std::string command
             = "python3 '" + tool + "' --preset tiny --seed 5 '" + host + "' > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
-        MergeCaseVariants(host + "/TRAINS/TRAINSET");
         InvalidateListingCache();
 
         std::map<std::string, int> manifest;
