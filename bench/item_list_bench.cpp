@@ -1,15 +1,168 @@
-// The item-list builders and the tree items over the whole installation.
+// The item-list builders and the tree items over the whole installation, from empty caches and
+// with current caches, each beside the raw read of the files it reads.
 
 #include "bench/benches.h"
 
+#include "content/activity_reader.h"
+#include "content/consist_reader.h"
+#include "content/item_lists.h"
+#include "content/path_reader.h"
+#include "content/stock_reader.h"
+#include "content/tree_items.h"
+#include "core/data_files.h"
+#include "core/record_lists.h"
+#include "core/shared_state.h"
+#include "core/string_list.h"
+
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace quenby::bench {
 
-bool RunItemListBench(BenchWorld&, const Installation&)
+namespace {
+
+    constexpr double EMPTY_LIMIT = 3.0;
+    constexpr double CURRENT_LIMIT = 0.5;
+    constexpr double TREE_SECONDS = 1.0; // the tree items of a large installation
+
+    struct BuilderRow {
+        const char* name;
+        std::vector<FileKind> kinds; // the files it reads
+        std::function<void(RecordList<ItemSet>&, StringList&)> build;
+        std::vector<const InstalledFile*> files {};
+        double raw = 0;
+        double empty = 0;
+        double current = 0;
+        size_t emptyItems = 0;
+        size_t currentItems = 0;
+        int missing = 0;
+    };
+
+    // One pass in the order a full build takes: stock first, so that the consists are classed
+    // by it. The lists stay alive to the end of the pass, as the program keeps them.
+    void BuilderPass(std::vector<BuilderRow>& rows, bool emptyPass)
+    {
+        std::vector<RecordList<ItemSet>> kept(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            StringList missing;
+            missing.SetSorted(true);
+            missing.SetDuplicates(StringList::Duplicates::Ignore);
+            const auto start = Clock::now();
+            rows[i].build(kept[i], missing);
+            const double seconds = SecondsSince(start);
+            (emptyPass ? rows[i].empty : rows[i].current) = seconds;
+            (emptyPass ? rows[i].emptyItems : rows[i].currentItems) = kept[i].size();
+            rows[i].missing = missing.Count();
+        }
+    }
+
+    // Loading each cache on its own: the tree items open three of them for the named lists.
+    void PrintCacheLoads()
+    {
+        std::printf("\nCache files after the builds (loading each on its own):\n");
+        for (const std::string& name :
+            { STOCK_CACHE_FILE, CONSIST_CACHE_FILE, PATH_CACHE_FILE, ACTIVITY_CACHE_FILE }) {
+            const auto start = Clock::now();
+            auto cache = OpenCacheFile(name);
+            const double seconds = SecondsSince(start);
+            std::printf("  %-14s %7d sections, loaded in %8s ms\n", name.c_str(),
+                cache->Ini.SectionCount(), Millis(seconds).c_str());
+            CloseCacheFile(std::move(cache));
+        }
+    }
+
+} // namespace
+
+bool RunItemListBench(BenchWorld& world, const Installation& installation)
 {
-    std::printf("\n=== Item lists ===\n  (not built yet)\n");
-    return true;
+    std::printf("\n=== Item lists ===\n");
+    std::vector<BuilderRow> rows = {
+        { "BuildAllStockItems", { FileKind::Stock },
+            [](RecordList<ItemSet>& items, StringList& missing) {
+                BuildAllStockItems(items, false, &missing);
+            } },
+        { "BuildAllConsistItems", { FileKind::Consist },
+            [](RecordList<ItemSet>& items, StringList& missing) {
+                BuildAllConsistItems(items, false, &missing);
+            } },
+        { "BuildAllPathItems", { FileKind::Path },
+            [](RecordList<ItemSet>& items, StringList& missing) {
+                BuildAllPathItems(items, false, &missing);
+            } },
+        { "BuildTreeItems", { FileKind::Route, FileKind::Activity },
+            [](RecordList<ItemSet>& items, StringList&) {
+                BuildTreeItems(items, LIST_MODE_BOTH, true, true);
+            } },
+    };
+    for (auto& row : rows)
+        for (FileKind kind : row.kinds)
+            for (const auto& file : installation.Of(kind))
+                row.files.push_back(&file);
+
+    for (const auto& row : rows)
+        RawRead(row.files);
+    for (auto& row : rows)
+        row.raw = RawRead(row.files);
+
+    const int paneBefore = world.window.pane.lineCount;
+    const long peakBefore = PeakKib();
+    world.EmptyCaches();
+    world.FreshStart();
+    ResetSharedState();
+    LoadNextLotNumber();
+    BuilderPass(rows, true);
+    const long peakEmpty = PeakKib();
+    const int paneEmpty = world.window.pane.lineCount;
+
+    world.FreshStart();
+    ResetSharedState();
+    LoadNextLotNumber();
+    BuilderPass(rows, false);
+    const long peakCurrent = PeakKib();
+
+    for (auto& row : rows)
+        row.raw = std::min(row.raw, RawRead(row.files));
+
+    std::printf("\n%-22s %7s %13s %9s %10s %6s %6s %10s %6s %6s %8s\n", "builder", "files",
+        "items e/c", "raw ms", "empty ms", "x raw", "<=3", "current ms", "x raw", "<=0.5",
+        "missing");
+    bool allMet = true;
+    for (const auto& row : rows) {
+        char items[32];
+        std::snprintf(items, sizeof items, "%zu/%zu", row.emptyItems, row.currentItems);
+        const char* emptyVerdict = Verdict(row.empty, row.raw, EMPTY_LIMIT);
+        const char* currentVerdict = Verdict(row.current, row.raw, CURRENT_LIMIT);
+        std::printf("%-22s %7zu %13s %9s %10s %6s %6s %10s %6s %6s %8d\n", row.name,
+            row.files.size(), items, Millis(row.raw).c_str(), Millis(row.empty).c_str(),
+            Ratio(row.empty, row.raw).c_str(), emptyVerdict, Millis(row.current).c_str(),
+            Ratio(row.current, row.raw).c_str(), currentVerdict, row.missing);
+        allMet
+            = allMet && std::string(emptyVerdict) == "met" && std::string(currentVerdict) == "met";
+    }
+    const BuilderRow& tree = rows.back();
+    const bool treeMet = tree.empty < TREE_SECONDS && tree.current < TREE_SECONDS;
+    std::printf("tree items: %s ms from empty caches, %s ms with current caches (target: well "
+                "under %.0f s): %s\n",
+        Millis(tree.empty).c_str(), Millis(tree.current).c_str(), TREE_SECONDS,
+        treeMet ? "met" : "MISSED");
+    allMet = allMet && treeMet;
+
+    std::printf("\nMemory (peak resident set, getrusage):\n");
+    std::printf("  before the builds         %s\n", Kib(peakBefore).c_str());
+    std::printf("  after empty caches        %s  (+%s, %.2f KiB a file)\n", Kib(peakEmpty).c_str(),
+        Kib(peakEmpty - peakBefore).c_str(),
+        static_cast<double>(peakEmpty - peakBefore)
+            / static_cast<double>(installation.FileCount()));
+    std::printf("  after current caches      %s  (+%s)\n", Kib(peakCurrent).c_str(),
+        Kib(peakCurrent - peakEmpty).c_str());
+    std::printf("Information pane lines: %d from empty caches, %d with current caches\n",
+        paneEmpty - paneBefore, world.window.pane.lineCount - paneEmpty);
+    for (const auto& line : world.window.pane.firstLines)
+        std::printf("  pane: %s\n", line.c_str());
+    PrintCacheLoads();
+    return allMet;
 }
 
 } // namespace quenby::bench
