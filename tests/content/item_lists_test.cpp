@@ -810,26 +810,6 @@ namespace {
 
     // --- A generated installation ---------------------------------------------------------------
 
-    // The generator spells one stock folder in several cases, which on the simulator's own system
-    // is one folder: join them as it would see them.
-    void MergeCaseVariants(const std::filesystem::path& parent)
-    {
-        std::map<std::string, std::filesystem::path> kept;
-        std::vector<std::filesystem::path> folders;
-        for (const auto& entry : std::filesystem::directory_iterator(parent))
-            if (entry.is_directory())
-                folders.push_back(entry.path());
-        std::sort(folders.begin(), folders.end());
-        for (const auto& folder : folders) {
-            const auto [first, isNew] = kept.emplace(LowerCase(folder.filename().string()), folder);
-            if (isNew)
-                continue;
-            for (const auto& file : std::filesystem::directory_iterator(folder))
-                std::filesystem::rename(file.path(), first->second / file.path().filename());
-            std::filesystem::remove(folder);
-        }
-    }
-
     TEST_F(ItemListsTest, AGeneratedInstallationBuildsWholeAndASecondBuildLeavesTheCachesAlone)
     {
         const std::string tool = ToolsFolder() + "/make-msts-tree";
@@ -839,7 +819,6 @@ namespace {
         ASSERT_EQ(std::system(
                       ("python3 '" + tool + "' --preset tiny '" + host + "' > /dev/null").c_str()),
             0);
-        MergeCaseVariants(host + "/TRAINS/TRAINSET");
         InvalidateListingCache();
         std::map<std::string, int> counts;
         std::ifstream manifest(host + "/MANIFEST.txt");
@@ -850,7 +829,8 @@ namespace {
             if (words >> key >> count)
                 counts[key] = count;
         }
-        // The start-up order: stock first, so that the consists are classed by it.
+        // The generator spells one stock folder in several cases, which the simulator's system sees
+        // as one folder. The start-up order: stock first, so that the consists are classed by it.
         const auto build = [&] {
             RecordList<ItemSet> stock, consists, paths, routes;
             BuildAllStockItems(stock, false, nullptr);
