@@ -298,6 +298,14 @@ void BenchWorld::FreshStart() { InvalidateListingCache(); }
 
 // --- Measuring ---------------------------------------------------------------------------------
 
+namespace {
+    int g_rounds = 3;
+}
+
+int Rounds() { return g_rounds; }
+
+void SetRounds(int rounds) { g_rounds = rounds < 1 ? 1 : rounds; }
+
 double RawRead(const std::vector<const InstalledFile*>& files, uint64_t* bytes)
 {
     static char buffer[1 << 16];

@@ -85,6 +85,7 @@ public:
     void SetBusyControlsEnabled(bool) override { }
     void ProcessPendingEvents() override { }
     void SetHourglass(bool) override { }
+    bool Hourglass() const override { return false; }
     std::string CurrentHint() const override { return {}; }
     std::vector<int> LanguageMenuTags() const override { return {}; }
     void SetLanguageMenuChecked(int, bool) override { }
@@ -133,6 +134,10 @@ private:
 };
 
 // --- Measuring ---------------------------------------------------------------------------------
+// How many times each build from empty caches and start with current caches is repeated; the
+// figures are the best of them.
+int Rounds();
+void SetRounds(int rounds);
 using Clock = std::chrono::steady_clock;
 inline double SecondsSince(Clock::time_point start)
 {

@@ -14,6 +14,7 @@
 #include "core/shared_state.h"
 #include "core/string_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -106,22 +107,46 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
     for (auto& row : rows)
         row.raw = RawRead(row.files);
 
-    const int paneBefore = world.window.pane.lineCount;
+    // Rounds as in the reader benchmark: best figures, memory of the first round.
     const long peakBefore = PeakKib();
-    world.EmptyCaches();
-    world.FreshStart();
-    ResetSharedState();
-    LoadNextLotNumber();
-    BuilderPass(rows, true);
-    const long peakEmpty = PeakKib();
-    const int paneEmpty = world.window.pane.lineCount;
+    long peakEmpty = 0;
+    long peakCurrent = 0;
+    int paneEmpty = 0;
+    int paneCurrent = 0;
+    std::vector<BuilderRow> best = rows;
+    for (int round = 0; round < Rounds(); ++round) {
+        const int paneStart = world.window.pane.lineCount;
+        world.EmptyCaches();
+        world.FreshStart();
+        ResetSharedState();
+        LoadNextLotNumber();
+        BuilderPass(rows, true);
+        const int paneMiddle = world.window.pane.lineCount;
+        if (round == 0)
+            peakEmpty = PeakKib();
 
-    world.FreshStart();
-    ResetSharedState();
-    LoadNextLotNumber();
-    BuilderPass(rows, false);
-    const long peakCurrent = PeakKib();
-
+        world.FreshStart();
+        ResetSharedState();
+        LoadNextLotNumber();
+        BuilderPass(rows, false);
+        if (round == 0) {
+            peakCurrent = PeakKib();
+            paneEmpty = paneMiddle - paneStart;
+            paneCurrent = world.window.pane.lineCount - paneMiddle;
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (round == 0 || rows[i].empty < best[i].empty) {
+                best[i].empty = rows[i].empty;
+                best[i].emptyItems = rows[i].emptyItems;
+            }
+            if (round == 0 || rows[i].current < best[i].current) {
+                best[i].current = rows[i].current;
+                best[i].currentItems = rows[i].currentItems;
+                best[i].missing = rows[i].missing;
+            }
+        }
+    }
+    rows = std::move(best);
     for (auto& row : rows)
         row.raw = std::min(row.raw, RawRead(row.files));
 
@@ -157,8 +182,9 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
             / static_cast<double>(installation.FileCount()));
     std::printf("  after current caches      %s  (+%s)\n", Kib(peakCurrent).c_str(),
         Kib(peakCurrent - peakEmpty).c_str());
-    std::printf("Information pane lines: %d from empty caches, %d with current caches\n",
-        paneEmpty - paneBefore, world.window.pane.lineCount - paneEmpty);
+    std::printf("  after %d rounds            %s\n", Rounds(), Kib(PeakKib()).c_str());
+    std::printf("Information pane lines: %d from empty caches, %d with current caches\n", paneEmpty,
+        paneCurrent);
     for (const auto& line : world.window.pane.firstLines)
         std::printf("  pane: %s\n", line.c_str());
     PrintCacheLoads();

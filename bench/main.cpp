@@ -1,20 +1,23 @@
-// quenby_bench <MSTS folder> [readers|lists|all]
+// quenby_bench <MSTS folder> [readers|lists|all] [rounds]
 // Runs the benchmarks over a generated installation and prints their figures beside the raw read
 // of the same files. Exit code 1 when a target was missed, 2 when the world could not be set up.
 
 #include "bench/benches.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv)
 {
     using namespace quenby::bench;
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s <MSTS folder> [readers|lists|all]\n", argv[0]);
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: %s <MSTS folder> [readers|lists|all] [rounds]\n", argv[0]);
         return 2;
     }
-    const std::string which = argc == 3 ? argv[2] : "all";
+    const std::string which = argc >= 3 ? argv[2] : "all";
+    if (argc == 4)
+        SetRounds(std::atoi(argv[3]));
     if (which != "readers" && which != "lists" && which != "all") {
         std::fprintf(stderr, "unknown benchmark '%s'\n", which.c_str());
         return 2;

@@ -307,32 +307,48 @@ bool RunReaderBench(BenchWorld& world, const Installation& installation)
     for (auto& row : rows)
         row.raw = RawRead(Pointers(installation.Of(row.kind)));
 
+    // Each round builds the caches from empty and then starts with them current; every figure
+    // is the best of the rounds, so that a busy machine disturbs it less. The memory figures are
+    // those of the first round, and the peak after the last shows whether a round leaks.
     const long peakBefore = PeakKib();
-    world.EmptyCaches();
-    world.FreshStart();
-    LoadNextLotNumber();
-    std::vector<ReaderResult> empty = ReaderPass(installation, world.window.pane);
-    const long peakEmpty = PeakKib();
-    const int paneAfterEmpty = world.window.pane.lineCount;
+    long peakEmpty = 0;
+    long peakCurrent = 0;
+    int paneEmpty = 0;
+    int paneCurrent = 0;
+    double rawBefore = 0;
+    for (const auto& row : rows)
+        rawBefore += row.raw;
+    for (int round = 0; round < Rounds(); ++round) {
+        const int paneStart = world.window.pane.lineCount;
+        world.EmptyCaches();
+        world.FreshStart();
+        LoadNextLotNumber();
+        const std::vector<ReaderResult> empty = ReaderPass(installation, world.window.pane);
+        const int paneMiddle = world.window.pane.lineCount;
+        if (round == 0)
+            peakEmpty = PeakKib();
 
-    world.FreshStart();
-    LoadNextLotNumber();
-    std::vector<ReaderResult> current = ReaderPass(installation, world.window.pane);
-    const long peakCurrent = PeakKib();
-
+        world.FreshStart();
+        LoadNextLotNumber();
+        const std::vector<ReaderResult> current = ReaderPass(installation, world.window.pane);
+        if (round == 0) {
+            peakCurrent = PeakKib();
+            paneEmpty = paneMiddle - paneStart;
+            paneCurrent = world.window.pane.lineCount - paneMiddle;
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (round == 0 || empty[i].seconds < rows[i].empty.seconds)
+                rows[i].empty = empty[i];
+            if (round == 0 || current[i].seconds < rows[i].current.seconds)
+                rows[i].current = current[i];
+        }
+    }
     // The raw read once more, after the passes, so that a machine that slowed down shows.
     double rawAfter = 0;
-    double rawBefore = 0;
     for (auto& row : rows) {
         const double again = RawRead(Pointers(installation.Of(row.kind)));
-        rawBefore += row.raw;
         rawAfter += again;
         row.raw = std::min(row.raw, again);
-    }
-
-    for (size_t i = 0; i < rows.size(); ++i) {
-        rows[i].empty = empty[i];
-        rows[i].current = current[i];
     }
 
     std::printf("\n%-26s %7s %15s %9s %10s %6s %6s %10s %6s %6s\n", "reader", "files",
@@ -383,9 +399,10 @@ bool RunReaderBench(BenchWorld& world, const Installation& installation)
             / static_cast<double>(installation.FileCount()));
     std::printf("  after current caches      %s  (+%s)\n", Kib(peakCurrent).c_str(),
         Kib(peakCurrent - peakEmpty).c_str());
+    std::printf("  after %d rounds            %s\n", Rounds(), Kib(PeakKib()).c_str());
     std::printf("Information pane lines: %d from empty caches, %d with current caches; message "
                 "boxes %d\n",
-        paneAfterEmpty, world.window.pane.lineCount - paneAfterEmpty, world.messages.count);
+        paneEmpty, paneCurrent, world.messages.count);
     for (const auto& line : world.window.pane.firstLines)
         std::printf("  pane: %s\n", line.c_str());
     for (const auto& text : world.messages.first)
