@@ -79,21 +79,26 @@ namespace {
         from.clear();
     }
 
-    // The cursor can only be switched on and off, so the scope switches it off again.
+    // Shows the hourglass and gives back the cursor it found.
     class HourglassScope {
     public:
         HourglassScope()
         {
-            if (MainWindowHost* window = Ui().mainWindow)
+            if (MainWindowHost* window = Ui().mainWindow) {
+                m_previous = window->Hourglass();
                 window->SetHourglass(true);
+            }
         }
         ~HourglassScope()
         {
             if (MainWindowHost* window = Ui().mainWindow)
-                window->SetHourglass(false);
+                window->SetHourglass(m_previous);
         }
         HourglassScope(const HourglassScope&) = delete;
         HourglassScope& operator=(const HourglassScope&) = delete;
+
+    private:
+        bool m_previous = false;
     };
 
     // The walk of MergeScenarioItems and the sort before it must agree: the file-name order, and

@@ -76,6 +76,7 @@ public:
     // Lets the application handle all pending window messages.
     virtual void ProcessPendingEvents() = 0;
     virtual void SetHourglass(bool on) = 0;
+    virtual bool Hourglass() const = 0;
     virtual std::string CurrentHint() const = 0;
     // Language menu: item tags in menu order, and their check marks.
     virtual std::vector<int> LanguageMenuTags() const = 0;

@@ -50,6 +50,7 @@ public:
     void SetBusyControlsEnabled(bool enabled) override;
     void ProcessPendingEvents() override;
     void SetHourglass(bool on) override;
+    bool Hourglass() const override { return m_hourglass; }
     std::string CurrentHint() const override { return m_hint.toStdString(); }
     std::vector<int> LanguageMenuTags() const override;
     void SetLanguageMenuChecked(int index, bool checked) override;

@@ -652,6 +652,12 @@ namespace {
                 { noService, climbingConsist, lostConsist } },
             { "neither list", 2, false, false, false, {}, {}, { noService } },
         };
+        // A caller's hourglass is given back as it was found.
+        env.window.hourglass = true;
+        CollectRouteNeeds(Routes(cases[0].routes), nullptr, nullptr);
+        EXPECT_TRUE(env.window.hourglass);
+        env.window.hourglass = false;
+
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             env.window.informationPane.Clear();

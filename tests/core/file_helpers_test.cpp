@@ -54,6 +54,7 @@ namespace {
         void SetBusyControlsEnabled(bool) override { }
         void ProcessPendingEvents() override { ++eventRuns; }
         void SetHourglass(bool) override { }
+        bool Hourglass() const override { return false; }
         std::string CurrentHint() const override { return ""; }
         std::vector<int> LanguageMenuTags() const override { return {}; }
         void SetLanguageMenuChecked(int, bool) override { }

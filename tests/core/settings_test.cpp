@@ -465,6 +465,7 @@ namespace {
         void SetBusyControlsEnabled(bool) override { }
         void ProcessPendingEvents() override { }
         void SetHourglass(bool) override { }
+        bool Hourglass() const override { return false; }
         std::string CurrentHint() const override { return {}; }
         std::vector<int> LanguageMenuTags() const override { return tags; }
         void SetLanguageMenuChecked(int index, bool on) override { checked.at(index) = on; }

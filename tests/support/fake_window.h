@@ -76,6 +76,7 @@ public:
     void SetBusyControlsEnabled(bool enabled) override;
     void ProcessPendingEvents() override;
     void SetHourglass(bool on) override { hourglass = on; }
+    bool Hourglass() const override { return hourglass; }
     std::string CurrentHint() const override { return hint; }
     std::vector<int> LanguageMenuTags() const override { return languageTags; }
     void SetLanguageMenuChecked(int index, bool checked) override;
