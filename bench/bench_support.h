@@ -85,8 +85,7 @@ public:
     void SetBusyControlsEnabled(bool) override { }
     void ProcessPendingEvents() override { }
     void SetHourglass(bool) override { }
-    // Overrides once the host asks for it; compiles before that too.
-    bool Hourglass() const { return false; }
+    bool Hourglass() const override { return false; }
     std::string CurrentHint() const override { return {}; }
     std::vector<int> LanguageMenuTags() const override { return {}; }
     void SetLanguageMenuChecked(int, bool) override { }
