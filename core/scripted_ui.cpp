@@ -18,20 +18,6 @@ namespace {
         = { { "OK", IDOK }, { "Cancel", IDCANCEL }, { "Abort", IDABORT }, { "Retry", IDRETRY },
               { "Ignore", IDIGNORE }, { "Yes", IDYES }, { "No", IDNO } };
 
-    int CancellingAnswer(MessageButtons buttons)
-    {
-        switch (buttons) {
-        case MessageButtons::Ok:
-            return IDOK;
-        case MessageButtons::YesNo:
-            return IDNO;
-        case MessageButtons::AbortRetryIgnore:
-            return IDABORT;
-        default:
-            return IDCANCEL;
-        }
-    }
-
     // One log line per field: line breaks of any form become the two characters "\n".
     std::string OneLine(const std::string& text)
     {

@@ -8,25 +8,24 @@
 
 namespace quenby {
 
-namespace {
-
-    // Without a window nobody can answer, so every question takes its safe way out.
-    int CancellingAnswer(MessageButtons buttons)
-    {
-        switch (buttons) {
-        case MessageButtons::Ok:
-            return IDOK;
-        case MessageButtons::YesNo:
-            return IDNO;
-        case MessageButtons::AbortRetryIgnore:
-            return IDABORT;
-        case MessageButtons::OkCancel:
-        case MessageButtons::YesNoCancel:
-        case MessageButtons::RetryCancel:
-            break;
-        }
-        return IDCANCEL;
+int CancellingAnswer(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::Ok:
+        return IDOK;
+    case MessageButtons::YesNo:
+        return IDNO;
+    case MessageButtons::AbortRetryIgnore:
+        return IDABORT;
+    case MessageButtons::OkCancel:
+    case MessageButtons::YesNoCancel:
+    case MessageButtons::RetryCancel:
+        break;
     }
+    return IDCANCEL;
+}
+
+namespace {
 
     class StandardErrorMessages : public MessageBoxService {
     public:

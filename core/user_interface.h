@@ -21,6 +21,10 @@ enum MessageResult : int {
     IDNO = 7
 };
 
+// The answer of a box that nobody answers: its safe way out (Cancel, No, Abort; OK when it has
+// only OK).
+int CancellingAnswer(MessageButtons buttons);
+
 class MessageBoxService {
 public:
     virtual ~MessageBoxService() = default;

@@ -6,17 +6,12 @@
 #include "core/string_list.h"
 #include "core/text.h"
 #include "stock_test_fixture.h"
+#include "tests/support/msts_files.h"
 
 #include <map>
 
 namespace quenby::testing {
 namespace {
-
-    std::string ToolsFolder()
-    {
-        const char* tools = std::getenv("QUENBY_TOOLS");
-        return tools ? tools : "/work/shared/tools";
-    }
 
     class GeneratedTree : public StockTree {
     protected:

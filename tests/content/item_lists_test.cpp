@@ -123,15 +123,6 @@ namespace {
         return rows;
     }
 
-    std::string ToolsFolder()
-    {
-        if (const char* tools = std::getenv("QUENBY_TOOLS"))
-            return tools;
-        const std::filesystem::path source(__FILE__);
-        return (source.parent_path().parent_path().parent_path().parent_path() / "shared/tools")
-            .string();
-    }
-
     class ItemListsTest : public EnvironmentTest {
     protected:
         void SetUp() override

@@ -6,6 +6,7 @@
 #include "content/route_readers.h"
 #include "core/text.h"
 #include "tests/content/route_reader_fixture.h"
+#include "tests/support/msts_files.h"
 
 #include <gmock/gmock.h>
 
@@ -16,16 +17,6 @@
 
 namespace quenby::testing {
 namespace {
-
-    std::string ToolsFolder()
-    {
-        if (const char* tools = std::getenv("QUENBY_TOOLS"))
-            return tools;
-        // Beside the repository, as the build passes it to CTest.
-        const std::filesystem::path source(__FILE__);
-        return (source.parent_path().parent_path().parent_path().parent_path() / "shared/tools")
-            .string();
-    }
 
     std::string FolderNamed(const std::string& folder, const std::string& name)
     {

@@ -18,15 +18,6 @@
 namespace quenby::testing {
 namespace {
 
-    std::string ToolsFolder()
-    {
-        if (const char* tools = std::getenv("QUENBY_TOOLS"))
-            return tools;
-        // The repository's own copy, as the build passes it to CTest.
-        const std::string source = __FILE__;
-        return source.substr(0, source.rfind("/content/")) + "/tools";
-    }
-
     std::vector<int> Counts(const StatisticsInfo& info)
     {
         return { info.RouteCount, info.ActivityCount, info.ServiceCount, info.PathCount,

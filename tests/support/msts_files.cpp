@@ -1,5 +1,7 @@
 #include "tests/support/msts_files.h"
 
+#include <cstdlib>
+
 #include "platform/file_system.h"
 
 #include <fstream>
@@ -107,6 +109,14 @@ std::string ReadBytes(const std::string& windowsPath)
     if (!in)
         throw std::runtime_error("cannot read: " + windowsPath);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ToolsFolder()
+{
+    if (const char* tools = std::getenv("QUENBY_TOOLS"))
+        return tools;
+    const std::string source = __FILE__;
+    return source.substr(0, source.rfind("/support/")) + "/tools";
 }
 
 } // namespace quenby::testing

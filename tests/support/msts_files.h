@@ -20,4 +20,7 @@ std::string EncodeUtf16Le(const std::string& utf8);
 void WriteBytes(const std::string& windowsPath, const std::string& bytes);
 std::string ReadBytes(const std::string& windowsPath);
 
+// The folder of the synthetic-installation generator: QUENBY_TOOLS, else the repository's copy.
+std::string ToolsFolder();
+
 } // namespace quenby::testing

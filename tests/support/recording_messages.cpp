@@ -29,23 +29,6 @@ std::vector<std::string> RecordingMessages::Texts() const
     return texts;
 }
 
-int CancellingAnswer(MessageButtons buttons)
-{
-    switch (buttons) {
-    case MessageButtons::Ok:
-        return IDOK;
-    case MessageButtons::YesNo:
-        return IDNO;
-    case MessageButtons::AbortRetryIgnore:
-        return IDABORT;
-    case MessageButtons::OkCancel:
-    case MessageButtons::YesNoCancel:
-    case MessageButtons::RetryCancel:
-        break;
-    }
-    return IDCANCEL;
-}
-
 StopHookScope::StopHookScope()
 {
     SetStopHook([](int code) { throw ProgramStopped { code }; });

@@ -40,9 +40,6 @@ private:
     MessageBoxService* m_previous;
 };
 
-// The answer a box gives when nobody answers it.
-int CancellingAnswer(MessageButtons buttons);
-
 // Thrown by the stop hook a test installs, so that StopProgram can be observed.
 struct ProgramStopped {
     int exitCode;
