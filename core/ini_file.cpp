@@ -334,18 +334,38 @@ bool IniFile::ValueExists(std::string_view section, std::string_view key) const
 std::string IniFile::ReadString(
     std::string_view section, std::string_view key, std::string_view def) const
 {
+    return std::string(ReadStringView(section, key, def));
+}
+
+std::string_view IniFile::ReadStringView(
+    std::string_view section, std::string_view key, std::string_view def) const
+{
     const Impl::Section* s = m_impl->Find(section);
     if (s) {
         const int i = s->Find(key);
         if (i >= 0)
-            return std::string(s->entries[static_cast<size_t>(i)].value);
+            return s->entries[static_cast<size_t>(i)].value;
     }
-    return std::string(def);
+    return def;
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const
 {
-    return StrToIntDef(ReadString(section, key, ""), def);
+    const std::string_view value = ReadStringView(section, key, {});
+    // The caches hold short decimal numbers; those are read here without a copy. Anything else
+    // (blanks, hexadecimal, ten digits or more) goes the general way, which decides the same.
+    size_t pos = !value.empty() && (value[0] == '-' || value[0] == '+') ? 1 : 0;
+    const size_t digits = value.size() - pos;
+    if (digits == 0 || digits > 9)
+        return StrToIntDef(value, def);
+    int magnitude = 0;
+    for (; pos < value.size(); ++pos) {
+        const char c = value[pos];
+        if (c < '0' || c > '9')
+            return StrToIntDef(value, def);
+        magnitude = magnitude * 10 + (c - '0');
+    }
+    return value[0] == '-' ? -magnitude : magnitude;
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const

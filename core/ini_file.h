@@ -34,6 +34,10 @@ public:
     bool ValueExists(std::string_view section, std::string_view key) const;
     std::string ReadString(
         std::string_view section, std::string_view key, std::string_view def) const;
+    // The stored value itself, or def when the key is missing. The view stays valid until the
+    // file is cleared, given new text or destroyed; later writes and erasures leave it as it was.
+    std::string_view ReadStringView(
+        std::string_view section, std::string_view key, std::string_view def) const;
     int ReadInteger(std::string_view section, std::string_view key, int def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const; // not 0
     void WriteString(std::string_view section, std::string_view key, std::string_view value);

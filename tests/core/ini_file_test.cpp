@@ -1,6 +1,7 @@
 #include "core/ini_file.h"
 
 #include "core/string_list.h"
+#include "core/text.h"
 #include "drive_fixture.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,39 @@ namespace {
             const std::string version = ini.ReadString("QUENBY_INFORMATION", "Version", "");
             EXPECT_EQ(version, cut >= 33 ? "3.0" : good.substr(30, cut > 30 ? cut - 30 : 0)) << cut;
         }
+    }
+
+    // Numbers are read without a copy where they are plain: every form must still read as the
+    // general conversion reads it.
+    TEST(IniFileLookup, IntegersReadAsTheGeneralConversionReadsThem)
+    {
+        const std::vector<std::string> values = { "0", "-0", "+5", "7", "-7", "123456789",
+            "-123456789", "000000042", "1234567890", "2147483647", "2147483648", "-2147483648",
+            "-2147483649", "99999999999", " 7", "7 ", "\t-3\t", "$FFFFFFFF", "$1F", "0x10",
+            "0X7fffffff", "12a", "1 2", "--1", "+-1", "+", "-", "", "1.5", "\xD9\xA3" };
+        IniFile ini;
+        for (size_t i = 0; i < values.size(); ++i)
+            ini.WriteString("S", "k" + std::to_string(i), values[i]);
+        for (size_t i = 0; i < values.size(); ++i)
+            for (const int def : { -1, 5 })
+                EXPECT_EQ(
+                    ini.ReadInteger("s", "K" + std::to_string(i), def), StrToIntDef(values[i], def))
+                    << "'" << values[i] << "' default " << def;
+    }
+
+    TEST(IniFileLookup, ViewsOfValuesOutliveLaterWrites)
+    {
+        IniFile ini;
+        ini.SetText("[A]\nk=loaded\nn=12\n");
+        const std::string_view loaded = ini.ReadStringView("a", "K", "none");
+        ini.WriteString("A", "k", "written");
+        const std::string_view written = ini.ReadStringView("A", "k", "none");
+        ini.WriteString("A", "k", "again");
+        ini.EraseSection("A");
+        EXPECT_EQ(loaded, "loaded");
+        EXPECT_EQ(written, "written");
+        EXPECT_EQ(ini.ReadStringView("A", "k", "none"), "none");
+        EXPECT_EQ(ini.ReadStringView("missing", "k", ""), "");
     }
 
     TEST(IniFileValues, WrittenTextsStayValidAfterMovesAndManyWrites)
