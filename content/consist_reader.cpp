@@ -62,7 +62,7 @@ namespace {
         if (stockType & Bit(PTYPE_CARRIAGE))
             ++tally.passengerUnits;
         if (info.FirstEngine.empty()) {
-            info.EngineName = stockIni.ReadString(stockId, "Name", "");
+            info.EngineName.assign(stockIni.ReadStringView(stockId, "Name", ""));
             info.FirstEngine = std::move(stockId);
             if (!(info.PType & Bit(PTYPE_DRIVEABLE)))
                 info.PType |= Bit(PTYPE_AI_LOCO);
@@ -115,9 +115,9 @@ bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& 
     const IniFile& stockIni = stockCache.Ini;
     if (!info.ForceRead && !stockIds && ini.ReadInteger(section, "FileDate", -1) == age) {
         info.PType = ini.ReadInteger(section, "PType", -1);
-        info.Name = ini.ReadString(section, "Description", "");
-        info.EngineName = ini.ReadString(section, "EngineName", "");
-        info.LotNumber = ini.ReadString(section, "LotNumber", "");
+        info.Name.assign(ini.ReadStringView(section, "Description", ""));
+        info.EngineName.assign(ini.ReadStringView(section, "EngineName", ""));
+        info.LotNumber.assign(ini.ReadStringView(section, "LotNumber", ""));
         return true;
     }
 
@@ -155,18 +155,19 @@ bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& 
     else if (tally.passengerUnits > tally.freightWagons)
         info.PType |= Bit(PTYPE_CARRIAGE);
 
-    info.LotNumber = ini.ReadString(section, "LotNumber", "");
+    info.LotNumber.assign(ini.ReadStringView(section, "LotNumber", ""));
 
     if (info.PType & Bit(PTYPE_DRIVEABLE)) {
         CheckConsistEngineName(info, consistCache, stockCache);
-        info.EngineName = stockIni.ReadString(info.FirstEngine, "Name", "");
+        info.EngineName.assign(stockIni.ReadStringView(info.FirstEngine, "Name", ""));
     }
 
     // A consist that names missing stock gets a date no file has, so that it is parsed again.
     const int32_t dateToStore = tally.missingStock ? 1 : age;
     if (ini.ReadInteger(section, "FileDate", -1) != dateToStore
         || ini.ReadInteger(section, "PType", -1) != info.PType
-        || ini.ReadString(section, "EngineName", "") != info.EngineName || CacheRebuildRunning) {
+        || ini.ReadStringView(section, "EngineName", "") != info.EngineName
+        || CacheRebuildRunning) {
         if (!ini.SectionExists(section)) {
             info.LotNumber = NextLotNumber;
             if (NextLotNumber != "0") {
@@ -208,7 +209,8 @@ void CheckConsistEngineName(ConsistInfo& info, CacheFileInfo&, CacheFileInfo& st
     engine.FileName = info.FirstEngine;
     StockInfo stock;
     stock.ForceRead = true;
-    if (!ReadStock(engine, stock, stockCache))
+    // Thousands of consists share a few engines: each is parsed once while the cache is open.
+    if (!ReadStockOncePerCache(engine, stock, stockCache))
         return;
     if (RemoveFileExt(ExtractFileName(stock.FileName)) != stock.EngineName)
         info.PType |= Bit(PTYPE_ENGINE_NAME_DIFFERS);

@@ -10,7 +10,9 @@
 #include "core/text.h"
 #include "platform/file_system.h"
 
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 
 namespace quenby {
 
@@ -196,66 +198,136 @@ namespace {
         }
     }
 
+    // What a parse of one file gave, for the check of a consist's first engine, which reads the
+    // same few engines again for thousands of consists.
+    struct ParsedStock {
+        int32_t age = -1;
+        int32_t pType = 0;
+        std::string name;
+        std::string description;
+        std::string engineName;
+        std::string wagonShape;
+        std::string freightAnim;
+        long double size = 0;
+    };
+
+    struct ParsedStockMemo final : CacheReaderMemo {
+        std::unordered_map<std::string, ParsedStock> byPath; // full path as read
+    };
+
+    ParsedStockMemo& MemoOf(CacheFileInfo& stockCache)
+    {
+        if (auto* memo = dynamic_cast<ParsedStockMemo*>(stockCache.ReaderMemo.get()))
+            return *memo;
+        auto memo = std::make_unique<ParsedStockMemo>();
+        ParsedStockMemo& result = *memo;
+        stockCache.ReaderMemo = std::move(memo);
+        return result;
+    }
+
+    void Remember(ParsedStock& parsed, int32_t age, const StockInfo& info)
+    {
+        parsed.age = age;
+        parsed.pType = info.PType;
+        parsed.name = info.Name;
+        parsed.description = info.Description;
+        parsed.engineName = info.EngineName;
+        parsed.wagonShape = info.WagonShape;
+        parsed.freightAnim = info.FreightAnim;
+        parsed.size = info.Size;
+    }
+
+    void Recall(const ParsedStock& parsed, StockInfo& info)
+    {
+        info.PType = parsed.pType;
+        info.Name = parsed.name;
+        info.Description = parsed.description;
+        info.EngineName = parsed.engineName;
+        info.WagonShape = parsed.wagonShape;
+        info.FreightAnim = parsed.freightAnim;
+        info.Size = parsed.size;
+    }
+
+    // With reuseParse, a file this way parsed before while the cache is open, and unchanged
+    // since by its date, is taken from the memo instead of being parsed again; every other step
+    // is the same, so the record and the cache end as a fresh parse leaves them.
+    bool ReadStockFileAt(const std::string& root, const ItemSet& item, StockInfo& info,
+        CacheFileInfo& stockCache, bool reuseParse)
+    {
+        ProcessMessagesIfBusy();
+        info.PType = 0;
+        info.Name.clear();
+        info.LotNumber.clear();
+        info.Description.clear();
+        info.EngineName.clear();
+        info.WagonShape.clear();
+        info.FreightAnim.clear();
+        info.Size = 0;
+        info.Folder = item.Folder;
+        info.FileName = item.FileName;
+        const std::string& stockId = info.FileName;
+
+        // The stock id comes from outside (a consist, a list file): it must not leave TRAINSET.
+        if (!IsSafeRelativePath(stockId))
+            return false;
+        const std::string path = root + "\\TRAINS\\TRAINSET\\" + stockId;
+        const int32_t age = FileDosDateTime(path);
+        if (age == -1)
+            return false;
+
+        IniFile& ini = stockCache.Ini;
+        const int32_t cachedAge = ini.ReadInteger(stockId, "FileDate", -1);
+        if (!info.ForceRead && cachedAge == age) {
+            info.PType = ini.ReadInteger(stockId, "PType", -1);
+            info.Name.assign(ini.ReadStringView(stockId, "Name", ""));
+            info.LotNumber.assign(ini.ReadStringView(stockId, "LotNumber", ""));
+            return true;
+        }
+
+        ParsedStock* parsed = nullptr;
+        if (reuseParse) {
+            parsed = &MemoOf(stockCache).byPath[path];
+            if (parsed->age == age)
+                Recall(*parsed, info);
+        }
+        if (!parsed || parsed->age != age) {
+            info.Name = stockId;
+            MstsTextReader reader;
+            if (!reader.OpenPath(path))
+                return false;
+            ParseStockFile(reader, info, BaseName(stockId));
+            reader.Close();
+            if (parsed)
+                Remember(*parsed, age, info);
+        }
+
+        info.LotNumber.assign(ini.ReadStringView(stockId, "LotNumber", ""));
+        if (cachedAge != age || CacheRebuildRunning) {
+            if (!ini.SectionExists(stockId)) {
+                info.LotNumber = NextLotNumber;
+                if (NextLotNumber != "0")
+                    ini.WriteString(VERSION_SECTION, "LastLotNumber", NextLotNumber);
+            }
+            ini.WriteInteger(stockId, "PType", info.PType);
+            ini.WriteString(stockId, "Name", info.Name);
+            ini.WriteInteger(stockId, "FileDate", age);
+            if (NextLotNumber != "0" && !CacheRebuildRunning) {
+                ini.WriteString(stockId, "LotNumber", info.LotNumber);
+                NewStockLotsAssigned = true;
+            }
+            stockCache.Modified = true;
+        }
+
+        ShowProgressDetail(Msg("STATUS_TEXT_LOADING_STOCK") + " '" + info.Name + "'");
+        return true;
+    }
+
 } // namespace
 
 bool ReadStockFile(
     const std::string& root, const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache)
 {
-    ProcessMessagesIfBusy();
-    info.PType = 0;
-    info.Name.clear();
-    info.LotNumber.clear();
-    info.Description.clear();
-    info.EngineName.clear();
-    info.WagonShape.clear();
-    info.FreightAnim.clear();
-    info.Size = 0;
-    info.Folder = item.Folder;
-    info.FileName = item.FileName;
-    const std::string& stockId = info.FileName;
-
-    // The stock id comes from outside (a consist, a list file): it must not leave TRAINSET.
-    if (!IsSafeRelativePath(stockId))
-        return false;
-    const std::string path = root + "\\TRAINS\\TRAINSET\\" + stockId;
-    const int32_t age = FileDosDateTime(path);
-    if (age == -1)
-        return false;
-
-    IniFile& ini = stockCache.Ini;
-    if (!info.ForceRead && ini.ReadInteger(stockId, "FileDate", -1) == age) {
-        info.PType = ini.ReadInteger(stockId, "PType", -1);
-        info.Name = ini.ReadString(stockId, "Name", "");
-        info.LotNumber = ini.ReadString(stockId, "LotNumber", "");
-        return true;
-    }
-
-    info.Name = stockId;
-    MstsTextReader reader;
-    if (!reader.OpenPath(path))
-        return false;
-    ParseStockFile(reader, info, BaseName(stockId));
-
-    info.LotNumber = ini.ReadString(stockId, "LotNumber", "");
-    if (ini.ReadInteger(stockId, "FileDate", -1) != age || CacheRebuildRunning) {
-        if (!ini.SectionExists(stockId)) {
-            info.LotNumber = NextLotNumber;
-            if (NextLotNumber != "0")
-                ini.WriteString(VERSION_SECTION, "LastLotNumber", NextLotNumber);
-        }
-        ini.WriteInteger(stockId, "PType", info.PType);
-        ini.WriteString(stockId, "Name", info.Name);
-        ini.WriteInteger(stockId, "FileDate", age);
-        if (NextLotNumber != "0" && !CacheRebuildRunning) {
-            ini.WriteString(stockId, "LotNumber", info.LotNumber);
-            NewStockLotsAssigned = true;
-        }
-        stockCache.Modified = true;
-    }
-
-    ShowProgressDetail(Msg("STATUS_TEXT_LOADING_STOCK") + " '" + info.Name + "'");
-    reader.Close();
-    return true;
+    return ReadStockFileAt(root, item, info, stockCache, false);
 }
 
 bool ReadStock(const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache)
@@ -263,6 +335,13 @@ bool ReadStock(const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache)
     if (ReadStockFile(StoreFolder, item, info, stockCache))
         return true;
     return ReadStockFile(MstsFolder, item, info, stockCache);
+}
+
+bool ReadStockOncePerCache(const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache)
+{
+    if (ReadStockFileAt(StoreFolder, item, info, stockCache, true))
+        return true;
+    return ReadStockFileAt(MstsFolder, item, info, stockCache, true);
 }
 
 } // namespace quenby

@@ -37,5 +37,9 @@ bool ReadStockFile(
     const std::string& root, const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache);
 // The storage folder first, then the MSTS folder.
 bool ReadStock(const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache);
+// ReadStock for checks that read the same few files again and again (a consist's first engine):
+// a file that this call parsed before while the stock cache is open, and whose date has not
+// changed since, is not parsed again. Record, cache and result are those of a fresh read.
+bool ReadStockOncePerCache(const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache);
 
 } // namespace quenby

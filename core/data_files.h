@@ -15,6 +15,12 @@ inline const std::string VERSION_SECTION = "QUENBY_INFORMATION";
 inline const std::string KNOWN_FILE_VERSIONS
     = "1.0, 1.0.1, 1.0.2, 1.1, 1.1.0, 1.1.1, 2.0, 2.1, 3.0";
 
+// What a reader learnt from the item files of an open cache, kept with the handle so that one
+// operation need not parse a file twice. Each reader keys its facts by file and file date.
+struct CacheReaderMemo {
+    virtual ~CacheReaderMemo() = default;
+};
+
 // The handle of one open data file, for one operation.
 struct CacheFileInfo {
     IniFile Ini;
@@ -22,6 +28,8 @@ struct CacheFileInfo {
     // Set at opening when the name was refused or the file could not be read (both reported
     // then): the handle is empty and is never written back, so the file on disk stays as it is.
     bool Refused = false;
+    // Freed with the handle; never written to the file.
+    std::unique_ptr<CacheReaderMemo> ReaderMemo;
 };
 
 // Never null. A missing file gives an empty Ini; a file whose version is not accepted is reported

@@ -5,6 +5,8 @@
 #include "core/string_list.h"
 #include "stock_test_fixture.h"
 
+#include <functional>
+
 namespace quenby::testing {
 namespace {
 
@@ -234,6 +236,102 @@ namespace {
         Touch(ConsistPath(MstsFolder, "Goods.con"), 5);
         ASSERT_TRUE(Read("Goods.con", info));
         EXPECT_EQ(Key("Goods.con", "EngineName"), "<none>");
+    }
+
+    // Consists that share their first engine read it once while the stock cache is open. Whatever
+    // happens to the engine or its cache section between two such consists, the second must come
+    // out as it would after a fresh read.
+    struct EngineChangeCase {
+        const char* what;
+        std::function<void(CacheFileInfo&)> change;
+        bool namesDiffer; // PTYPE_ENGINE_NAME_DIFFERS of the second consist
+        bool stockModified;
+    };
+
+    TEST_F(ConsistReaderTest, SharedFirstEngineReadsAsFreshAfterAnyChange)
+    {
+        const std::string cased = "C:\\MSTS\\TRAINS\\TRAINSET\\Loco\\Cased.eng";
+        const std::string casedBody = "Wagon ( Cased\n\tType ( Engine )\n)\nEngine ( CASED\n\tType "
+                                      "( Steam )\n\tCabView ( c.cvf )\n)";
+        const std::string renamedBody
+            = "Wagon ( Cased\n\tType ( Engine )\n)\nEngine ( Cased\n\tType "
+              "( Steam )\n\tCabView ( c.cvf )\n)";
+        const std::vector<EngineChangeCase> cases = {
+            { "nothing changes", [](CacheFileInfo&) {}, true, false },
+            { "the engine file gets another Engine name and a new date",
+                [&](CacheFileInfo&) {
+                    WriteMsts(cased, renamedBody);
+                    Touch(cased, 3);
+                },
+                false, true },
+            { "the engine appears in the storage folder with the same date",
+                [&](CacheFileInfo&) {
+                    const std::string stored = "C:\\STORE\\TRAINS\\TRAINSET\\Loco\\Cased.eng";
+                    WriteMsts(stored, renamedBody);
+                    std::filesystem::last_write_time(
+                        Host(stored), std::filesystem::last_write_time(Host(cased)));
+                    InvalidateListingCache();
+                },
+                false, false },
+            { "the engine file goes", [&](CacheFileInfo&) { ASSERT_TRUE(DeleteFileAt(cased)); },
+                false, false },
+            { "the engine's cache section counts as stale",
+                [](CacheFileInfo& stock) {
+                    stock.Ini.WriteInteger("LOCO\\Cased.ENG", "FileDate", 7);
+                    stock.Ini.WriteString("LOCO\\Cased.ENG", "Name", "damaged");
+                },
+                true, true },
+            { "a rebuild starts", [](CacheFileInfo&) { CacheRebuildRunning = true; }, true, true },
+        };
+        WriteConsist("First.con", Train("First", Engine("Cased LOCO") + Wagon("Coach CARS")));
+        WriteConsist("Second.con", Train("Second", Engine("Cased LOCO") + Wagon("Box CARS")));
+        const std::string stockText = stockCache.Ini.Text();
+        for (const EngineChangeCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            // Once as it runs, once with what the first consist left behind forgotten.
+            struct Outcome {
+                bool found = false;
+                ConsistInfo info;
+                std::string stockText;
+                bool stockModified = false;
+            };
+            Outcome outcomes[2];
+            for (const bool forget : { false, true }) {
+                WriteMsts(cased, casedBody);
+                DeleteFileAt("C:\\STORE\\TRAINS\\TRAINSET\\Loco\\Cased.eng");
+                InvalidateListingCache();
+                CacheRebuildRunning = false;
+                CacheFileInfo stock;
+                stock.Ini.SetText(stockText);
+                CacheFileInfo consists;
+                ItemSet item;
+                item.Folder = "TRAINS\\CONSISTS";
+                item.FileName = "First.con";
+                ConsistInfo first;
+                ASSERT_TRUE(ReadConsist(item, first, consists, stock, nullptr));
+                ASSERT_TRUE(first.PType & P(PTYPE_ENGINE_NAME_DIFFERS));
+                stock.Modified = false;
+                c.change(stock);
+                if (forget)
+                    stock.ReaderMemo.reset();
+                Outcome& outcome = outcomes[forget];
+                item.FileName = "Second.con";
+                outcome.found = ReadConsist(item, outcome.info, consists, stock, nullptr);
+                outcome.stockText = stock.Ini.Text();
+                outcome.stockModified = stock.Modified;
+            }
+            const Outcome& kept = outcomes[0];
+            const Outcome& fresh = outcomes[1];
+            ASSERT_TRUE(kept.found);
+            EXPECT_EQ(bool(kept.info.PType & P(PTYPE_ENGINE_NAME_DIFFERS)), c.namesDiffer);
+            EXPECT_EQ(kept.stockModified, c.stockModified);
+            EXPECT_EQ(kept.found, fresh.found);
+            EXPECT_EQ(kept.info.PType, fresh.info.PType);
+            EXPECT_EQ(kept.info.EngineName, fresh.info.EngineName);
+            EXPECT_EQ(kept.stockText, fresh.stockText);
+            EXPECT_EQ(kept.stockModified, fresh.stockModified);
+        }
+        CacheRebuildRunning = false;
     }
 
     struct ConsistLotCase {
