@@ -12,6 +12,9 @@
 #include "core/text.h"
 #include "platform/file_system.h"
 
+#include <memory>
+#include <unordered_map>
+
 namespace quenby {
 
 namespace {
@@ -172,6 +175,72 @@ namespace {
         }
     }
 
+    StringList SortedOnce()
+    {
+        StringList list;
+        list.SetSorted(true);
+        list.SetDuplicates(StringList::Duplicates::Ignore);
+        return list;
+    }
+
+    // The activity's services against the traffic file's (sorted, each once).
+    bool ServicesAgree(
+        const ActivityInfo& info, const StringList& services, const StringList& traffic)
+    {
+        StringList own = SortedOnce();
+        for (const std::string& service : services) {
+            if (!traffic.Contains(service) && !SameText(service, info.PlayerSrv))
+                return false;
+            own.Add(service);
+        }
+        for (const std::string& service : traffic)
+            if (!own.Contains(service))
+                return false;
+        return true;
+    }
+
+    // The services of the traffic files read while the activity cache is open: the activities
+    // of a route are compared with the same one or two traffic files.
+    struct TrafficServices {
+        int32_t age = -1;
+        StringList services;
+    };
+    struct TrafficMemo final : CacheReaderMemo {
+        std::unordered_map<std::string, TrafficServices> byPath; // full path as read
+    };
+
+    TrafficMemo& MemoOf(CacheFileInfo& activityCache)
+    {
+        if (auto* memo = dynamic_cast<TrafficMemo*>(activityCache.ReaderMemo.get()))
+            return *memo;
+        auto memo = std::make_unique<TrafficMemo>();
+        TrafficMemo& result = *memo;
+        activityCache.ReaderMemo = std::move(memo);
+        return result;
+    }
+
+    // CheckTrafficServices with the traffic file read once while the cache is open and again
+    // only when its date (trafficAge, just taken) changes; the answer is that of a fresh read.
+    bool CheckTrafficServicesOnce(const ActivityInfo& info, const StringList& services,
+        CacheFileInfo& activityCache, int32_t trafficAge)
+    {
+        if (trafficAge == -1)
+            return CheckTrafficServices(info, services);
+        const std::string relative = TrafficFilePath(info);
+        TrafficServices& read = MemoOf(activityCache).byPath[MstsFolder + "\\" + relative];
+        if (read.age != trafficAge) {
+            StringList traffic = SortedOnce();
+            TrafficInfo trafficInfo;
+            if (!ReadTrafficFile(MstsFolder, relative, trafficInfo, &traffic)) {
+                read.age = -1;
+                return true;
+            }
+            read.services = std::move(traffic);
+            read.age = trafficAge;
+        }
+        return ServicesAgree(info, services, read.services);
+    }
+
 } // namespace
 
 bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInfo& activityCache,
@@ -234,7 +303,10 @@ bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInf
                 info.TrafficDate = stored;
                 const int32_t trafficAge = TrafficFileDate(info);
                 if (trafficAge != stored || stale) {
-                    info.TrafficDate = CheckTrafficServices(info, lists.services) ? trafficAge : -1;
+                    info.TrafficDate
+                        = CheckTrafficServicesOnce(info, lists.services, activityCache, trafficAge)
+                        ? trafficAge
+                        : -1;
                     if (info.TrafficDate != stored)
                         stale = true;
                 }
@@ -292,24 +364,11 @@ bool ReadActivity(const ItemSet& item, CacheFileInfo& activityCache, ActivityInf
 
 bool CheckTrafficServices(const ActivityInfo& info, const StringList& services)
 {
-    StringList traffic;
-    traffic.SetSorted(true);
-    traffic.SetDuplicates(StringList::Duplicates::Ignore);
+    StringList traffic = SortedOnce();
     TrafficInfo trafficInfo;
     if (!ReadTrafficFile(MstsFolder, TrafficFilePath(info), trafficInfo, &traffic))
         return true;
-    StringList own;
-    own.SetSorted(true);
-    own.SetDuplicates(StringList::Duplicates::Ignore);
-    for (const std::string& service : services) {
-        if (!traffic.Contains(service) && !SameText(service, info.PlayerSrv))
-            return false;
-        own.Add(service);
-    }
-    for (const std::string& service : traffic)
-        if (!own.Contains(service))
-            return false;
-    return true;
+    return ServicesAgree(info, services, traffic);
 }
 
 } // namespace quenby

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace quenby::testing {
 namespace {
 
@@ -293,6 +295,65 @@ namespace {
         InvalidateListingCache();
         ASSERT_TRUE(Read(info, true));
         EXPECT_EQ(info.TrafficDate, -1);
+    }
+
+    // The activities of a route share their traffic file, which is read once while the cache is
+    // open. Whatever happens to it between two activities, the second must come out as it would
+    // after a fresh read.
+    TEST_F(ActivityReaderTest, SharedTrafficFileReadsAsFreshAfterAnyChange)
+    {
+        struct Case {
+            const char* what;
+            std::function<void()> change;
+            bool agree; // the second activity's TrafficDate is the traffic file's
+        };
+        const std::vector<Case> cases = {
+            { "nothing changes", [] {}, true },
+            { "the traffic file gains a service and a new date",
+                [&] {
+                    WriteTraffic({ "Coal Drag", "Local", "Night Mail" });
+                    Touch(Msts() + "\\" + TRF, 10);
+                },
+                false },
+            { "the traffic file goes",
+                [&] {
+                    std::filesystem::remove(env.HostPath(Msts() + "\\" + TRF));
+                    InvalidateListingCache();
+                },
+                false },
+        };
+        ActivityParts parts;
+        Write(Msts(), ACTIVITIES + "\\Other.act", ACT_HEADER, parts.Body());
+        WriteTraffic();
+        // Each run starts from the same dates, so that the two runs' sections compare whole.
+        const std::string trafficHost = env.HostPath(Msts() + "\\" + TRF);
+        const auto stamp = std::filesystem::last_write_time(trafficHost);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ActivityInfo outcomes[2];
+            std::string sections[2];
+            for (const bool forget : { false, true }) {
+                WriteActivity(parts);
+                WriteTraffic();
+                std::filesystem::last_write_time(trafficHost, stamp);
+                std::filesystem::last_write_time(env.HostPath(Msts() + "\\" + SECTION), stamp);
+                InvalidateListingCache();
+                CacheFileInfo activities;
+                ActivityInfo info;
+                ASSERT_TRUE(ReadActivity(item, activities, info, nullptr, nullptr));
+                ASSERT_EQ(info.TrafficDate, TrafficDate());
+                c.change();
+                if (forget)
+                    activities.ReaderMemo.reset();
+                ItemSet other = item;
+                other.FileName = "Other.act";
+                ASSERT_TRUE(ReadActivity(other, activities, outcomes[forget], nullptr, nullptr));
+                sections[forget] = activities.Ini.Text();
+            }
+            EXPECT_EQ(outcomes[0].TrafficDate, c.agree ? TrafficDate() : -1);
+            EXPECT_EQ(outcomes[0].TrafficDate, outcomes[1].TrafficDate);
+            EXPECT_EQ(sections[0], sections[1]);
+        }
     }
 
     TEST_F(ActivityReaderTest, TrafficServicesAgreeAsSetsIgnoringCase)
