@@ -116,18 +116,142 @@ namespace {
             MakeItem(0, PTYPE_ROUTE | PTYPE_HEADING, Msg("TREE_HEADING_ROUTES"), "Routes"));
     }
 
-    struct OpenCaches {
-        std::unique_ptr<CacheFileInfo> stock = OpenCacheFile(STOCK_CACHE_FILE);
-        std::unique_ptr<CacheFileInfo> consist = OpenCacheFile(CONSIST_CACHE_FILE);
-        std::unique_ptr<CacheFileInfo> path = OpenCacheFile(PATH_CACHE_FILE);
+    // The caches of the named lists, each opened when a list first needs it: most trees have few
+    // lists or none, and loading a large stock cache costs more than the rest of the tree.
+    class ListCaches {
+    public:
+        ListCaches() = default;
+        // Caches the caller holds open.
+        ListCaches(CacheFileInfo& stock, CacheFileInfo& consist, CacheFileInfo& path)
+            : m_stock(&stock)
+            , m_consist(&consist)
+            , m_path(&path)
+        {
+        }
+        ListCaches(const ListCaches&) = delete;
+        ListCaches& operator=(const ListCaches&) = delete;
 
+        CacheFileInfo& Stock() { return Get(m_stock, m_ownStock, STOCK_CACHE_FILE); }
+        CacheFileInfo& Consist() { return Get(m_consist, m_ownConsist, CONSIST_CACHE_FILE); }
+        CacheFileInfo& Path() { return Get(m_path, m_ownPath, PATH_CACHE_FILE); }
+
+        // Closes the caches opened here, in the order stock, consist, path.
         void Close()
         {
-            CloseCacheFile(std::move(stock));
-            CloseCacheFile(std::move(consist));
-            CloseCacheFile(std::move(path));
+            CloseCacheFile(std::move(m_ownStock));
+            CloseCacheFile(std::move(m_ownConsist));
+            CloseCacheFile(std::move(m_ownPath));
+            m_stock = m_consist = m_path = nullptr;
         }
+
+    private:
+        static CacheFileInfo& Get(
+            CacheFileInfo*& cache, std::unique_ptr<CacheFileInfo>& own, const std::string& name)
+        {
+            if (!cache) {
+                own = OpenCacheFile(name);
+                cache = own.get();
+            }
+            return *cache;
+        }
+
+        CacheFileInfo* m_stock = nullptr;
+        CacheFileInfo* m_consist = nullptr;
+        CacheFileInfo* m_path = nullptr;
+        std::unique_ptr<CacheFileInfo> m_ownStock;
+        std::unique_ptr<CacheFileInfo> m_ownConsist;
+        std::unique_ptr<CacheFileInfo> m_ownPath;
     };
+
+    void AddListSectionItemsWith(RecordList<ItemSet>& items, uint32_t listKind,
+        const std::string& ownerFolder, const StringList& registeredLists, int index,
+        ListCaches& caches, int insertAt, bool treeForm)
+    {
+        const ListKindInfo* info = FindListKind(listKind);
+        if (!info) {
+            GetListSectionName(listKind); // a kind outside the five stops the program
+            return;
+        }
+        const bool global
+            = ownerFolder == GLOBAL_CONSISTS_FOLDER || ownerFolder == GLOBAL_STOCK_FOLDER;
+        const int count = registeredLists.Count();
+        const bool several = count > 1;
+        const bool listed = index >= 0 && index < count;
+
+        RecordList<ItemSet> loaded;
+        if (listed) {
+            StatusScope status(info->statusCode);
+            const std::string listFile = registeredLists.Name(index);
+            if (listKind == PTYPE_EXPLORE_MODE_PATH || listKind == PTYPE_MAINTENANCE_PATH)
+                LoadPathListFile(loaded, ownerFolder, listFile, listKind, caches.Path(), treeForm,
+                    false, nullptr);
+            else if (listKind == PTYPE_MAINTENANCE_STOCK)
+                LoadStockListFile(loaded, ownerFolder, listFile, listKind, caches.Stock(), treeForm,
+                    false, nullptr);
+            else {
+                // Opened in the order the tree always opened them.
+                CacheFileInfo& stock = caches.Stock();
+                LoadConsistListFile(loaded, ownerFolder, listFile, listKind, caches.Consist(),
+                    stock, treeForm, false, nullptr);
+            }
+        }
+
+        RecordList<ItemSet> added;
+        if (treeForm) {
+            ItemSet heading;
+            heading.PLevel = global ? 1 : 2;
+            heading.PType = listKind | PTYPE_HEADING;
+            heading.StoreInd = STORE_IND_NONE;
+            heading.Description = Msg(info->headingKey);
+            heading.Folder = ownerFolder;
+            if (count == 1) {
+                heading.StoreInd = ExtractListState(registeredLists.ValueFromIndex(0));
+                heading.FileName = registeredLists.Name(0);
+            }
+            if (index == 0)
+                added.push_back(std::make_unique<ItemSet>(heading));
+            if (several && listed) {
+                auto node = CopyWithLevel(heading, heading.PLevel + 1);
+                const std::string value = registeredLists.ValueFromIndex(index);
+                node->Description = ExtractListName(value);
+                node->FileName = registeredLists.Name(index);
+                node->StoreInd = ExtractListState(value);
+                added.push_back(std::move(node));
+            }
+        }
+        const int32_t entryLevel = 2 + (global ? 0 : 1) + (several ? 1 : 0);
+        for (auto& entry : loaded) {
+            if (!entry)
+                continue;
+            entry->PLevel = entryLevel;
+            added.push_back(std::move(entry));
+        }
+
+        const auto at = insertAt < 0 || static_cast<size_t>(insertAt) >= items.size()
+            ? items.end()
+            : items.begin() + insertAt;
+        items.insert(
+            at, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    }
+
+    void AddListSectionsWith(RecordList<ItemSet>& items, const std::string& ownerFolder,
+        uint32_t kindMask, bool treeForm, ListCaches& caches)
+    {
+        for (const ListKindInfo& info : LIST_KINDS) {
+            if (!(kindMask & info.kind))
+                continue;
+            // The global stock lists belong to the stock folder.
+            const std::string owner
+                = info.kind == PTYPE_MAINTENANCE_STOCK && ownerFolder == GLOBAL_CONSISTS_FOLDER
+                ? GLOBAL_STOCK_FOLDER
+                : ownerFolder;
+            const StringList lists = GetRouteLists(owner, info.kind, false);
+            // Index 0 also when nothing is registered: the tree shows the kind's heading alone.
+            for (int index = 0; index == 0 || index < lists.Count(); ++index)
+                AddListSectionItemsWith(
+                    items, info.kind, owner, lists, index, caches, -1, treeForm);
+        }
+    }
 
 } // namespace
 
@@ -161,10 +285,9 @@ uint32_t RouteListKinds(int listMode)
 
 void BuildTreeItems(RecordList<ItemSet>& items, int listMode, bool treeForm, bool withActivities)
 {
-    OpenCaches caches;
+    ListCaches caches;
     AddGlobalSettingsHeading(items);
-    AddListSections(items, GLOBAL_CONSISTS_FOLDER, GlobalListKinds(listMode), treeForm,
-        *caches.stock, *caches.consist, *caches.path);
+    AddListSectionsWith(items, GLOBAL_CONSISTS_FOLDER, GlobalListKinds(listMode), treeForm, caches);
 
     RecordList<ItemSet> routes;
     BuildRouteItems(routes);
@@ -179,8 +302,7 @@ void BuildTreeItems(RecordList<ItemSet>& items, int listMode, bool treeForm, boo
         items.push_back(CopyWithLevel(*route, 1));
         if (withActivities)
             BuildRouteActivityItems(items, route->Folder, *activityCache, "0", nullptr);
-        AddListSections(items, route->Folder, routeKinds, treeForm, *caches.stock, *caches.consist,
-            *caches.path);
+        AddListSectionsWith(items, route->Folder, routeKinds, treeForm, caches);
     }
     CloseCacheFile(std::move(activityCache));
     caches.Close();
@@ -190,10 +312,9 @@ void BuildTreeItems(RecordList<ItemSet>& items, int listMode, bool treeForm, boo
 bool BuildTreeItemsFromScenario(RecordList<ItemSet>& items, const std::string& scenarioPath,
     const RecordList<ItemSet>* source, int listMode, bool treeForm)
 {
-    OpenCaches caches;
+    ListCaches caches;
     AddGlobalSettingsHeading(items);
-    AddListSections(items, GLOBAL_CONSISTS_FOLDER, GlobalListKinds(listMode), treeForm,
-        *caches.stock, *caches.consist, *caches.path);
+    AddListSectionsWith(items, GLOBAL_CONSISTS_FOLDER, GlobalListKinds(listMode), treeForm, caches);
 
     bool changed = false;
     RecordList<ItemSet> saved;
@@ -224,8 +345,7 @@ bool BuildTreeItemsFromScenario(RecordList<ItemSet>& items, const std::string& s
         items.push_back(CopyWithLevel(*route, 1));
         if (BuildRouteActivityItems(items, route->Folder, *activityCache, activityScenario, source))
             changed = true;
-        AddListSections(items, route->Folder, routeKinds, treeForm, *caches.stock, *caches.consist,
-            *caches.path);
+        AddListSectionsWith(items, route->Folder, routeKinds, treeForm, caches);
     }
     CloseCacheFile(std::move(activityCache));
     caches.Close();
@@ -311,20 +431,8 @@ void AddGlobalSettingsHeading(RecordList<ItemSet>& items)
 void AddListSections(RecordList<ItemSet>& items, const std::string& ownerFolder, uint32_t kindMask,
     bool treeForm, CacheFileInfo& stockCache, CacheFileInfo& consistCache, CacheFileInfo& pathCache)
 {
-    for (const ListKindInfo& info : LIST_KINDS) {
-        if (!(kindMask & info.kind))
-            continue;
-        // The global stock lists belong to the stock folder.
-        const std::string owner
-            = info.kind == PTYPE_MAINTENANCE_STOCK && ownerFolder == GLOBAL_CONSISTS_FOLDER
-            ? GLOBAL_STOCK_FOLDER
-            : ownerFolder;
-        const StringList lists = GetRouteLists(owner, info.kind, false);
-        // Index 0 also when nothing is registered: the tree shows the kind's heading alone.
-        for (int index = 0; index == 0 || index < lists.Count(); ++index)
-            AddListSectionItems(items, info.kind, owner, lists, index, consistCache, stockCache,
-                pathCache, -1, treeForm);
-    }
+    ListCaches caches(stockCache, consistCache, pathCache);
+    AddListSectionsWith(items, ownerFolder, kindMask, treeForm, caches);
 }
 
 void AddListSectionItems(RecordList<ItemSet>& items, uint32_t listKind,
@@ -332,66 +440,9 @@ void AddListSectionItems(RecordList<ItemSet>& items, uint32_t listKind,
     CacheFileInfo& consistCache, CacheFileInfo& stockCache, CacheFileInfo& pathCache, int insertAt,
     bool treeForm)
 {
-    const ListKindInfo* info = FindListKind(listKind);
-    if (!info) {
-        GetListSectionName(listKind); // a kind outside the five stops the program
-        return;
-    }
-    const bool global = ownerFolder == GLOBAL_CONSISTS_FOLDER || ownerFolder == GLOBAL_STOCK_FOLDER;
-    const int count = registeredLists.Count();
-    const bool several = count > 1;
-    const bool listed = index >= 0 && index < count;
-
-    RecordList<ItemSet> loaded;
-    if (listed) {
-        StatusScope status(info->statusCode);
-        const std::string listFile = registeredLists.Name(index);
-        if (listKind == PTYPE_EXPLORE_MODE_PATH || listKind == PTYPE_MAINTENANCE_PATH)
-            LoadPathListFile(
-                loaded, ownerFolder, listFile, listKind, pathCache, treeForm, false, nullptr);
-        else if (listKind == PTYPE_MAINTENANCE_STOCK)
-            LoadStockListFile(
-                loaded, ownerFolder, listFile, listKind, stockCache, treeForm, false, nullptr);
-        else
-            LoadConsistListFile(loaded, ownerFolder, listFile, listKind, consistCache, stockCache,
-                treeForm, false, nullptr);
-    }
-
-    RecordList<ItemSet> added;
-    if (treeForm) {
-        ItemSet heading;
-        heading.PLevel = global ? 1 : 2;
-        heading.PType = listKind | PTYPE_HEADING;
-        heading.StoreInd = STORE_IND_NONE;
-        heading.Description = Msg(info->headingKey);
-        heading.Folder = ownerFolder;
-        if (count == 1) {
-            heading.StoreInd = ExtractListState(registeredLists.ValueFromIndex(0));
-            heading.FileName = registeredLists.Name(0);
-        }
-        if (index == 0)
-            added.push_back(std::make_unique<ItemSet>(heading));
-        if (several && listed) {
-            auto node = CopyWithLevel(heading, heading.PLevel + 1);
-            const std::string value = registeredLists.ValueFromIndex(index);
-            node->Description = ExtractListName(value);
-            node->FileName = registeredLists.Name(index);
-            node->StoreInd = ExtractListState(value);
-            added.push_back(std::move(node));
-        }
-    }
-    const int32_t entryLevel = 2 + (global ? 0 : 1) + (several ? 1 : 0);
-    for (auto& entry : loaded) {
-        if (!entry)
-            continue;
-        entry->PLevel = entryLevel;
-        added.push_back(std::move(entry));
-    }
-
-    const auto at = insertAt < 0 || static_cast<size_t>(insertAt) >= items.size()
-        ? items.end()
-        : items.begin() + insertAt;
-    items.insert(at, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    ListCaches caches(stockCache, consistCache, pathCache);
+    AddListSectionItemsWith(
+        items, listKind, ownerFolder, registeredLists, index, caches, insertAt, treeForm);
 }
 
 } // namespace quenby

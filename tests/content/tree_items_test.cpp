@@ -267,6 +267,39 @@ namespace {
         EXPECT_THAT(StatusStack.Items(), IsEmpty());
     }
 
+    // The caches of the named lists are opened only when a list is read: a cache of a version
+    // not accepted shows its message and is emptied then, and only then.
+    TEST_F(TreeItemsTest, ListCachesAreOpenedWhenAListIsRead)
+    {
+        const std::vector<std::string> caches
+            = { STOCK_CACHE_FILE, CONSIST_CACHE_FILE, PATH_CACHE_FILE };
+        for (const bool withLists : { false, true }) {
+            SCOPED_TRACE(withLists ? "with lists" : "without lists");
+            WriteRoutes();
+            if (withLists)
+                WriteLists();
+            for (const std::string& cache : caches)
+                WriteIni(Data(cache), { "[QUENBY_INFORMATION]", "Version=0.9" });
+            InvalidateListingCache();
+            env.messages.shown.clear();
+            RecordList<ItemSet> items;
+            BuildTreeItems(items, LIST_MODE_BOTH, true, true);
+
+            std::vector<std::string> opened;
+            for (const std::string& text : env.messages.Texts())
+                for (const std::string& cache : caches)
+                    if (text.find(cache) != std::string::npos)
+                        opened.push_back(cache);
+            EXPECT_EQ(opened, withLists ? caches : std::vector<std::string> {});
+            // Emptied, and written again when a reader changed it; untouched when never opened.
+            for (const std::string& cache : caches) {
+                IniFile ini(Data(cache));
+                EXPECT_EQ(ini.ReadString(VERSION_SECTION, "Version", "") == "0.9", !withLists)
+                    << cache;
+            }
+        }
+    }
+
     TEST_F(TreeItemsTest, FlatFormReadsEveryEntryAtItsTreeLevel)
     {
         WriteRoutes();
