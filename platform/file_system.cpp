@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -153,10 +154,34 @@ namespace {
         return map;
     }
 
+    // --- Host calls ----------------------------------------------------------------------------
+    // Counted, so that tests can hold lookups in current listings to what they must cost.
+
+    HostCallCounts g_hostCalls;
+
+    int HostStat(const std::string& path, struct stat& st)
+    {
+        ++g_hostCalls.stats;
+        return ::stat(path.c_str(), &st);
+    }
+
+    int HostLstat(const std::string& path, struct stat& st)
+    {
+        ++g_hostCalls.stats;
+        return ::lstat(path.c_str(), &st);
+    }
+
     // --- Folder listings -----------------------------------------------------------------------
-    // A listing stays valid while its folder keeps device, inode and modification time. A folder
-    // changed shortly before it was read may change again within the same tick of the file
-    // system's clock without a new time; such a listing ("racy") is read again next time.
+    // A listing is read once and then trusted for the names it holds: a name found is used, and
+    // when the host entry turns out to be gone, the listings along its path are dropped and the
+    // path is resolved once more. A listing that lacks a name is compared with its folder
+    // (device, inode and modification time) and read again if it changed, and a path is called
+    // missing only after every folder along it has been compared so, so that an entry made
+    // behind the program's back is found at once, even in a case variant of a folder made since.
+    // A folder changed shortly before it was read may change again within the same tick of the
+    // file system's clock without a new time; such a listing ("racy") is read again whenever it
+    // is compared. Changes, which must not act on a guess, listings the caller sees and the
+    // public resolver compare every folder along their paths first.
 
     struct DirStamp {
         bool valid = false;
@@ -175,7 +200,7 @@ namespace {
     {
         DirStamp s;
         struct stat st;
-        if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (HostStat(dir, st) == 0 && S_ISDIR(st.st_mode)) {
             s.valid = true;
             s.dev = st.st_dev;
             s.ino = st.st_ino;
@@ -195,9 +220,37 @@ namespace {
         return m + slackNs < r || m > r + slackNs;
     }
 
-    // What the listing knows of an entry without asking again: the directory read tells folders
-    // and plain files apart; links (and file systems that do not say) are looked at when needed.
-    enum class EntryKind : unsigned char { Unknown, Folder, File };
+    // What the listing knows of an entry without asking again: the directory read tells folders,
+    // plain files, links and other kinds apart; what a link points to, and entries of file
+    // systems that do not say, are looked at when needed.
+    enum class EntryKind : unsigned char { Unknown, Folder, File, Link, Other };
+
+    EntryKind KindOfType(unsigned char type)
+    {
+        switch (type) {
+        case DT_DIR:
+            return EntryKind::Folder;
+        case DT_REG:
+            return EntryKind::File;
+        case DT_LNK:
+            return EntryKind::Link;
+        case DT_UNKNOWN:
+            return EntryKind::Unknown;
+        default:
+            return EntryKind::Other;
+        }
+    }
+
+    // Maps looked up by a part of a longer text without copying it.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept
+        {
+            return std::hash<std::string_view> {}(text);
+        }
+    };
+    template <class Value>
+    using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
     struct ListedName {
         std::string name;
@@ -208,7 +261,7 @@ namespace {
         DirStamp stamp;
         bool racy = false;
         // folded name -> on-disk names; several are case variants of one name
-        std::unordered_map<std::string, std::vector<ListedName>> byFolded;
+        TextMap<std::vector<ListedName>> byFolded;
 
         void Add(const std::string& name, EntryKind kind = EntryKind::Unknown)
         {
@@ -220,6 +273,7 @@ namespace {
                 }
             names.push_back({ name, kind });
         }
+
         void Remove(const std::string& name)
         {
             auto it = byFolded.find(Fold(name));
@@ -234,33 +288,126 @@ namespace {
         }
     };
 
-    std::unordered_map<std::string, Listing>& Listings()
+    struct ListingCache {
+        TextMap<Listing> listings; // by host folder
+        // Counts the listings dropped: the resolved folders below point into the listings and
+        // are good only while none has gone since they were made.
+        uint64_t generation = 1;
+    };
+
+    ListingCache& Cache()
     {
-        static std::unordered_map<std::string, Listing> listings;
-        return listings;
+        static ListingCache cache;
+        return cache;
+    }
+
+    TextMap<Listing>& Listings() { return Cache().listings; }
+
+    void DropListing(TextMap<Listing>::iterator it)
+    {
+        Listings().erase(it);
+        ++Cache().generation;
+    }
+
+    void DropListing(const std::string& dir)
+    {
+        const auto it = Listings().find(dir);
+        if (it != Listings().end())
+            DropListing(it);
+    }
+
+    // The listing of a folder that moved or went, and those of every folder below it.
+    void DropListingsUnder(const std::string& dir)
+    {
+        auto& listings = Listings();
+        for (auto it = listings.begin(); it != listings.end();) {
+            const std::string& key = it->first;
+            if (dir == "/"
+                || (key.compare(0, dir.size(), dir) == 0
+                    && (key.size() == dir.size() || key[dir.size()] == '/')))
+                it = listings.erase(it);
+            else
+                ++it;
+        }
+        ++Cache().generation;
+    }
+
+    // Every listing along a host path, from the root down: one of them no longer agrees with the
+    // host.
+    void DropListingsAlong(const std::string& native)
+    {
+        auto& listings = Listings();
+        auto drop = [&](std::string_view dir) {
+            const auto it = listings.find(dir);
+            if (it != listings.end())
+                listings.erase(it);
+        };
+        drop("/");
+        for (size_t slash = native.find('/', 1); slash != std::string::npos;
+             slash = native.find('/', slash + 1))
+            drop(std::string_view(native.data(), slash));
+        drop(native);
+        ++Cache().generation;
+    }
+
+    bool MayBeFolder(EntryKind kind) { return kind != EntryKind::File && kind != EntryKind::Other; }
+
+    // Whether two readings of a folder agree on every name that is or may be a folder: the
+    // resolved folders below rest on those.
+    bool SameFolders(const Listing& a, const Listing& b)
+    {
+        auto covered = [](const Listing& x, const Listing& y) {
+            for (const auto& [folded, names] : x.byFolded) {
+                if (std::none_of(names.begin(), names.end(),
+                        [](const ListedName& n) { return MayBeFolder(n.kind); }))
+                    continue;
+                const auto it = y.byFolded.find(folded);
+                if (it == y.byFolded.end() || it->second.size() != names.size())
+                    return false;
+                for (const ListedName& n : names)
+                    if (std::none_of(
+                            it->second.begin(), it->second.end(), [&](const ListedName& m) {
+                                return m.name == n.name && m.kind == n.kind;
+                            }))
+                        return false;
+            }
+            return true;
+        };
+        return covered(a, b) && covered(b, a);
     }
 
     enum class DirState { Listed, NotFolder, Unreadable };
+    // When a cached listing is compared with its folder: before every use, or only when it lacks
+    // a name (see above).
+    enum class Check { Always, OnMiss };
 
-    DirState GetListing(const std::string& dir, Listing*& out)
+    // The listing of a host folder, read when there is none or (when compared) it is out of date.
+    DirState GetListing(const std::string& dir, Listing*& out, Check check)
     {
         auto& listings = Listings();
+        auto it = listings.find(dir);
+        if (check == Check::OnMiss && it != listings.end()) {
+            out = &it->second;
+            return DirState::Listed;
+        }
         const DirStamp now = StampOfDir(dir);
         if (!now.valid) {
-            listings.erase(dir);
+            if (it != listings.end())
+                DropListing(it);
             return DirState::NotFolder;
         }
-        auto it = listings.find(dir);
         if (it != listings.end() && it->second.stamp == now && !it->second.racy) {
             out = &it->second;
             return DirState::Listed;
         }
         struct timespec readStart;
         ::clock_gettime(CLOCK_REALTIME, &readStart);
+        ++g_hostCalls.folderReads;
         DIR* d = ::opendir(dir.c_str());
         if (!d) {
             NoteError();
-            listings.erase(dir);
+            if (it != listings.end())
+                DropListing(it);
             return DirState::Unreadable;
         }
         Listing listing;
@@ -269,16 +416,19 @@ namespace {
             const char* n = e->d_name;
             if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
                 continue;
-            const EntryKind kind = e->d_type == DT_DIR ? EntryKind::Folder
-                : e->d_type == DT_REG                  ? EntryKind::File
-                                                       : EntryKind::Unknown;
-            listing.byFolded[Fold(n)].push_back({ n, kind });
+            listing.byFolded[Fold(n)].push_back({ n, KindOfType(e->d_type) });
         }
         ::closedir(d);
         listing.racy = !ReadAfterTimeSettled(now.mtime, readStart);
-        Listing& slot = listings[dir];
-        slot = std::move(listing);
-        out = &slot;
+        // Read again into the same place, so that what points at it stays good.
+        if (it != listings.end()) {
+            if (!SameFolders(it->second, listing))
+                ++Cache().generation;
+            it->second = std::move(listing);
+            out = &it->second;
+        } else {
+            out = &listings.emplace(dir, std::move(listing)).first->second;
+        }
         return DirState::Listed;
     }
 
@@ -293,7 +443,7 @@ namespace {
             return;
         const DirStamp after = StampOfDir(dir);
         if (!before.valid || !(it->second.stamp == before) || !after.valid) {
-            listings.erase(it);
+            DropListing(it);
             return;
         }
         change(it->second);
@@ -313,18 +463,22 @@ namespace {
 
     struct ParsedPath {
         ResolveStatus status = ResolveStatus::BadPath;
+        char drive = 0; // upper case
         std::string root; // host folder of the drive
         std::vector<std::string> parts; // "." and ".." already applied
     };
 
+    bool IsForbidden(unsigned char c)
+    {
+        return c < 0x20 || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*'
+            || c == ':';
+    }
+
     bool HasForbiddenCharacters(const std::string& text, size_t from)
     {
-        for (size_t i = from; i < text.size(); ++i) {
-            const unsigned char c = static_cast<unsigned char>(text[i]);
-            if (c < 0x20 || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*'
-                || c == ':')
+        for (size_t i = from; i < text.size(); ++i)
+            if (IsForbidden(static_cast<unsigned char>(text[i])))
                 return true;
-        }
         return false;
     }
 
@@ -358,6 +512,7 @@ namespace {
             p.status = ResolveStatus::NoDrive;
             return p;
         }
+        p.drive = drive;
         p.root = *folder;
         size_t pos = 0;
         while (pos <= rest.size()) {
@@ -379,6 +534,34 @@ namespace {
         return p;
     }
 
+    // A path in the form the program itself writes, "X:\part\...\name": no "." or ".." part, no
+    // doubled, forward or trailing separator, nothing Windows forbids in a name. Such a path
+    // needs no parsing.
+    bool IsPlainPath(const std::string& path)
+    {
+        if (path.size() < 4 || path[1] != ':' || path[2] != '\\')
+            return false;
+        const char drive = static_cast<char>(path[0] & ~0x20);
+        if (drive < 'A' || drive > 'Z')
+            return false;
+        size_t partStart = 3;
+        for (size_t i = 3; i <= path.size(); ++i) {
+            if (i == path.size() || path[i] == '\\') {
+                const size_t length = i - partStart;
+                if (length == 0
+                    || (length <= 2 && path[partStart] == '.'
+                        && (length == 1 || path[partStart + 1] == '.')))
+                    return false;
+                partStart = i + 1;
+                continue;
+            }
+            const unsigned char c = static_cast<unsigned char>(path[i]);
+            if (c == '/' || IsForbidden(c))
+                return false;
+        }
+        return true;
+    }
+
     // Folders whose names differ only in case are one folder to the simulator's system, so a
     // logical folder is the set of its host variants. Variants are kept in one fixed order: that
     // of the parent's variants first, then, within one host folder, the name spelt as asked,
@@ -391,10 +574,37 @@ namespace {
 
     bool IsFolder(const Match& m)
     {
-        if (m.kind != EntryKind::Unknown)
-            return m.kind == EntryKind::Folder;
-        struct stat st;
-        return ::stat(m.native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        switch (m.kind) {
+        case EntryKind::Folder:
+            return true;
+        case EntryKind::File:
+        case EntryKind::Other:
+            return false;
+        default: {
+            struct stat st;
+            return HostStat(m.native, st) == 0 && S_ISDIR(st.st_mode);
+        }
+        }
+    }
+
+    // The entries of one host folder that a part names, in their order.
+    void AddMatches(const std::string& dir, const std::vector<ListedName>& names,
+        std::string_view part, std::vector<Match>& out)
+    {
+        const size_t first = out.size();
+        const size_t nameAt = dir == "/" ? 1 : dir.size() + 1;
+        for (const ListedName& n : names)
+            out.push_back({ Join(dir, n.name), nameAt, n.kind });
+        if (out.size() - first > 1) {
+            std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                [&](const Match& x, const Match& y) {
+                    const bool xExact = x.native.compare(x.nameAt, std::string::npos, part) == 0;
+                    const bool yExact = y.native.compare(y.nameAt, std::string::npos, part) == 0;
+                    if (xExact != yExact)
+                        return xExact;
+                    return x.native < y.native;
+                });
+        }
     }
 
     // The entries that one path part names in every variant of a folder.
@@ -405,36 +615,21 @@ namespace {
         const std::string folded = Fold(part);
         for (const std::string& dir : dirs) {
             Listing* listing = nullptr;
-            const DirState state = GetListing(dir, listing);
+            const DirState state = GetListing(dir, listing, Check::Always);
             if (state == DirState::NotFolder)
                 continue;
-            const size_t nameAt = dir == "/" ? 1 : dir.size() + 1;
             if (state == DirState::Unreadable) {
                 // A folder we may pass through but not list: only the exact name can be tried.
                 std::string native = Join(dir, part);
                 struct stat st;
-                if (::lstat(native.c_str(), &st) == 0)
-                    out.push_back({ std::move(native), nameAt, EntryKind::Unknown });
+                if (HostLstat(native, st) == 0)
+                    out.push_back(
+                        { std::move(native), dir == "/" ? 1 : dir.size() + 1, EntryKind::Unknown });
                 continue;
             }
             const auto it = listing->byFolded.find(folded);
-            if (it == listing->byFolded.end())
-                continue;
-            const size_t first = out.size();
-            for (const ListedName& n : it->second)
-                out.push_back({ Join(dir, n.name), nameAt, n.kind });
-            if (out.size() - first > 1) {
-                std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                    [&](const Match& x, const Match& y) {
-                        const bool xExact
-                            = x.native.compare(x.nameAt, std::string::npos, part) == 0;
-                        const bool yExact
-                            = y.native.compare(y.nameAt, std::string::npos, part) == 0;
-                        if (xExact != yExact)
-                            return xExact;
-                        return x.native < y.native;
-                    });
-            }
+            if (it != listing->byFolded.end())
+                AddMatches(dir, it->second, part, out);
         }
     }
 
@@ -442,8 +637,10 @@ namespace {
         ResolveStatus status = ResolveStatus::BadPath;
         bool exists = false;
         bool ambiguousAtEnd = false; // the last part names several entries, not all of them folders
-        std::vector<std::string> hosts; // every host path of an existing path, first variant first
+        // every host path of an existing path, first variant first; may be left empty for a file
+        std::vector<std::string> hosts;
         std::string native; // the first host path, or the path under the first variant
+        EntryKind kind = EntryKind::Unknown; // of an existing entry, as its listing tells
     };
 
     Walk WalkParsed(const ParsedPath& parsed)
@@ -454,6 +651,7 @@ namespace {
             return w;
         std::vector<std::string> dirs { parsed.root };
         std::vector<Match> matches;
+        w.kind = EntryKind::Folder;
         for (size_t i = 0; i < parsed.parts.size(); ++i) {
             LookUpPart(dirs, parsed.parts[i], matches);
             const bool missing = matches.empty();
@@ -468,8 +666,10 @@ namespace {
                 w.native = dirs.front();
                 for (size_t k = i; k < parsed.parts.size(); ++k)
                     w.native = Join(w.native, parsed.parts[k]);
+                w.kind = EntryKind::Unknown;
                 return w;
             }
+            w.kind = matches.size() > 1 ? EntryKind::Folder : matches.front().kind;
             dirs.clear();
             for (Match& m : matches)
                 dirs.push_back(std::move(m.native));
@@ -481,9 +681,155 @@ namespace {
         return w;
     }
 
+    // The path resolved with every folder along it compared with the disk first.
     Walk WalkPath(const std::string& windowsPath)
     {
         return WalkParsed(ParseWindowsPath(windowsPath));
+    }
+
+    // --- Resolved folders ----------------------------------------------------------------------
+    // A folder's Windows path, case-folded ("c:\trains\trainset"), with the host folders it stands
+    // for and their listings, so that a file costs one lookup for its folder and one for its
+    // name. Only folders that exist are kept, each good while no listing has been dropped since.
+
+    struct ResolvedFolder {
+        uint64_t generation = 0;
+        std::vector<std::string> hosts; // case variants, first first
+        std::vector<Listing*> listings; // one for each host
+    };
+
+    TextMap<ResolvedFolder>& ResolvedFolders()
+    {
+        static TextMap<ResolvedFolder> folders;
+        return folders;
+    }
+
+    // The entries a name names in every variant of a resolved folder, as their listings hold
+    // them. A name none of them holds is left to the walk that compares every folder.
+    void MatchInFolder(const ResolvedFolder& folder, std::string_view name, std::string_view folded,
+        std::vector<Match>& out)
+    {
+        out.clear();
+        for (size_t i = 0; i < folder.hosts.size(); ++i) {
+            const auto& byFolded = folder.listings[i]->byFolded;
+            const auto it = byFolded.find(folded);
+            if (it != byFolded.end())
+                AddMatches(folder.hosts[i], it->second, name, out);
+        }
+    }
+
+    // The resolved folder of the first length characters of a plain path (folded: the same path
+    // case-folded), resolving and keeping it and its parents when needed; nullptr when it does
+    // not exist as a folder, is ambiguous, or cannot be listed, which the full walk then tells.
+    const ResolvedFolder* FolderFor(
+        const std::string& plain, const std::string& folded, size_t length)
+    {
+        auto& folders = ResolvedFolders();
+        const uint64_t generation = Cache().generation;
+        const std::string_view key(folded.data(), length);
+        if (const auto it = folders.find(key);
+            it != folders.end() && it->second.generation == generation)
+            return &it->second;
+
+        ResolvedFolder fresh;
+        fresh.generation = generation;
+        std::vector<Match> matches;
+        if (length == 2) {
+            auto root = DriveFolder(plain[0]);
+            if (!root)
+                return nullptr;
+            matches.push_back({ std::move(*root), 0, EntryKind::Folder });
+        } else {
+            const size_t sep = folded.rfind('\\', length - 1);
+            const ResolvedFolder* parent = FolderFor(plain, folded, sep);
+            if (!parent)
+                return nullptr;
+            MatchInFolder(*parent, std::string_view(plain.data() + sep + 1, length - sep - 1),
+                std::string_view(folded.data() + sep + 1, length - sep - 1), matches);
+            if (matches.empty())
+                return nullptr;
+            for (const Match& m : matches)
+                if (!IsFolder(m))
+                    return nullptr;
+        }
+        for (Match& m : matches) {
+            Listing* listing = nullptr;
+            if (GetListing(m.native, listing, Check::OnMiss) != DirState::Listed)
+                return nullptr;
+            fresh.hosts.push_back(std::move(m.native));
+            fresh.listings.push_back(listing);
+        }
+        if (Cache().generation != generation)
+            return nullptr;
+        return &folders.insert_or_assign(std::string(key), std::move(fresh)).first->second;
+    }
+
+    // A plain path resolved through the resolved folders. False when the path is missing, when
+    // the answer depends on more than they hold (a folder entry below a folder of several
+    // variants, whose order follows the spelling) or when they are out of date: the walk that
+    // compares every folder on the way answers then.
+    bool WalkResolved(const std::string& plain, const std::string& folded, Walk& w)
+    {
+        static std::vector<Match> matches;
+        const size_t nameAt = folded.rfind('\\') + 1;
+        const ResolvedFolder* folder = FolderFor(plain, folded, nameAt - 1);
+        if (!folder)
+            return false;
+        const std::string_view name(plain.data() + nameAt, plain.size() - nameAt);
+        MatchInFolder(*folder, name,
+            std::string_view(folded.data() + nameAt, folded.size() - nameAt), matches);
+        w.status = ResolveStatus::Ok;
+        if (matches.size() == 1) {
+            w.exists = true;
+            w.kind = matches.front().kind;
+            w.native = std::move(matches.front().native);
+            if (w.kind != EntryKind::File)
+                w.hosts.push_back(w.native);
+            return true;
+        }
+        // A name found nowhere may sit in a variant of a folder on the way that was made since.
+        if (matches.empty() || folder->hosts.size() != 1)
+            return false;
+        for (const Match& m : matches)
+            if (!IsFolder(m)) {
+                w.status = ResolveStatus::Ambiguous;
+                w.ambiguousAtEnd = true;
+                w.native = Join(folder->hosts.front(), std::string(name));
+                return true;
+            }
+        w.exists = true;
+        w.kind = EntryKind::Folder;
+        for (Match& m : matches)
+            w.hosts.push_back(std::move(m.native));
+        w.native = w.hosts.front();
+        return true;
+    }
+
+    // The path resolved trusting what the listings hold (see Folder listings).
+    Walk WalkTrusted(const std::string& windowsPath)
+    {
+        static std::string plain;
+        static std::string folded;
+        if (IsPlainPath(windowsPath)) {
+            plain = windowsPath;
+        } else {
+            const ParsedPath parsed = ParseWindowsPath(windowsPath);
+            if (parsed.status != ResolveStatus::Ok || parsed.parts.empty())
+                return WalkParsed(parsed);
+            plain.assign(1, parsed.drive);
+            plain += ':';
+            for (const std::string& part : parsed.parts) {
+                plain += '\\';
+                plain += part;
+            }
+        }
+        folded.resize(plain.size());
+        for (size_t i = 0; i < plain.size(); ++i)
+            folded[i] = FoldChar(plain[i]);
+        Walk w;
+        if (WalkResolved(plain, folded, w))
+            return w;
+        return WalkPath(windowsPath);
     }
 
     // A drive's own folder is never renamed or removed: on Windows it is no folder of its own.
@@ -495,22 +841,83 @@ namespace {
 
     bool StatNative(const std::string& native, struct stat& st)
     {
-        if (::stat(native.c_str(), &st) == 0)
+        if (HostStat(native, st) == 0)
             return true;
         NoteError();
         return false;
     }
 
-    // Resolves a path that must exist; false otherwise (errno noted).
+    // Resolves a path that must exist, every folder along it compared with the disk: for
+    // changes, which must not act on a guess. False otherwise (errno noted).
     bool ResolveExisting(const std::string& windowsPath, std::string& native)
     {
-        const ResolvedPath r = ResolvePath(windowsPath);
-        if (r.status != ResolveStatus::Ok || !r.exists) {
-            NoteError(r.status == ResolveStatus::Ok ? ENOENT : EINVAL);
+        const Walk w = WalkPath(windowsPath);
+        if (w.status != ResolveStatus::Ok || !w.exists) {
+            NoteError(w.status == ResolveStatus::Ok ? ENOENT : EINVAL);
             return false;
         }
-        native = r.native;
+        native = w.native;
         return true;
+    }
+
+    bool IsGone(int error) { return error == ENOENT || error == ENOTDIR; }
+
+    // Looks at the host entry of a path that must exist, trusting the listings. When the host
+    // has lost what a listing still holds, the listings along the path go and the path is
+    // resolved once more.
+    bool LookAt(const std::string& windowsPath, std::string& native, struct stat& st,
+        bool followLinks = true)
+    {
+        for (int attempt = 0;; ++attempt) {
+            Walk w = WalkTrusted(windowsPath);
+            if (w.status != ResolveStatus::Ok || !w.exists) {
+                NoteError(w.status == ResolveStatus::Ok ? ENOENT : EINVAL);
+                return false;
+            }
+            if ((followLinks ? HostStat(w.native, st) : HostLstat(w.native, st)) == 0) {
+                native = std::move(w.native);
+                return true;
+            }
+            NoteError();
+            if (attempt > 0 || !IsGone(errno))
+                return false;
+            DropListingsAlong(w.native);
+        }
+    }
+
+    // Opens an existing file for reading, trusting the listings as LookAt does. A folder is no
+    // file to open, as on Windows; only what the listing does not know for a file is looked at.
+    FILE* OpenForReading(const std::string& windowsPath, const char* mode)
+    {
+        for (int attempt = 0;; ++attempt) {
+            const Walk w = WalkTrusted(windowsPath);
+            if (w.status != ResolveStatus::Ok) {
+                NoteError(EINVAL);
+                return nullptr;
+            }
+            if (!w.exists) {
+                NoteError(ENOENT);
+                return nullptr;
+            }
+            FILE* f = std::fopen(w.native.c_str(), mode);
+            if (!f) {
+                NoteError();
+                if (attempt > 0 || !IsGone(errno))
+                    return nullptr;
+                DropListingsAlong(w.native);
+                continue;
+            }
+            if (w.kind != EntryKind::File) {
+                struct stat st;
+                ++g_hostCalls.stats;
+                if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+                    std::fclose(f);
+                    NoteError(EISDIR);
+                    return nullptr;
+                }
+            }
+            return f;
+        }
     }
 
     FindEntry EntryOf(const std::string& native, const std::string& name, const struct stat& link)
@@ -520,7 +927,7 @@ namespace {
         entry.isHidden = !name.empty() && name[0] == '.';
         entry.isSymlink = S_ISLNK(link.st_mode);
         struct stat st = link;
-        if (entry.isSymlink && ::stat(native.c_str(), &st) != 0)
+        if (entry.isSymlink && HostStat(native, st) != 0)
             st = link; // a dangling link: describe the link itself
         entry.isFolder = S_ISDIR(st.st_mode);
         entry.isReadOnly = (st.st_mode & S_IWUSR) == 0;
@@ -661,6 +1068,7 @@ void ResetDriveMap()
     else
         ReadWineDrives(map);
     map.loaded = true;
+    ResolvedFolders().clear();
 }
 
 void SetDriveMap(const std::string& spec)
@@ -668,6 +1076,7 @@ void SetDriveMap(const std::string& spec)
     DriveMap& map = Drives();
     ParseDriveSpec(spec, map);
     map.loaded = true;
+    ResolvedFolders().clear();
 }
 
 std::optional<std::string> DriveFolder(char letter)
@@ -764,24 +1173,23 @@ std::string NativePath(const std::string& windowsPath)
 
 bool FileExists(const std::string& windowsPath)
 {
-    const ResolvedPath r = ResolvePath(windowsPath);
+    std::string native;
     struct stat st;
-    return r.status == ResolveStatus::Ok && r.exists && ::stat(r.native.c_str(), &st) == 0
-        && !S_ISDIR(st.st_mode);
+    return LookAt(windowsPath, native, st) && !S_ISDIR(st.st_mode);
 }
 
 bool FolderExists(const std::string& windowsPath)
 {
-    const ResolvedPath r = ResolvePath(windowsPath);
+    std::string native;
     struct stat st;
-    return r.status == ResolveStatus::Ok && r.exists && ::stat(r.native.c_str(), &st) == 0
-        && S_ISDIR(st.st_mode);
+    return LookAt(windowsPath, native, st) && S_ISDIR(st.st_mode);
 }
 
 bool PathExists(const std::string& windowsPath)
 {
-    const ResolvedPath r = ResolvePath(windowsPath);
-    return r.status == ResolveStatus::Ok && r.exists;
+    std::string native;
+    struct stat st;
+    return LookAt(windowsPath, native, st, false);
 }
 
 bool IsSafeRelativePath(const std::string& relativePath)
@@ -814,13 +1222,11 @@ bool IsSafeRelativePath(const std::string& relativePath)
 
 // --- Listing ---------------------------------------------------------------------------------
 
-std::vector<FindEntry> FindEntries(const std::string& windowsFolder, const std::string& mask)
+std::vector<FindEntry> FindEntries(
+    const std::string& windowsFolder, const std::string& mask, EntryDetail detail)
 {
     std::vector<FindEntry> entries;
     if (!IsValidMask(mask))
-        return entries;
-    const Walk w = WalkPath(windowsFolder);
-    if (w.status != ResolveStatus::Ok || !w.exists)
         return entries;
     struct Found {
         std::string folded;
@@ -831,20 +1237,33 @@ std::vector<FindEntry> FindEntries(const std::string& windowsFolder, const std::
     // Subfolders of one name in several cases are one folder: listed once, under the name of its
     // first variant. Files are listed as they are.
     std::unordered_map<std::string, size_t> folderAt;
+    // What the caller sees is what the disk holds now: every folder on the way is compared, so
+    // that a variant of the folder made since is listed too, and so is each variant itself.
+    const Walk w = WalkPath(windowsFolder);
+    if (w.status != ResolveStatus::Ok || !w.exists)
+        return entries;
     for (size_t v = 0; v < w.hosts.size(); ++v) {
         const std::string& host = w.hosts[v];
         Listing* listing = nullptr;
-        if (GetListing(host, listing) != DirState::Listed)
+        if (GetListing(host, listing, Check::Always) != DirState::Listed)
             continue;
         for (const auto& [folded, names] : listing->byFolded) {
             for (const ListedName& listed : names) {
                 if (!MatchesMask(listed.name, mask))
                     continue;
-                const std::string native = Join(host, listed.name);
-                struct stat st;
-                if (::lstat(native.c_str(), &st) != 0)
-                    continue; // gone since the listing was read
-                FindEntry entry = EntryOf(native, listed.name, st);
+                FindEntry entry;
+                if (detail == EntryDetail::Full || listed.kind == EntryKind::Link
+                    || listed.kind == EntryKind::Unknown) {
+                    const std::string native = Join(host, listed.name);
+                    struct stat st;
+                    if (HostLstat(native, st) != 0)
+                        continue; // gone since the listing was read
+                    entry = EntryOf(native, listed.name, st);
+                } else {
+                    entry.name = listed.name;
+                    entry.isHidden = listed.name[0] == '.';
+                    entry.isFolder = listed.kind == EntryKind::Folder;
+                }
                 if (entry.isFolder) {
                     const auto [at, isNew] = folderAt.emplace(folded, found.size());
                     if (!isNew) {
@@ -937,13 +1356,9 @@ bool MatchesMask(const std::string& name, const std::string& mask)
 std::optional<FindEntry> GetEntry(const std::string& windowsPath)
 {
     std::string native;
-    if (!ResolveExisting(windowsPath, native))
-        return std::nullopt;
     struct stat st;
-    if (::lstat(native.c_str(), &st) != 0) {
-        NoteError();
+    if (!LookAt(windowsPath, native, st, false))
         return std::nullopt;
-    }
     std::string parent, name;
     SplitNative(native, parent, name);
     return EntryOf(native, name, st);
@@ -1062,13 +1477,15 @@ RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& 
     if (fromParent == toParent) {
         OwnChange(fromParent, fromBefore, [&](Listing& l) {
             l.Remove(fromName);
-            l.Add(toName);
+            l.Add(toName, from.kind);
         });
     } else {
         OwnChange(fromParent, fromBefore, [&](Listing& l) { l.Remove(fromName); });
-        OwnChange(toParent, toBefore, [&](Listing& l) { l.Add(toName); });
+        OwnChange(toParent, toBefore, [&](Listing& l) { l.Add(toName, from.kind); });
     }
-    Listings().erase(from.native);
+    // What was known below a folder under its old name is no longer there.
+    if (from.kind != EntryKind::File)
+        DropListingsUnder(from.native);
     return RenameResult::Ok;
 }
 
@@ -1078,7 +1495,7 @@ bool DeleteFileAt(const std::string& windowsPath)
     if (!ResolveExisting(windowsPath, native))
         return false;
     struct stat st;
-    if (::lstat(native.c_str(), &st) != 0) {
+    if (HostLstat(native, st) != 0) {
         NoteError();
         return false;
     }
@@ -1136,7 +1553,7 @@ bool RemoveEmptyFolder(const std::string& windowsPath)
             continue;
         }
         OwnChange(parent, before, [&](Listing& l) { l.Remove(name); });
-        Listings().erase(native);
+        DropListingsUnder(native);
     }
     if (!removed)
         NoteError(error);
@@ -1157,7 +1574,7 @@ bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
         return false;
     }
     struct stat old;
-    const bool existed = ::stat(r.native.c_str(), &old) == 0;
+    const bool existed = HostStat(r.native, old) == 0;
     if (existed && S_ISDIR(old.st_mode)) {
         NoteError(EISDIR);
         return false;
@@ -1195,7 +1612,7 @@ bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        Listings().erase(parent);
+        DropListing(parent);
         NoteError(error);
         return false;
     }
@@ -1206,14 +1623,9 @@ bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
 
 bool ReadWholeFile(const std::string& windowsPath, std::string& bytes)
 {
-    std::string native;
-    if (!ResolveExisting(windowsPath, native))
+    FILE* f = OpenForReading(windowsPath, "rb");
+    if (!f)
         return false;
-    FILE* f = std::fopen(native.c_str(), "rb");
-    if (!f) {
-        NoteError();
-        return false;
-    }
     bytes.clear();
     char buf[65536];
     size_t n;
@@ -1228,6 +1640,9 @@ bool ReadWholeFile(const std::string& windowsPath, std::string& bytes)
 
 FILE* OpenFile(const std::string& windowsPath, const char* mode)
 {
+    if (mode && mode[0] == 'r' && !std::strchr(mode, '+'))
+        return OpenForReading(windowsPath, mode);
+    // Writing must not guess which file is meant.
     const ResolvedPath r = ResolvePath(windowsPath);
     if (r.status != ResolveStatus::Ok || !mode) {
         NoteError(EINVAL);
@@ -1247,7 +1662,7 @@ FILE* OpenFile(const std::string& windowsPath, const char* mode)
         NoteError();
         return nullptr;
     }
-    OwnChange(parent, before, [&](Listing& l) { l.Add(name); });
+    OwnChange(parent, before, [&](Listing& l) { l.Add(name, EntryKind::File); });
     return f;
 }
 
@@ -1255,13 +1670,20 @@ bool SameFile(const std::string& aWindows, const std::string& bWindows)
 {
     std::string a, b;
     struct stat sa, sb;
-    return ResolveExisting(aWindows, a) && ResolveExisting(bWindows, b) && StatNative(a, sa)
-        && StatNative(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return LookAt(aWindows, a, sa) && LookAt(bWindows, b, sb) && sa.st_dev == sb.st_dev
+        && sa.st_ino == sb.st_ino;
 }
 
 int LastErrorCode() { return g_lastError; }
 
-void InvalidateListingCache() { Listings().clear(); }
+void InvalidateListingCache()
+{
+    Listings().clear();
+    ResolvedFolders().clear();
+    ++Cache().generation;
+}
+
+HostCallCounts HostCalls() { return g_hostCalls; }
 
 // --- Times -----------------------------------------------------------------------------------
 
@@ -1269,7 +1691,7 @@ std::optional<FileTimes> GetFileTimes(const std::string& windowsPath)
 {
     std::string native;
     struct stat st;
-    if (!ResolveExisting(windowsPath, native) || !StatNative(native, st))
+    if (!LookAt(windowsPath, native, st))
         return std::nullopt;
     FileTimes times;
     times.creation = static_cast<int64_t>(st.st_ctim.tv_sec);
@@ -1297,7 +1719,7 @@ int32_t FileDosDateTime(const std::string& windowsPath)
 {
     std::string native;
     struct stat st;
-    if (!ResolveExisting(windowsPath, native) || !StatNative(native, st) || S_ISDIR(st.st_mode))
+    if (!LookAt(windowsPath, native, st) || S_ISDIR(st.st_mode))
         return -1;
     return ToDosDateTime(static_cast<int64_t>(st.st_mtim.tv_sec));
 }

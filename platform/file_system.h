@@ -34,7 +34,12 @@ struct ResolvedPath {
 // for one name that are not all folders (two files differing only in case, in one folder or in two
 // variants of one, or a file and a folder) give Ambiguous, never a guess. A missing path is
 // placed under the first variant: at each part, of the parent's variants in their order, the name
-// spelt as given, else the byte-wise smallest.
+// spelt as given, else the byte-wise smallest. Every folder along the path is compared with the
+// disk first, as FindEntries and every change do. The functions below that only look at one
+// entry (existence, times, reading) trust the names the cached listings hold instead: they look
+// again when the host has lost the entry, and compare every folder on the way before they call a
+// path missing. A second entry of a name they know, made since in another case, is noticed by
+// this and by the changes, not by them.
 ResolvedPath ResolvePath(const std::string& windowsPath);
 // The host path, or empty when the path cannot be resolved.
 std::string NativePath(const std::string& windowsPath);
@@ -53,17 +58,22 @@ struct FindEntry {
     std::string name; // on-disk case
     bool isFolder = false; // for a symbolic link: what it points to
     bool isHidden = false; // leading dot on the host
-    bool isReadOnly = false;
+    bool isReadOnly = false; // this, size and writeTime from FindEntries only with Full detail
     uint64_t size = 0;
     int64_t writeTime = 0; // seconds since the epoch
     bool isSymlink = false; // walks that must not follow links (recursive moves) check this
 };
+// What FindEntries fills in: names and kinds come from the folder's listing, while read-only,
+// size and write time need a look at each entry.
+enum class EntryDetail { NamesAndKinds, Full };
 // Entries of a folder that match a mask (Windows wildcards: "*", "?", "[set]"; "*.*" matches
 // every name), ignoring case, without "." and "..". Empty for a missing folder. A folder made of
 // case variants lists the entries of all of them; subfolders whose names differ only in case are
 // listed once, under the name of the first variant (byte-wise smallest within a host folder); files
-// are listed as they are.
-std::vector<FindEntry> FindEntries(const std::string& windowsFolder, const std::string& mask = "*");
+// are listed as they are. The folder and every folder on the way are compared with the disk, so
+// what was made or removed behind the program's back is seen at once.
+std::vector<FindEntry> FindEntries(const std::string& windowsFolder, const std::string& mask = "*",
+    EntryDetail detail = EntryDetail::NamesAndKinds);
 // The wildcard match used by FindEntries (case-insensitive). A mask with an unclosed "[" is
 // invalid.
 bool MatchesMask(const std::string& name, const std::string& mask);
@@ -102,6 +112,14 @@ int LastErrorCode();
 
 // Forgets cached folder listings (after changes made behind the program's back in tests).
 void InvalidateListingCache();
+
+// How often the host was asked about an entry (the stat family) and how many folders were read,
+// since the start: tests hold lookups in current listings to what they must cost.
+struct HostCallCounts {
+    uint64_t stats = 0;
+    uint64_t folderReads = 0;
+};
+HostCallCounts HostCalls();
 
 // --- Times -------------------------------------------------------------------------------------
 struct FileTimes {

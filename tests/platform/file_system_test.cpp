@@ -8,7 +8,10 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <ftw.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sys/stat.h>
@@ -488,6 +491,257 @@ namespace {
         EXPECT_FALSE(FileExists("C:\\b\\OLD.PAT"));
     }
 
+    // Lookups trust the cached listings for the names they hold; each step below changes the
+    // tree with plain host calls after everything was looked at once, and what the program sees
+    // next must be the disk as it stands.
+    TEST_F(FileSystemTest, CachedListingsFollowChangesMadeBehindTheProgramsBack)
+    {
+        // Each round starts on a tree of its own; each file holds its own host path, so that a
+        // read shows which file was found.
+        std::unique_ptr<test::TempFolder> root;
+        const auto write = [&](const std::string& relative) { root->Write(relative, relative); };
+        const auto rename = [&](const char* from, const char* to) {
+            ASSERT_EQ(::rename((*root / from).c_str(), (*root / to).c_str()), 0) << from;
+        };
+        struct Expect {
+            const char* windows;
+            const char* file; // host path of the file it names, nullptr for none
+            const char* writtenAs = nullptr; // where it was written, when it moved since
+        };
+        struct Listed {
+            const char* folder;
+            std::vector<std::string> names;
+        };
+        const struct {
+            const char* what;
+            std::function<void()> change;
+            std::vector<Expect> expect;
+            std::vector<Listed> listed;
+        } steps[] = {
+            { "as written", [] {},
+                { { "C:\\r\\set\\A.ENG", "R/Set/a.eng" }, { "C:\\r\\set\\b.eng", "R/Set/b.eng" },
+                    { "C:\\r\\other\\c.eng", "R/Other/c.eng" },
+                    { "C:\\r\\var\\sub\\d.eng", "R/Var/SUB/d.eng" },
+                    { "C:\\r\\set\\new.eng", nullptr } },
+                { { "C:\\r\\set", { "a.eng", "b.eng" } } } },
+            { "made in a listed folder", [&] { write("R/Set/new.eng"); },
+                { { "C:\\r\\set\\NEW.ENG", "R/Set/new.eng" } },
+                { { "C:\\r\\set", { "a.eng", "b.eng", "new.eng" } } } },
+            { "deleted", [&] { ASSERT_EQ(::unlink((*root / "R/Set/a.eng").c_str()), 0); },
+                { { "C:\\r\\set\\a.eng", nullptr }, { "C:\\r\\set\\b.eng", "R/Set/b.eng" } },
+                { { "C:\\r\\set", { "b.eng", "new.eng" } } } },
+            { "made again in another case", [&] { write("R/Set/A.ENG"); },
+                { { "C:\\r\\set\\a.eng", "R/Set/A.ENG" } },
+                { { "C:\\r\\set", { "A.ENG", "b.eng", "new.eng" } } } },
+            { "folder renamed", [&] { rename("R/Set", "R/Moved"); },
+                { { "C:\\r\\set\\b.eng", nullptr },
+                    { "C:\\r\\moved\\B.eng", "R/Moved/b.eng", "R/Set/b.eng" } },
+                { { "C:\\r\\set", {} }, { "C:\\r", { "Moved", "Other", "Var" } } } },
+            { "renamed back in another case", [&] { rename("R/Moved", "R/SET"); },
+                { { "C:\\r\\set\\b.eng", "R/SET/b.eng", "R/Set/b.eng" },
+                    { "C:\\r\\moved\\b.eng", nullptr } },
+                { { "C:\\r\\Set", { "A.ENG", "b.eng", "new.eng" } } } },
+            { "folder replaced by a file",
+                [&] {
+                    ASSERT_EQ(::unlink((*root / "R/Other/c.eng").c_str()), 0);
+                    ASSERT_EQ(::rmdir((*root / "R/Other").c_str()), 0);
+                    write("R/Other");
+                },
+                { { "C:\\r\\OTHER", "R/Other" }, { "C:\\r\\other\\c.eng", nullptr } },
+                { { "C:\\r\\other", {} } } },
+            // A folder of the same name in another case is the same folder, also when it is
+            // made while the first one is known.
+            { "a case variant of a folder made",
+                [&] {
+                    write("R/var/sub/e.eng");
+                    write("R/VAR/y.wag");
+                },
+                { { "C:\\r\\VAR\\sub\\e.eng", "R/var/sub/e.eng" },
+                    { "C:\\r\\var\\SUB\\d.eng", "R/Var/SUB/d.eng" },
+                    { "C:\\r\\var\\y.WAG", "R/VAR/y.wag" },
+                    { "C:\\r\\var\\x.wag", "R/Var/x.wag" } },
+                { { "C:\\r\\var\\sub", { "d.eng", "e.eng" } },
+                    { "C:\\r\\Var", { "SUB", "x.wag", "y.wag" } } } },
+            { "a file removed from one variant and made in another",
+                [&] {
+                    ASSERT_EQ(::unlink((*root / "R/var/sub/e.eng").c_str()), 0);
+                    write("R/Var/SUB/E.eng");
+                },
+                { { "C:\\r\\var\\sub\\e.eng", "R/Var/SUB/E.eng" } },
+                { { "C:\\r\\var\\sub", { "d.eng", "E.eng" } } } },
+        };
+        // Each kind of look comes first in one round, so that each meets listings out of date;
+        // the listing itself in the last.
+        const struct {
+            const char* what;
+            std::function<bool(const std::string&)> exists;
+        } looks[] = {
+            { "FileExists", [](const std::string& p) { return FileExists(p); } },
+            { "FileDosDateTime", [](const std::string& p) { return FileDosDateTime(p) != -1; } },
+            { "PathExists", [](const std::string& p) { return PathExists(p); } },
+            { "GetEntry", [](const std::string& p) { return GetEntry(p).has_value(); } },
+            { "GetFileTimes", [](const std::string& p) { return GetFileTimes(p).has_value(); } },
+            { "OpenFile",
+                [](const std::string& p) {
+                    FILE* f = OpenFile(p, "rb");
+                    if (f)
+                        std::fclose(f);
+                    return f != nullptr;
+                } },
+            { "ReadWholeFile",
+                [](const std::string& p) {
+                    std::string bytes;
+                    return ReadWholeFile(p, bytes);
+                } },
+            { "FindEntries", nullptr },
+        };
+        for (const auto& look : looks) {
+            SCOPED_TRACE(look.what);
+            root = std::make_unique<test::TempFolder>();
+            SetDriveMap("C=" + root->Path());
+            for (const char* file :
+                { "R/Set/a.eng", "R/Set/b.eng", "R/Other/c.eng", "R/Var/SUB/d.eng", "R/Var/x.wag" })
+                write(file);
+            for (const auto& step : steps) {
+                SCOPED_TRACE(step.what);
+                step.change();
+                const auto listings = [&] {
+                    for (const Listed& l : step.listed) {
+                        std::vector<std::string> names;
+                        for (const FindEntry& entry : FindEntries(l.folder))
+                            names.push_back(entry.name);
+                        EXPECT_EQ(names, l.names) << l.folder;
+                    }
+                };
+                if (!look.exists)
+                    listings();
+                for (const Expect& e : step.expect) {
+                    const bool exists = e.file != nullptr;
+                    if (look.exists)
+                        EXPECT_EQ(look.exists(e.windows), exists) << e.windows;
+                    EXPECT_EQ(FileExists(e.windows), exists) << e.windows;
+                    EXPECT_EQ(FileDosDateTime(e.windows) != -1, exists) << e.windows;
+                    std::string bytes;
+                    EXPECT_EQ(ReadWholeFile(e.windows, bytes), exists) << e.windows;
+                    if (exists) {
+                        EXPECT_EQ(bytes, e.writtenAs ? e.writtenAs : e.file) << e.windows;
+                        const std::string file = e.file;
+                        EXPECT_EQ(GetEntry(e.windows)->name, file.substr(file.rfind('/') + 1));
+                        EXPECT_EQ(NativePath(e.windows), *root / file) << e.windows;
+                    }
+                }
+                if (look.exists)
+                    listings();
+            }
+        }
+
+        // A clash made behind the program's back in a folder it knows is what a move or a
+        // delete must not guess about: they look at every folder again.
+        write("R/VAR/sub/D.ENG");
+        EXPECT_EQ(ResolvePath("C:\\r\\var\\sub\\d.eng").status, ResolveStatus::Ambiguous);
+        EXPECT_FALSE(DeleteFileAt("C:\\r\\var\\sub\\d.eng"));
+        EXPECT_EQ(RenameNoReplace("C:\\r\\var\\sub\\d.eng", "C:\\r\\d.eng"), RenameResult::Failed);
+        EXPECT_EQ(RenameNoReplace("C:\\r\\var\\x.wag", "C:\\r\\var\\sub\\D.eng"),
+            RenameResult::DestinationExists);
+        EXPECT_EQ(root->Read("R/Var/SUB/d.eng"), "R/Var/SUB/d.eng");
+        EXPECT_EQ(root->Read("R/VAR/sub/D.ENG"), "R/VAR/sub/D.ENG");
+        EXPECT_EQ(FindEntries("C:\\r\\var\\sub").size(), 3u);
+    }
+
+    // Moves every folder's modification time an hour back, so that their listings are not read
+    // again for having been changed just before they were read.
+    void SettleFolderTimes(const std::string& root)
+    {
+        ::nftw(
+            root.c_str(),
+            [](const char* path, const struct stat* st, int, struct FTW*) {
+                if (S_ISDIR(st->st_mode)) {
+                    struct timespec times[2]
+                        = { { 0, UTIME_OMIT }, { st->st_mtim.tv_sec - 3600, st->st_mtim.tv_nsec } };
+                    ::utimensat(AT_FDCWD, path, times, 0);
+                }
+                return 0;
+            },
+            16, FTW_PHYS);
+    }
+
+    // Once the listings are current, a lookup asks the host only about the file itself: what
+    // each costs is held here in calls, not in time.
+    TEST_F(FileSystemTest, LookupsInCurrentListingsAskTheHostOnlyAboutTheFile)
+    {
+        m_root.Write("MSTS/TRAINS/TRAINSET/DASH9/dash9.eng");
+        m_root.Write("MSTS/TRAINS/TRAINSET/DASH9/dash9.sd");
+        m_root.MakeFolders("MSTS/TRAINS/TRAINSET/DASH9/CabView");
+        m_root.Write("MSTS/TRAINS/TRAINSET/SET001/a.wag");
+        m_root.Write("MSTS/TRAINS/TRAINSET/Set001/b.wag");
+        m_root.Write("MSTS/TRAINS/TRAINSET/set001/c.wag");
+        const std::string dash9 = "C:\\msts\\trains\\trainset\\dash9\\";
+        const std::string set001 = "C:\\MSTS\\Trains\\Trainset\\Set001\\";
+
+        const auto cost = [](const std::function<void()>& look) {
+            const HostCallCounts before = HostCalls();
+            look();
+            const HostCallCounts after = HostCalls();
+            return std::make_pair(
+                after.stats - before.stats, after.folderReads - before.folderReads);
+        };
+        const auto date = [](const std::string& path) {
+            return [path] { EXPECT_NE(FileDosDateTime(path), -1) << path; };
+        };
+        SettleFolderTimes(m_root.Path());
+        // From empty listings each folder on the way is read once, and no more after that.
+        InvalidateListingCache();
+        EXPECT_EQ(cost(date(dash9 + "DASH9.ENG")).second, 5u); // the drive's folder and four
+        EXPECT_EQ(cost(date(dash9 + "dash9.sd")).second, 0u);
+
+        const struct {
+            const char* what;
+            std::function<void()> look;
+            uint64_t stats;
+            uint64_t folderReads;
+        } cases[] = {
+            { "a date", date(dash9 + "dash9.eng"), 1, 0 },
+            { "a date in another spelling", date("c:\\MSTS\\TRAINS\\TRAINSET\\Dash9\\Dash9.Eng"), 1,
+                0 },
+            { "a date below a folder in three variants", date(set001 + "C.WAG"), 1, 0 },
+            { "whether a file exists", [&] { EXPECT_TRUE(FileExists(dash9 + "dash9.sd")); }, 1, 0 },
+            { "whether a folder exists", [&] { EXPECT_TRUE(FolderExists(dash9 + "cabview")); }, 1,
+                0 },
+            { "opening a file",
+                [&] {
+                    FILE* f = OpenFile(dash9 + "dash9.eng", "rb");
+                    ASSERT_NE(f, nullptr);
+                    std::fclose(f);
+                },
+                0, 0 },
+            { "reading a file",
+                [&] {
+                    std::string bytes;
+                    EXPECT_TRUE(ReadWholeFile(set001 + "a.wag", bytes));
+                },
+                0, 0 },
+            // A listing the caller sees is compared with the disk: the four folders on the way
+            // (a variant of one may have been made since), then each variant of the folder; its
+            // entries are looked at only when asked for in full.
+            { "a folder's entries", [&] { EXPECT_EQ(FindEntries(dash9).size(), 3u); }, 4 + 1, 0 },
+            { "a folder's entries in three variants",
+                [&] { EXPECT_EQ(FindEntries(set001).size(), 3u); }, 4 + 3, 0 },
+            { "a folder's entries in full",
+                [&] { EXPECT_EQ(FindEntries(dash9, "*", EntryDetail::Full).size(), 3u); },
+                4 + 1 + 3, 0 },
+        };
+        for (const auto& c : cases) {
+            c.look(); // the first time may read what was not needed before
+            EXPECT_EQ(cost(c.look), std::make_pair(c.stats, c.folderReads)) << c.what;
+        }
+
+        // A name the listings lack is looked for on the disk, every folder on the way compared.
+        m_root.Write("MSTS/TRAINS/TRAINSET/DASH9/new.eng");
+        SettleFolderTimes(m_root / "MSTS/TRAINS/TRAINSET/DASH9");
+        EXPECT_EQ(cost(date(dash9 + "new.eng")).second, 1u);
+        EXPECT_EQ(cost(date(dash9 + "new.eng")), std::make_pair(uint64_t { 1 }, uint64_t { 0 }));
+    }
+
     TEST(MaskTest, MatchesWindowsWildcardsIgnoringCase)
     {
         const struct {
@@ -524,8 +778,6 @@ namespace {
         ASSERT_EQ(::chmod((m_root / "F/a.con").c_str(), 0444), 0);
         ASSERT_EQ(::symlink("Dir.con", (m_root / "F/link.con").c_str()), 0);
 
-        const std::vector<FindEntry> entries = FindEntries("C:\\f", "*.con");
-        ASSERT_EQ(entries.size(), 5u);
         const struct {
             const char* name;
             bool isFolder, isHidden, isReadOnly, isSymlink;
@@ -537,16 +789,25 @@ namespace {
             { "Dir.con", true, false, false, false, 0 },
             { "link.con", true, false, false, true, 0 },
         };
-        for (size_t i = 0; i < entries.size(); ++i) {
-            EXPECT_EQ(entries[i].name, expected[i].name);
-            EXPECT_EQ(entries[i].isFolder, expected[i].isFolder) << expected[i].name;
-            EXPECT_EQ(entries[i].isHidden, expected[i].isHidden) << expected[i].name;
-            EXPECT_EQ(entries[i].isSymlink, expected[i].isSymlink) << expected[i].name;
-            EXPECT_EQ(entries[i].size, expected[i].size) << expected[i].name;
-            if (::geteuid() != 0 || !expected[i].isReadOnly) {
-                EXPECT_EQ(entries[i].isReadOnly, expected[i].isReadOnly) << expected[i].name;
+        // Names and kinds come from the listing alone; the rest only when asked for.
+        for (const EntryDetail detail : { EntryDetail::NamesAndKinds, EntryDetail::Full }) {
+            const bool full = detail == EntryDetail::Full;
+            const std::vector<FindEntry> entries = FindEntries("C:\\f", "*.con", detail);
+            ASSERT_EQ(entries.size(), 5u) << full;
+            for (size_t i = 0; i < entries.size(); ++i) {
+                const std::string what = std::string(expected[i].name) + (full ? " full" : "");
+                EXPECT_EQ(entries[i].name, expected[i].name);
+                EXPECT_EQ(entries[i].isFolder, expected[i].isFolder) << what;
+                EXPECT_EQ(entries[i].isHidden, expected[i].isHidden) << what;
+                EXPECT_EQ(entries[i].isSymlink, expected[i].isSymlink) << what;
+                if (!full)
+                    continue;
+                EXPECT_EQ(entries[i].size, expected[i].size) << what;
+                if (::geteuid() != 0 || !expected[i].isReadOnly) {
+                    EXPECT_EQ(entries[i].isReadOnly, expected[i].isReadOnly) << what;
+                }
+                EXPECT_GT(entries[i].writeTime, 0) << what;
             }
-            EXPECT_GT(entries[i].writeTime, 0) << expected[i].name;
         }
         EXPECT_EQ(FindEntries("C:\\f", "*.*").size(), 6u);
         EXPECT_TRUE(FindEntries("C:\\f", "[*.con").empty());
