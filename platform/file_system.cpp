@@ -536,14 +536,18 @@ namespace {
 
     // A path in the form the program itself writes, "X:\part\...\name": no "." or ".." part, no
     // doubled, forward or trailing separator, nothing Windows forbids in a name. Such a path
-    // needs no parsing.
-    bool IsPlainPath(const std::string& path)
+    // needs no parsing; folded receives it case-folded in the same pass.
+    bool FoldPlainPath(const std::string& path, std::string& folded)
     {
         if (path.size() < 4 || path[1] != ':' || path[2] != '\\')
             return false;
         const char drive = static_cast<char>(path[0] & ~0x20);
         if (drive < 'A' || drive > 'Z')
             return false;
+        folded.resize(path.size());
+        folded[0] = static_cast<char>(drive - 'A' + 'a');
+        folded[1] = ':';
+        folded[2] = '\\';
         size_t partStart = 3;
         for (size_t i = 3; i <= path.size(); ++i) {
             if (i == path.size() || path[i] == '\\') {
@@ -552,12 +556,15 @@ namespace {
                     || (length <= 2 && path[partStart] == '.'
                         && (length == 1 || path[partStart + 1] == '.')))
                     return false;
+                if (i < path.size())
+                    folded[i] = '\\';
                 partStart = i + 1;
                 continue;
             }
             const unsigned char c = static_cast<unsigned char>(path[i]);
             if (c == '/' || IsForbidden(c))
                 return false;
+            folded[i] = FoldChar(static_cast<char>(c));
         }
         return true;
     }
@@ -704,6 +711,12 @@ namespace {
         return folders;
     }
 
+    void ForgetResolvedFolders()
+    {
+        ResolvedFolders().clear();
+        ++Cache().generation; // nothing may point into them now
+    }
+
     // The entries a name names in every variant of a resolved folder, as their listings hold
     // them. A name none of them holds is left to the walk that compares every folder.
     void MatchInFolder(const ResolvedFolder& folder, std::string_view name, std::string_view folded,
@@ -770,15 +783,44 @@ namespace {
     // compares every folder on the way answers then.
     bool WalkResolved(const std::string& plain, const std::string& folded, Walk& w)
     {
+        // Files are mostly looked at folder by folder: the last folder is kept at hand.
+        static const ResolvedFolder* lastFolder = nullptr;
+        static uint64_t lastGeneration = 0;
+        static std::string lastKey;
         static std::vector<Match> matches;
         const size_t nameAt = folded.rfind('\\') + 1;
-        const ResolvedFolder* folder = FolderFor(plain, folded, nameAt - 1);
-        if (!folder)
-            return false;
+        const std::string_view key(folded.data(), nameAt - 1);
+        const ResolvedFolder* folder = lastFolder;
+        if (!folder || lastGeneration != Cache().generation || key != lastKey) {
+            folder = FolderFor(plain, folded, nameAt - 1);
+            if (!folder)
+                return false;
+            lastFolder = folder;
+            lastGeneration = folder->generation;
+            lastKey.assign(key);
+        }
         const std::string_view name(plain.data() + nameAt, plain.size() - nameAt);
-        MatchInFolder(*folder, name,
-            std::string_view(folded.data() + nameAt, folded.size() - nameAt), matches);
+        const std::string_view foldedName(folded.data() + nameAt, folded.size() - nameAt);
         w.status = ResolveStatus::Ok;
+        if (folder->hosts.size() == 1) {
+            // The common case, one host folder with one entry of the name, built in place.
+            const auto& byFolded = folder->listings.front()->byFolded;
+            const auto it = byFolded.find(foldedName);
+            if (it != byFolded.end() && it->second.size() == 1) {
+                const ListedName& entry = it->second.front();
+                const std::string& host = folder->hosts.front();
+                w.native.assign(host);
+                if (host != "/")
+                    w.native += '/';
+                w.native += entry.name;
+                w.exists = true;
+                w.kind = entry.kind;
+                if (w.kind != EntryKind::File)
+                    w.hosts.push_back(w.native);
+                return true;
+            }
+        }
+        MatchInFolder(*folder, name, foldedName, matches);
         if (matches.size() == 1) {
             w.exists = true;
             w.kind = matches.front().kind;
@@ -805,31 +847,36 @@ namespace {
         return true;
     }
 
-    // The path resolved trusting what the listings hold (see Folder listings).
-    Walk WalkTrusted(const std::string& windowsPath)
+    // The path resolved trusting what the listings hold (see Folder listings), into a walk
+    // whose strings may be reused.
+    void WalkTrusted(const std::string& windowsPath, Walk& w)
     {
-        static std::string plain;
+        static std::string parsedPlain;
         static std::string folded;
-        if (IsPlainPath(windowsPath)) {
-            plain = windowsPath;
-        } else {
+        w.status = ResolveStatus::BadPath;
+        w.exists = false;
+        w.ambiguousAtEnd = false;
+        w.hosts.clear();
+        w.native.clear();
+        w.kind = EntryKind::Unknown;
+        const std::string* plain = &windowsPath;
+        if (!FoldPlainPath(windowsPath, folded)) {
             const ParsedPath parsed = ParseWindowsPath(windowsPath);
-            if (parsed.status != ResolveStatus::Ok || parsed.parts.empty())
-                return WalkParsed(parsed);
-            plain.assign(1, parsed.drive);
-            plain += ':';
-            for (const std::string& part : parsed.parts) {
-                plain += '\\';
-                plain += part;
+            if (parsed.status != ResolveStatus::Ok || parsed.parts.empty()) {
+                w = WalkParsed(parsed);
+                return;
             }
+            parsedPlain.assign(1, parsed.drive);
+            parsedPlain += ':';
+            for (const std::string& part : parsed.parts) {
+                parsedPlain += '\\';
+                parsedPlain += part;
+            }
+            plain = &parsedPlain;
+            FoldPlainPath(parsedPlain, folded);
         }
-        folded.resize(plain.size());
-        for (size_t i = 0; i < plain.size(); ++i)
-            folded[i] = FoldChar(plain[i]);
-        Walk w;
-        if (WalkResolved(plain, folded, w))
-            return w;
-        return WalkPath(windowsPath);
+        if (!WalkResolved(*plain, folded, w))
+            w = WalkPath(windowsPath);
     }
 
     // A drive's own folder is never renamed or removed: on Windows it is no folder of its own.
@@ -864,23 +911,22 @@ namespace {
 
     // Looks at the host entry of a path that must exist, trusting the listings. When the host
     // has lost what a listing still holds, the listings along the path go and the path is
-    // resolved once more.
-    bool LookAt(const std::string& windowsPath, std::string& native, struct stat& st,
-        bool followLinks = true)
+    // resolved once more. The host path, good until the next call; nullptr when there is none.
+    const std::string* LookAt(
+        const std::string& windowsPath, struct stat& st, bool followLinks = true)
     {
+        static Walk w;
         for (int attempt = 0;; ++attempt) {
-            Walk w = WalkTrusted(windowsPath);
+            WalkTrusted(windowsPath, w);
             if (w.status != ResolveStatus::Ok || !w.exists) {
                 NoteError(w.status == ResolveStatus::Ok ? ENOENT : EINVAL);
-                return false;
+                return nullptr;
             }
-            if ((followLinks ? HostStat(w.native, st) : HostLstat(w.native, st)) == 0) {
-                native = std::move(w.native);
-                return true;
-            }
+            if ((followLinks ? HostStat(w.native, st) : HostLstat(w.native, st)) == 0)
+                return &w.native;
             NoteError();
             if (attempt > 0 || !IsGone(errno))
-                return false;
+                return nullptr;
             DropListingsAlong(w.native);
         }
     }
@@ -889,8 +935,9 @@ namespace {
     // file to open, as on Windows; only what the listing does not know for a file is looked at.
     FILE* OpenForReading(const std::string& windowsPath, const char* mode)
     {
+        static Walk w;
         for (int attempt = 0;; ++attempt) {
-            const Walk w = WalkTrusted(windowsPath);
+            WalkTrusted(windowsPath, w);
             if (w.status != ResolveStatus::Ok) {
                 NoteError(EINVAL);
                 return nullptr;
@@ -1068,7 +1115,7 @@ void ResetDriveMap()
     else
         ReadWineDrives(map);
     map.loaded = true;
-    ResolvedFolders().clear();
+    ForgetResolvedFolders();
 }
 
 void SetDriveMap(const std::string& spec)
@@ -1076,7 +1123,7 @@ void SetDriveMap(const std::string& spec)
     DriveMap& map = Drives();
     ParseDriveSpec(spec, map);
     map.loaded = true;
-    ResolvedFolders().clear();
+    ForgetResolvedFolders();
 }
 
 std::optional<std::string> DriveFolder(char letter)
@@ -1173,23 +1220,20 @@ std::string NativePath(const std::string& windowsPath)
 
 bool FileExists(const std::string& windowsPath)
 {
-    std::string native;
     struct stat st;
-    return LookAt(windowsPath, native, st) && !S_ISDIR(st.st_mode);
+    return LookAt(windowsPath, st) && !S_ISDIR(st.st_mode);
 }
 
 bool FolderExists(const std::string& windowsPath)
 {
-    std::string native;
     struct stat st;
-    return LookAt(windowsPath, native, st) && S_ISDIR(st.st_mode);
+    return LookAt(windowsPath, st) && S_ISDIR(st.st_mode);
 }
 
 bool PathExists(const std::string& windowsPath)
 {
-    std::string native;
     struct stat st;
-    return LookAt(windowsPath, native, st, false);
+    return LookAt(windowsPath, st, false) != nullptr;
 }
 
 bool IsSafeRelativePath(const std::string& relativePath)
@@ -1355,10 +1399,11 @@ bool MatchesMask(const std::string& name, const std::string& mask)
 
 std::optional<FindEntry> GetEntry(const std::string& windowsPath)
 {
-    std::string native;
     struct stat st;
-    if (!LookAt(windowsPath, native, st, false))
+    const std::string* found = LookAt(windowsPath, st, false);
+    if (!found)
         return std::nullopt;
+    const std::string native = *found;
     std::string parent, name;
     SplitNative(native, parent, name);
     return EntryOf(native, name, st);
@@ -1668,9 +1713,8 @@ FILE* OpenFile(const std::string& windowsPath, const char* mode)
 
 bool SameFile(const std::string& aWindows, const std::string& bWindows)
 {
-    std::string a, b;
     struct stat sa, sb;
-    return LookAt(aWindows, a, sa) && LookAt(bWindows, b, sb) && sa.st_dev == sb.st_dev
+    return LookAt(aWindows, sa) && LookAt(bWindows, sb) && sa.st_dev == sb.st_dev
         && sa.st_ino == sb.st_ino;
 }
 
@@ -1679,8 +1723,7 @@ int LastErrorCode() { return g_lastError; }
 void InvalidateListingCache()
 {
     Listings().clear();
-    ResolvedFolders().clear();
-    ++Cache().generation;
+    ForgetResolvedFolders();
 }
 
 HostCallCounts HostCalls() { return g_hostCalls; }
@@ -1689,9 +1732,8 @@ HostCallCounts HostCalls() { return g_hostCalls; }
 
 std::optional<FileTimes> GetFileTimes(const std::string& windowsPath)
 {
-    std::string native;
     struct stat st;
-    if (!LookAt(windowsPath, native, st))
+    if (!LookAt(windowsPath, st))
         return std::nullopt;
     FileTimes times;
     times.creation = static_cast<int64_t>(st.st_ctim.tv_sec);
@@ -1717,9 +1759,8 @@ bool SetFileTimes(const std::string& windowsPath, const FileTimes& times)
 
 int32_t FileDosDateTime(const std::string& windowsPath)
 {
-    std::string native;
     struct stat st;
-    if (!LookAt(windowsPath, native, st) || S_ISDIR(st.st_mode))
+    if (!LookAt(windowsPath, st) || S_ISDIR(st.st_mode))
         return -1;
     return ToDosDateTime(static_cast<int64_t>(st.st_mtim.tv_sec));
 }
