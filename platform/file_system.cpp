@@ -175,13 +175,14 @@ namespace {
     // A listing is read once and then trusted for the names it holds: a name found is used, and
     // when the host entry turns out to be gone, the listings along its path are dropped and the
     // path is resolved once more. A listing that lacks a name is compared with its folder
-    // (device, inode and modification time) and read again if it changed, and a path is called
-    // missing only after every folder along it has been compared so, so that an entry made
-    // behind the program's back is found at once, even in a case variant of a folder made since.
-    // A folder changed shortly before it was read may change again within the same tick of the
-    // file system's clock without a new time; such a listing ("racy") is read again whenever it
-    // is compared. Changes, which must not act on a guess, listings the caller sees and the
-    // public resolver compare every folder along their paths first.
+    // (device, inode and modification time) and read again if it changed before the name is
+    // called missing, so that an entry made behind the program's back is found at once. A folder
+    // changed shortly before it was read may change again within the same tick of the file
+    // system's clock without a new time; such a listing ("racy") is read again whenever it is
+    // compared. Changes, which must not act on a guess, listings the caller sees and the public
+    // resolver compare every folder along their paths first; so a case variant of a folder made
+    // behind the program's back, which only its parent's listing shows, is found by lookups once
+    // one of those has passed that way.
 
     struct DirStamp {
         bool valid = false;
@@ -717,9 +718,10 @@ namespace {
         ++Cache().generation; // nothing may point into them now
     }
 
-    // The entries a name names in every variant of a resolved folder, as their listings hold
-    // them. A name none of them holds is left to the walk that compares every folder.
-    void MatchInFolder(const ResolvedFolder& folder, std::string_view name, std::string_view folded,
+    // The entries a name names in every variant of a resolved folder. When none of their
+    // listings holds it, each is compared with its folder first. False when a listing had to go,
+    // which leaves the resolved folders out of date.
+    bool MatchInFolder(const ResolvedFolder& folder, std::string_view name, std::string_view folded,
         std::vector<Match>& out)
     {
         out.clear();
@@ -729,13 +731,31 @@ namespace {
             if (it != byFolded.end())
                 AddMatches(folder.hosts[i], it->second, name, out);
         }
+        if (!out.empty())
+            return true;
+        const uint64_t generation = Cache().generation;
+        for (size_t i = 0; i < folder.hosts.size(); ++i) {
+            Listing* listing = nullptr;
+            if (GetListing(folder.hosts[i], listing, Check::Always) != DirState::Listed
+                || Cache().generation != generation)
+                return false;
+            const auto it = listing->byFolded.find(folded);
+            if (it != listing->byFolded.end())
+                AddMatches(folder.hosts[i], it->second, name, out);
+        }
+        return true;
     }
+
+    struct MissAt {
+        const ResolvedFolder* folder
+            = nullptr; // the deepest folder of the path, which lacks the rest
+    };
 
     // The resolved folder of the first length characters of a plain path (folded: the same path
     // case-folded), resolving and keeping it and its parents when needed; nullptr when it does
     // not exist as a folder, is ambiguous, or cannot be listed, which the full walk then tells.
     const ResolvedFolder* FolderFor(
-        const std::string& plain, const std::string& folded, size_t length)
+        const std::string& plain, const std::string& folded, size_t length, MissAt& miss)
     {
         auto& folders = ResolvedFolders();
         const uint64_t generation = Cache().generation;
@@ -754,13 +774,16 @@ namespace {
             matches.push_back({ std::move(*root), 0, EntryKind::Folder });
         } else {
             const size_t sep = folded.rfind('\\', length - 1);
-            const ResolvedFolder* parent = FolderFor(plain, folded, sep);
+            const ResolvedFolder* parent = FolderFor(plain, folded, sep, miss);
             if (!parent)
                 return nullptr;
-            MatchInFolder(*parent, std::string_view(plain.data() + sep + 1, length - sep - 1),
-                std::string_view(folded.data() + sep + 1, length - sep - 1), matches);
-            if (matches.empty())
+            if (!MatchInFolder(*parent, std::string_view(plain.data() + sep + 1, length - sep - 1),
+                    std::string_view(folded.data() + sep + 1, length - sep - 1), matches))
                 return nullptr;
+            if (matches.empty()) {
+                miss.folder = parent;
+                return nullptr;
+            }
             for (const Match& m : matches)
                 if (!IsFolder(m))
                     return nullptr;
@@ -777,10 +800,11 @@ namespace {
         return &folders.insert_or_assign(std::string(key), std::move(fresh)).first->second;
     }
 
-    // A plain path resolved through the resolved folders. False when the path is missing, when
-    // the answer depends on more than they hold (a folder entry below a folder of several
-    // variants, whose order follows the spelling) or when they are out of date: the walk that
-    // compares every folder on the way answers then.
+    // A plain path resolved through the resolved folders; a missing one gets no host path, which
+    // no caller of this needs. False when the answer depends on more than they hold (a folder
+    // entry below a folder of several variants, whose order follows the spelling), when a folder
+    // cannot be listed or when they are out of date: the walk that compares every folder on the
+    // way answers then.
     bool WalkResolved(const std::string& plain, const std::string& folded, Walk& w)
     {
         // Files are mostly looked at folder by folder: the last folder is kept at hand.
@@ -792,9 +816,14 @@ namespace {
         const std::string_view key(folded.data(), nameAt - 1);
         const ResolvedFolder* folder = lastFolder;
         if (!folder || lastGeneration != Cache().generation || key != lastKey) {
-            folder = FolderFor(plain, folded, nameAt - 1);
-            if (!folder)
-                return false;
+            MissAt miss;
+            folder = FolderFor(plain, folded, nameAt - 1, miss);
+            if (!folder) {
+                if (!miss.folder)
+                    return false;
+                w.status = ResolveStatus::Ok;
+                return true;
+            }
             lastFolder = folder;
             lastGeneration = folder->generation;
             lastKey.assign(key);
@@ -820,7 +849,8 @@ namespace {
                 return true;
             }
         }
-        MatchInFolder(*folder, name, foldedName, matches);
+        if (!MatchInFolder(*folder, name, foldedName, matches))
+            return false;
         if (matches.size() == 1) {
             w.exists = true;
             w.kind = matches.front().kind;
@@ -829,8 +859,9 @@ namespace {
                 w.hosts.push_back(w.native);
             return true;
         }
-        // A name found nowhere may sit in a variant of a folder on the way that was made since.
-        if (matches.empty() || folder->hosts.size() != 1)
+        if (matches.empty())
+            return true;
+        if (folder->hosts.size() != 1)
             return false;
         for (const Match& m : matches)
             if (!IsFolder(m)) {

@@ -37,9 +37,9 @@ struct ResolvedPath {
 // spelt as given, else the byte-wise smallest. Every folder along the path is compared with the
 // disk first, as FindEntries and every change do. The functions below that only look at one
 // entry (existence, times, reading) trust the names the cached listings hold instead: they look
-// again when the host has lost the entry, and compare every folder on the way before they call a
-// path missing. A second entry of a name they know, made since in another case, is noticed by
-// this and by the changes, not by them.
+// again when the host has lost the entry, and compare the folder that lacks a name before they
+// call it missing. What only a folder higher up shows (a second entry of a known name in another
+// case, a case variant of a folder) they see once one of the others has passed that way.
 ResolvedPath ResolvePath(const std::string& windowsPath);
 // The host path, or empty when the path cannot be resolved.
 std::string NativePath(const std::string& windowsPath);

@@ -517,6 +517,7 @@ namespace {
             std::function<void()> change;
             std::vector<Expect> expect;
             std::vector<Listed> listed;
+            bool listedFirst = false; // what only a listing higher up shows
         } steps[] = {
             { "as written", [] {},
                 { { "C:\\r\\set\\A.ENG", "R/Set/a.eng" }, { "C:\\r\\set\\b.eng", "R/Set/b.eng" },
@@ -550,7 +551,8 @@ namespace {
                 { { "C:\\r\\OTHER", "R/Other" }, { "C:\\r\\other\\c.eng", nullptr } },
                 { { "C:\\r\\other", {} } } },
             // A folder of the same name in another case is the same folder, also when it is
-            // made while the first one is known.
+            // made while the first one is known; that shows in its parent, which lookups trust
+            // until a listing (or a change) on the way has compared it.
             { "a case variant of a folder made",
                 [&] {
                     write("R/var/sub/e.eng");
@@ -561,7 +563,8 @@ namespace {
                     { "C:\\r\\var\\y.WAG", "R/VAR/y.wag" },
                     { "C:\\r\\var\\x.wag", "R/Var/x.wag" } },
                 { { "C:\\r\\var\\sub", { "d.eng", "e.eng" } },
-                    { "C:\\r\\Var", { "SUB", "x.wag", "y.wag" } } } },
+                    { "C:\\r\\Var", { "SUB", "x.wag", "y.wag" } } },
+                true },
             { "a file removed from one variant and made in another",
                 [&] {
                     ASSERT_EQ(::unlink((*root / "R/var/sub/e.eng").c_str()), 0);
@@ -613,7 +616,7 @@ namespace {
                         EXPECT_EQ(names, l.names) << l.folder;
                     }
                 };
-                if (!look.exists)
+                if (!look.exists || step.listedFirst)
                     listings();
                 for (const Expect& e : step.expect) {
                     const bool exists = e.file != nullptr;
@@ -630,7 +633,7 @@ namespace {
                         EXPECT_EQ(NativePath(e.windows), *root / file) << e.windows;
                     }
                 }
-                if (look.exists)
+                if (look.exists && !step.listedFirst)
                     listings();
             }
         }
@@ -726,6 +729,12 @@ namespace {
             { "a folder's entries", [&] { EXPECT_EQ(FindEntries(dash9).size(), 3u); }, 4 + 1, 0 },
             { "a folder's entries in three variants",
                 [&] { EXPECT_EQ(FindEntries(set001).size(), 3u); }, 4 + 3, 0 },
+            // A name no listing holds is looked for in its folder, compared with the disk first.
+            { "a name no listing holds", [&] { EXPECT_FALSE(FileExists(dash9 + "none.eng")); }, 1,
+                0 },
+            { "a file in a folder that is not there",
+                [&] { EXPECT_EQ(FileDosDateTime("C:\\msts\\trains\\trainset\\none\\x.eng"), -1); },
+                1, 0 },
             { "a folder's entries in full",
                 [&] { EXPECT_EQ(FindEntries(dash9, "*", EntryDetail::Full).size(), 3u); },
                 4 + 1 + 3, 0 },
@@ -735,10 +744,10 @@ namespace {
             EXPECT_EQ(cost(c.look), std::make_pair(c.stats, c.folderReads)) << c.what;
         }
 
-        // A name the listings lack is looked for on the disk, every folder on the way compared.
+        // A file made since: its folder is compared, read again, and the file looked at.
         m_root.Write("MSTS/TRAINS/TRAINSET/DASH9/new.eng");
         SettleFolderTimes(m_root / "MSTS/TRAINS/TRAINSET/DASH9");
-        EXPECT_EQ(cost(date(dash9 + "new.eng")).second, 1u);
+        EXPECT_EQ(cost(date(dash9 + "new.eng")), std::make_pair(uint64_t { 2 }, uint64_t { 1 }));
         EXPECT_EQ(cost(date(dash9 + "new.eng")), std::make_pair(uint64_t { 1 }, uint64_t { 0 }));
     }
 
