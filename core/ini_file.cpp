@@ -138,9 +138,13 @@ struct IniFile::Impl {
     std::vector<Section> sections;
     std::unordered_map<std::string_view, uint32_t, TextHash, TextEqual> byName;
     size_t erasedCount = 0;
+    // Counts the changes that can move or remove a section, so that a SectionRef knows whether
+    // the section it found is still where it was.
+    uint64_t generation = 0;
 
     void Clear()
     {
+        ++generation;
         sections.clear();
         byName.clear();
         erasedCount = 0;
@@ -163,6 +167,7 @@ struct IniFile::Impl {
     // name must stay valid for the life of the file (the loaded bytes or the arena).
     Section& Add(std::string_view storedName)
     {
+        ++generation;
         sections.push_back({});
         sections.back().name = storedName;
         byName.emplace(storedName, static_cast<uint32_t>(sections.size() - 1));
@@ -181,6 +186,7 @@ struct IniFile::Impl {
         auto it = byName.find(name);
         if (it == byName.end())
             return;
+        ++generation;
         Section& s = sections[it->second];
         s.erased = true;
         s.entries = {};
@@ -337,35 +343,83 @@ std::string IniFile::ReadString(
     return std::string(ReadStringView(section, key, def));
 }
 
+namespace {
+
+    std::string_view ValueIn(
+        const IniFile::Impl::Section* s, std::string_view key, std::string_view def)
+    {
+        if (s) {
+            const int i = s->Find(key);
+            if (i >= 0)
+                return s->entries[static_cast<size_t>(i)].value;
+        }
+        return def;
+    }
+
+    int IntegerOf(std::string_view value, int def)
+    {
+        // The caches hold short decimal numbers; those are read here without a copy. Anything
+        // else (blanks, hexadecimal, ten digits or more) goes the general way, which decides the
+        // same.
+        size_t pos = !value.empty() && (value[0] == '-' || value[0] == '+') ? 1 : 0;
+        const size_t digits = value.size() - pos;
+        if (digits == 0 || digits > 9)
+            return StrToIntDef(value, def);
+        int magnitude = 0;
+        for (; pos < value.size(); ++pos) {
+            const char c = value[pos];
+            if (c < '0' || c > '9')
+                return StrToIntDef(value, def);
+            magnitude = magnitude * 10 + (c - '0');
+        }
+        return value[0] == '-' ? -magnitude : magnitude;
+    }
+
+} // namespace
+
 std::string_view IniFile::ReadStringView(
     std::string_view section, std::string_view key, std::string_view def) const
 {
-    const Impl::Section* s = m_impl->Find(section);
-    if (s) {
-        const int i = s->Find(key);
-        if (i >= 0)
-            return s->entries[static_cast<size_t>(i)].value;
-    }
-    return def;
+    return ValueIn(m_impl->Find(section), key, def);
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const
 {
-    const std::string_view value = ReadStringView(section, key, {});
-    // The caches hold short decimal numbers; those are read here without a copy. Anything else
-    // (blanks, hexadecimal, ten digits or more) goes the general way, which decides the same.
-    size_t pos = !value.empty() && (value[0] == '-' || value[0] == '+') ? 1 : 0;
-    const size_t digits = value.size() - pos;
-    if (digits == 0 || digits > 9)
-        return StrToIntDef(value, def);
-    int magnitude = 0;
-    for (; pos < value.size(); ++pos) {
-        const char c = value[pos];
-        if (c < '0' || c > '9')
-            return StrToIntDef(value, def);
-        magnitude = magnitude * 10 + (c - '0');
-    }
-    return value[0] == '-' ? -magnitude : magnitude;
+    return IntegerOf(ValueIn(m_impl->Find(section), key, {}), def);
+}
+
+IniFile::SectionRef IniFile::FindSection(std::string_view section) const
+{
+    SectionRef ref;
+    ref.m_name = section;
+    ref.m_impl = m_impl.get();
+    ref.m_generation = m_impl->generation;
+    ref.m_section = m_impl->Find(section);
+    return ref;
+}
+
+const void* IniFile::Resolve(const SectionRef& ref) const
+{
+    if (ref.m_impl == m_impl.get() && ref.m_generation == m_impl->generation)
+        return ref.m_section;
+    return m_impl->Find(ref.m_name);
+}
+
+bool IniFile::ValueExists(const SectionRef& section, std::string_view key) const
+{
+    const auto* s = static_cast<const Impl::Section*>(Resolve(section));
+    return s && s->Find(key) >= 0;
+}
+
+std::string_view IniFile::ReadStringView(
+    const SectionRef& section, std::string_view key, std::string_view def) const
+{
+    return ValueIn(static_cast<const Impl::Section*>(Resolve(section)), key, def);
+}
+
+int IniFile::ReadInteger(const SectionRef& section, std::string_view key, int def) const
+{
+    return IntegerOf(ValueIn(static_cast<const Impl::Section*>(Resolve(section)), key, {}), def);
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const

@@ -8,6 +8,7 @@
 // the first one and the first of repeated keys wins. Writing gives "[name]", then "key=value"
 // lines and an empty line per section, every line ending in CR LF.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,23 @@ public:
     // file is cleared, given new text or destroyed; later writes and erasures leave it as it was.
     std::string_view ReadStringView(
         std::string_view section, std::string_view key, std::string_view def) const;
+
+    // A section looked up once for several reads of its keys; the name it was found by must
+    // outlive it. Once sections have been added or erased since, it looks the section up again
+    // by that name, so it never reads a stale or a wrong section.
+    class SectionRef {
+    private:
+        friend class IniFile;
+        std::string_view m_name;
+        const void* m_impl = nullptr;
+        uint64_t m_generation = 0;
+        const void* m_section = nullptr; // null: the section did not exist
+    };
+    SectionRef FindSection(std::string_view section) const;
+    bool ValueExists(const SectionRef& section, std::string_view key) const;
+    std::string_view ReadStringView(
+        const SectionRef& section, std::string_view key, std::string_view def) const;
+    int ReadInteger(const SectionRef& section, std::string_view key, int def) const;
     int ReadInteger(std::string_view section, std::string_view key, int def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const; // not 0
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
@@ -66,6 +84,8 @@ public:
     struct Impl;
 
 private:
+    const void* Resolve(const SectionRef& ref) const; // the section, or null
+
     std::string m_path;
     bool m_loaded = false;
     bool m_readFailed = false;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -291,6 +292,66 @@ namespace {
         EXPECT_EQ(written, "written");
         EXPECT_EQ(ini.ReadStringView("A", "k", "none"), "none");
         EXPECT_EQ(ini.ReadStringView("missing", "k", ""), "");
+    }
+
+    // A section found once must read as a lookup by name would, whatever happened to the file
+    // since.
+    TEST(IniFileLookup, FoundSectionsReadAsLookupsByNameAfterAnyChange)
+    {
+        struct Case {
+            const char* what;
+            const char* section;
+            std::function<void(IniFile&)> change;
+        };
+        const std::vector<Case> cases = {
+            { "nothing", "A", [](IniFile&) {} },
+            { "a key written", "A", [](IniFile& ini) { ini.WriteString("a", "k", "new"); } },
+            { "a key deleted", "A", [](IniFile& ini) { ini.DeleteKey("A", "n"); } },
+            { "the section erased", "A", [](IniFile& ini) { ini.EraseSection("A"); } },
+            { "erased and written again", "A",
+                [](IniFile& ini) {
+                    ini.EraseSection("A");
+                    ini.WriteString("A", "k", "again");
+                } },
+            { "missing, then written", "Late",
+                [](IniFile& ini) { ini.WriteInteger("LATE", "n", 9); } },
+            { "thousands of sections added", "B",
+                [](IniFile& ini) {
+                    for (int i = 0; i < 5000; ++i)
+                        ini.WriteString("S" + std::to_string(i), "k", "v");
+                } },
+            { "many erased, so that the rest move", "B",
+                [](IniFile& ini) {
+                    for (int i = 0; i < 300; ++i)
+                        ini.WriteString("S" + std::to_string(i), "k", "v");
+                    ini.EraseSection("A");
+                    for (int i = 0; i < 300; ++i)
+                        ini.EraseSection("S" + std::to_string(i));
+                } },
+            { "new text", "A", [](IniFile& ini) { ini.SetText("[a]\nk=other\nn=3\n"); } },
+            { "cleared", "A", [](IniFile& ini) { ini.Clear(); } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            IniFile ini;
+            ini.SetText("[A]\nk=loaded\nn=12\n[B]\nk=bee\nn=-4\n");
+            const IniFile::SectionRef found = ini.FindSection(c.section);
+            c.change(ini);
+            for (const char* key : { "k", "n", "none" }) {
+                EXPECT_EQ(ini.ReadStringView(found, key, "def"),
+                    ini.ReadStringView(c.section, key, "def"))
+                    << key;
+                EXPECT_EQ(ini.ReadInteger(found, key, -1), ini.ReadInteger(c.section, key, -1))
+                    << key;
+                EXPECT_EQ(ini.ValueExists(found, key), ini.ValueExists(c.section, key)) << key;
+            }
+        }
+        // Found in one file, read from another: the other file's section of that name.
+        IniFile first;
+        first.SetText("[A]\nk=first\n");
+        IniFile second;
+        second.SetText("[A]\nk=second\n");
+        EXPECT_EQ(second.ReadStringView(first.FindSection("A"), "k", ""), "second");
     }
 
     TEST(IniFileValues, WrittenTextsStayValidAfterMovesAndManyWrites)
