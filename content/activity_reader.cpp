@@ -78,6 +78,28 @@ namespace {
         }
     };
 
+    // Whether the line may begin with one of the activity keywords below: most lines match none,
+    // and these are spared testing all fifteen in turn.
+    bool MayStartActivityKeyword(const std::string& line)
+    {
+        if (line.empty())
+            return false;
+        switch (line[0] | 0x20) {
+        case 'n': // Name
+        case 'd': // Description, Difficulty, Duration
+        case 'r': // RouteID
+        case 'b': // Briefing
+        case 'p': // Player_Service_Definition, PathID
+        case 's': // Service_Definition, StartTime, Season
+        case 't': // Traffic_Definition
+        case 'e': // EngineData
+        case 'w': // WagonData, Weather
+            return true;
+        default:
+            return false;
+        }
+    }
+
     void ParseActivity(MstsTextReader& reader, ActivityInfo& info, const std::string& routeFolder,
         ParseLists& lists)
     {
@@ -85,6 +107,8 @@ namespace {
         std::string line;
         std::string rest;
         while (reader.NextLine(line)) {
+            if (!MayStartActivityKeyword(line))
+                continue;
             if (info.Name.empty() && MatchKeyword(line, "Name", rest)) {
                 info.Name = StripQuotes(reader.BracketedValue(rest));
             } else if (info.Description.empty() && MatchKeyword(line, "Description", rest)) {
@@ -158,7 +182,7 @@ namespace {
     // Appends <prefix><value of key N> for N below the stored count. A negative count is an
     // internal error; a damaged section ends at its first missing key rather than running on
     // to a count that a broken file may make huge.
-    void AppendCachedEntries(const IniFile& ini, const std::string& section,
+    void AppendCachedEntries(const IniFile& ini, const IniFile::SectionRef& section,
         const std::string& countKey, const std::string& entryKey, const std::string& prefix,
         int errorLine, StringList& list)
     {
@@ -171,7 +195,9 @@ namespace {
             const std::string key = entryKey + IntToStr(i);
             if (!ini.ValueExists(section, key))
                 break;
-            list.Add(prefix + ini.ReadString(section, key, ""));
+            std::string entry = prefix;
+            entry.append(ini.ReadStringView(section, key, ""));
+            list.Add(entry);
         }
     }
 
@@ -284,9 +310,11 @@ bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInf
     }
 
     IniFile& ini = activityCache.Ini;
-    bool stale = ini.ReadInteger(section, "FileDate", -1) != age
-        || !ini.ValueExists(section, "LooseStock")
-        || (ExtendedActivityCache && !ini.ValueExists(section, "SvcCount"));
+    // Found again by name once the section has been rewritten.
+    const IniFile::SectionRef entry = ini.FindSection(section);
+    bool stale = ini.ReadInteger(entry, "FileDate", -1) != age
+        || !ini.ValueExists(entry, "LooseStock")
+        || (ExtendedActivityCache && !ini.ValueExists(entry, "SvcCount"));
 
     bool parsed = false;
     if (info.ForceParse || stale) {
@@ -299,7 +327,7 @@ bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInf
             info.LooseStock = !lists.stock.Empty();
 
             if (!info.Traffic.empty()) {
-                const int32_t stored = ini.ReadInteger(section, "TrafficDate", -1);
+                const int32_t stored = ini.ReadInteger(entry, "TrafficDate", -1);
                 info.TrafficDate = stored;
                 const int32_t trafficAge = TrafficFileDate(info);
                 if (trafficAge != stored || stale) {
@@ -329,18 +357,19 @@ bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInf
     }
 
     if (!(info.ForceParse && parsed)) {
-        info.Name = ini.ReadString(section, "Name", "");
-        info.Traffic = ini.ReadString(section, "Traffic", "");
-        info.LooseStock = ini.ReadBool(section, "LooseStock", false);
-        info.TrafficDate = ini.ReadInteger(section, "TrafficDate", -1);
+        info.Name.assign(ini.ReadStringView(entry, "Name", ""));
+        info.Traffic.assign(ini.ReadStringView(entry, "Traffic", ""));
+        info.LooseStock = ini.ReadInteger(entry, "LooseStock", 0) != 0;
+        info.TrafficDate = ini.ReadInteger(entry, "TrafficDate", -1);
         if (ExtendedActivityCache) {
             const std::string prefix = ServicesPrefix(routeFolder);
-            info.PlayerSrv = prefix + ini.ReadString(section, "PlayerSrv", "");
-            info.PathID = ini.ReadString(section, "PathID", "");
+            info.PlayerSrv = prefix;
+            info.PlayerSrv.append(ini.ReadStringView(entry, "PlayerSrv", ""));
+            info.PathID.assign(ini.ReadStringView(entry, "PathID", ""));
             if (services)
-                AppendCachedEntries(ini, section, "SvcCount", "Svc", prefix, 378, *services);
+                AppendCachedEntries(ini, entry, "SvcCount", "Svc", prefix, 378, *services);
             if (stock)
-                AppendCachedEntries(ini, section, "StkCount", "Stk", "", 390, *stock);
+                AppendCachedEntries(ini, entry, "StkCount", "Stk", "", 390, *stock);
         }
     }
 

@@ -16,6 +16,16 @@ namespace {
 
     constexpr int32_t Bit(uint32_t bit) { return static_cast<int32_t>(bit); }
 
+    // Whether the line may begin with a consist keyword (Name, EngineData, WagonData, TrainCfg,
+    // Engine, Wagon): most lines match none, and these are spared testing each one in turn.
+    bool MayStartConsistKeyword(const std::string& line)
+    {
+        if (line.empty())
+            return false;
+        const char c = static_cast<char>(line[0] | 0x20);
+        return c == 'n' || c == 'e' || c == 'w' || c == 't';
+    }
+
     // The open value: the rest of the keyword's own line without its first character.
     std::string OpenValue(std::string_view rest) { return Trim(SubText(rest, 1)); }
 
@@ -113,11 +123,12 @@ bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& 
 
     IniFile& ini = consistCache.Ini;
     const IniFile& stockIni = stockCache.Ini;
-    if (!info.ForceRead && !stockIds && ini.ReadInteger(section, "FileDate", -1) == age) {
-        info.PType = ini.ReadInteger(section, "PType", -1);
-        info.Name.assign(ini.ReadStringView(section, "Description", ""));
-        info.EngineName.assign(ini.ReadStringView(section, "EngineName", ""));
-        info.LotNumber.assign(ini.ReadStringView(section, "LotNumber", ""));
+    const IniFile::SectionRef entry = ini.FindSection(section);
+    if (!info.ForceRead && !stockIds && ini.ReadInteger(entry, "FileDate", -1) == age) {
+        info.PType = ini.ReadInteger(entry, "PType", -1);
+        info.Name.assign(ini.ReadStringView(entry, "Description", ""));
+        info.EngineName.assign(ini.ReadStringView(entry, "EngineName", ""));
+        info.LotNumber.assign(ini.ReadStringView(entry, "LotNumber", ""));
         return true;
     }
 
@@ -131,6 +142,8 @@ bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& 
     std::string rest;
     line.reserve(256);
     while (reader.NextLine(line)) {
+        if (!MayStartConsistKeyword(line))
+            continue;
         if (MatchKeyword(line, "Name", rest)) {
             info.Name = StripQuotes(reader.BracketedValue(std::move(rest)));
         } else if (MatchKeyword(line, "EngineData", rest)) {
@@ -155,7 +168,7 @@ bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& 
     else if (tally.passengerUnits > tally.freightWagons)
         info.PType |= Bit(PTYPE_CARRIAGE);
 
-    info.LotNumber.assign(ini.ReadStringView(section, "LotNumber", ""));
+    info.LotNumber.assign(ini.ReadStringView(entry, "LotNumber", ""));
 
     if (info.PType & Bit(PTYPE_DRIVEABLE)) {
         CheckConsistEngineName(info, consistCache, stockCache);
@@ -164,10 +177,9 @@ bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& 
 
     // A consist that names missing stock gets a date no file has, so that it is parsed again.
     const int32_t dateToStore = tally.missingStock ? 1 : age;
-    if (ini.ReadInteger(section, "FileDate", -1) != dateToStore
-        || ini.ReadInteger(section, "PType", -1) != info.PType
-        || ini.ReadStringView(section, "EngineName", "") != info.EngineName
-        || CacheRebuildRunning) {
+    if (ini.ReadInteger(entry, "FileDate", -1) != dateToStore
+        || ini.ReadInteger(entry, "PType", -1) != info.PType
+        || ini.ReadStringView(entry, "EngineName", "") != info.EngineName || CacheRebuildRunning) {
         if (!ini.SectionExists(section)) {
             info.LotNumber = NextLotNumber;
             if (NextLotNumber != "0") {

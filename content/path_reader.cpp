@@ -43,12 +43,13 @@ bool ReadPathFile(const std::string& root, PathInfo& info, CacheFileInfo& pathCa
         return false;
 
     IniFile& ini = pathCache.Ini;
-    const int32_t cachedAge = ini.ReadInteger(section, "FileDate", -1);
+    const IniFile::SectionRef entry = ini.FindSection(section);
+    const int32_t cachedAge = ini.ReadInteger(entry, "FileDate", -1);
     if (!info.ForceRead && cachedAge == age) {
-        info.Name = ini.ReadString(section, "Name", "");
-        info.PathStart = ini.ReadString(section, "PathStart", "");
-        info.PathEnd = ini.ReadString(section, "PathEnd", "");
-        info.PType = ini.ReadInteger(section, "PType", -1);
+        info.Name.assign(ini.ReadStringView(entry, "Name", ""));
+        info.PathStart.assign(ini.ReadStringView(entry, "PathStart", ""));
+        info.PathEnd.assign(ini.ReadStringView(entry, "PathEnd", ""));
+        info.PType = ini.ReadInteger(entry, "PType", -1);
         return true;
     }
 

@@ -276,11 +276,12 @@ namespace {
             return false;
 
         IniFile& ini = stockCache.Ini;
-        const int32_t cachedAge = ini.ReadInteger(stockId, "FileDate", -1);
+        const IniFile::SectionRef entry = ini.FindSection(stockId);
+        const int32_t cachedAge = ini.ReadInteger(entry, "FileDate", -1);
         if (!info.ForceRead && cachedAge == age) {
-            info.PType = ini.ReadInteger(stockId, "PType", -1);
-            info.Name.assign(ini.ReadStringView(stockId, "Name", ""));
-            info.LotNumber.assign(ini.ReadStringView(stockId, "LotNumber", ""));
+            info.PType = ini.ReadInteger(entry, "PType", -1);
+            info.Name.assign(ini.ReadStringView(entry, "Name", ""));
+            info.LotNumber.assign(ini.ReadStringView(entry, "LotNumber", ""));
             return true;
         }
 
@@ -301,7 +302,7 @@ namespace {
                 Remember(*parsed, age, info);
         }
 
-        info.LotNumber.assign(ini.ReadStringView(stockId, "LotNumber", ""));
+        info.LotNumber.assign(ini.ReadStringView(entry, "LotNumber", ""));
         if (cachedAge != age || CacheRebuildRunning) {
             if (!ini.SectionExists(stockId)) {
                 info.LotNumber = NextLotNumber;
