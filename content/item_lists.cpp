@@ -253,9 +253,7 @@ bool BuildAllConsistItems(RecordList<ItemSet>& items, bool force, StringList* mi
     StringList names = NameList();
     ListFolderEntries(names, MstsFolder + "\\" + CONSISTS_FOLDER, false, "*.CON", "0");
     ListFolderEntries(names, StoreFolder + "\\" + CONSISTS_FOLDER, false, "*.CON", "0");
-    RemoveStaleCacheSections(names, CONSIST_CACHE_FILE);
-
-    auto consistCache = OpenCacheFile(CONSIST_CACHE_FILE);
+    auto consistCache = OpenCacheFileWithoutStaleSections(names, CONSIST_CACHE_FILE);
     auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
     RecordList<ItemSet> found;
     BuildConsistItems(found, names, *consistCache, *stockCache, force, missing);
@@ -305,9 +303,7 @@ bool BuildAllStockItems(RecordList<ItemSet>& items, bool force, StringList* miss
             ListFolderEntries(ids, trainset + "\\" + folder, false, "*.ENG", folder);
         }
     }
-    RemoveStaleCacheSections(ids, STOCK_CACHE_FILE);
-
-    auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
+    auto stockCache = OpenCacheFileWithoutStaleSections(ids, STOCK_CACHE_FILE);
     RecordList<ItemSet> found;
     BuildStockItems(found, ids, *stockCache, force, missing);
     CloseCacheFile(std::move(stockCache));
@@ -321,9 +317,7 @@ bool BuildAllPathItems(RecordList<ItemSet>& items, bool force, StringList* missi
     StringList names = NameList();
     ListRouteFilesByType(PTYPE_PATH, names, MstsFolder);
     ListRouteFilesByType(PTYPE_PATH, names, StoreFolder);
-    RemoveStaleCacheSections(names, PATH_CACHE_FILE);
-
-    auto pathCache = OpenCacheFile(PATH_CACHE_FILE);
+    auto pathCache = OpenCacheFileWithoutStaleSections(names, PATH_CACHE_FILE);
     BuildPathItems(items, names, *pathCache, force, missing);
     CloseCacheFile(std::move(pathCache));
     return true;

@@ -21,6 +21,36 @@ namespace {
         return Msg(lead) + Msg("GENERAL_NOT_FOUND3") + name + "'";
     }
 
+    // Writes the handle's file with the current version; false (reported) when it cannot.
+    bool WriteBack(CacheFileInfo& handle)
+    {
+        IniFile& ini = handle.Ini;
+        ini.WriteString(VERSION_SECTION, VERSION_KEY, CacheFileVersion);
+        const bool written = CreateFolders(ExtractFileDir(ini.FileName())) && ini.UpdateFile();
+        if (!written)
+            ShowError(FileMessage("DATA_FILE_WRITE_ERROR", ini.FileName()));
+        return written;
+    }
+
+    void EraseStaleSections(CacheFileInfo& cache, const StringList& keep)
+    {
+        // The file's sections are unique already, so sorting once is enough.
+        StringList sections;
+        cache.Ini.ReadSections(sections);
+        sections.SetSorted(true);
+        sections.SetDuplicates(StringList::Duplicates::Ignore);
+        StringList stale;
+        SubtractSortedLists(keep, sections, stale);
+        for (const std::string& section : stale) {
+            // Ignoring case, as every lookup of the file does: a version section in other
+            // letters is still the one that holds the version and the last lot number.
+            if (SameText(section, VERSION_SECTION))
+                continue;
+            cache.Ini.EraseSection(section);
+            cache.Modified = true;
+        }
+    }
+
 } // namespace
 
 std::string DataFolderPath() { return StoreFolder + "\\" + DATA_FOLDER_NAME; }
@@ -69,12 +99,7 @@ bool CloseCacheFile(std::unique_ptr<CacheFileInfo> handle)
         return true;
     if (handle->Refused)
         return false;
-    IniFile& ini = handle->Ini;
-    ini.WriteString(VERSION_SECTION, VERSION_KEY, CacheFileVersion);
-    const bool written = CreateFolders(ExtractFileDir(ini.FileName())) && ini.UpdateFile();
-    if (!written)
-        ShowError(FileMessage("DATA_FILE_WRITE_ERROR", ini.FileName()));
-    return written;
+    return WriteBack(*handle);
 }
 
 void LoadNextLotNumber()
@@ -88,22 +113,32 @@ void LoadNextLotNumber()
 void RemoveStaleCacheSections(const StringList& keep, const std::string& name)
 {
     auto cache = OpenCacheFile(name);
-    // The file's sections are unique already, so sorting once is enough.
-    StringList sections;
-    cache->Ini.ReadSections(sections);
-    sections.SetSorted(true);
-    sections.SetDuplicates(StringList::Duplicates::Ignore);
-    StringList stale;
-    SubtractSortedLists(keep, sections, stale);
-    for (const std::string& section : stale) {
-        // Ignoring case, as every lookup of the file does: a version section in other letters
-        // is still the one that holds the version and the last lot number.
-        if (SameText(section, VERSION_SECTION))
-            continue;
-        cache->Ini.EraseSection(section);
-        cache->Modified = true;
-    }
+    EraseStaleSections(*cache, keep);
     CloseCacheFile(std::move(cache));
+}
+
+std::unique_ptr<CacheFileInfo> OpenCacheFileWithoutStaleSections(
+    const StringList& keep, const std::string& name)
+{
+    auto cache = OpenCacheFile(name);
+    // A refused file, or one emptied for its version, is opened again as the two steps would,
+    // so that its message shows again as it would.
+    const bool sound = !cache->Refused
+        && (!cache->Ini.Loaded()
+            || CheckFileVersion(cache->Ini.ReadString(VERSION_SECTION, VERSION_KEY, "")));
+    EraseStaleSections(*cache, keep);
+    if (!sound) {
+        CloseCacheFile(std::move(cache));
+        return OpenCacheFile(name);
+    }
+    if (cache->Modified) {
+        // What is in memory is then what reading the file would give; a file that could not be
+        // written still holds the old sections, and is read again for them.
+        if (!WriteBack(*cache))
+            return OpenCacheFile(name);
+        cache->Modified = false;
+    }
+    return cache;
 }
 
 std::string GetRouteDataFolder(const std::string& folder)

@@ -45,6 +45,10 @@ void LoadNextLotNumber();
 // Erases every section of the data file that the sorted keep list lacks, except the version
 // section; the file is written only when a section went.
 void RemoveStaleCacheSections(const StringList& keep, const std::string& name);
+// RemoveStaleCacheSections and then OpenCacheFile of the same file, with the same messages and
+// the same file on disk, but reading the file only once where that changes nothing.
+std::unique_ptr<CacheFileInfo> OpenCacheFileWithoutStaleSections(
+    const StringList& keep, const std::string& name);
 std::string AddDataFileExtension(const std::string& name);
 // The data folder for an item folder, with a trailing backslash.
 std::string GetRouteDataFolder(const std::string& folder);

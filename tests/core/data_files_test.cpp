@@ -349,6 +349,82 @@ namespace {
         EXPECT_FALSE(Exists("store/QBDATA/CACHESCN.QBC"));
     }
 
+    // Sweeping and opening in one go reads the file once; what the user sees, the file on disk
+    // and the open handle must be those of the sweep followed by an opening.
+    TEST_F(DataFileTest, SweepAndOpenInOneGoEqualsTheTwoSteps)
+    {
+        struct Case {
+            const char* what;
+            std::string name;
+            std::optional<std::string> file; // none: no file
+        };
+        const std::string stale
+            = "[Alpha.con]\r\nFileDate=1\r\n\r\n[beta.con]\r\nFileDate=2\r\n\r\n";
+        const std::vector<Case> cases = {
+            { "stale sections", "CACHECON.QBC",
+                "[QUENBY_INFORMATION]\r\nVersion=2.1\r\nLastLotNumber=4\r\n\r\n" + stale },
+            { "nothing stale", "CACHECON.QBC",
+                "[QUENBY_INFORMATION]\r\nVersion=3.0\r\n\r\n[Alpha.con]\r\nFileDate=1\r\n\r\n" },
+            { "odd but readable text", "CACHECON.QBC",
+                "\xEF\xBB\xBF; note\r\n[quenby_information]\nversion=1.0\n[alpha.CON]\n  k = v  \n"
+                "[beta.con]\nx=1\n[ALPHA.con]\nk=second\nm==\nnoequals\n" },
+            { "no file", "CACHECON.QBC", std::nullopt },
+            { "version not accepted", "CACHECON.QBC",
+                "[QUENBY_INFORMATION]\r\nVersion=4.0\r\n\r\n" + stale },
+            { "zero length", "CACHECON.QBC", "" },
+            { "name leaving the data folder", "..\\CACHECON.QBC", "[beta.con]\r\nx=1\r\n" },
+        };
+        StringList keep { "ALPHA.CON" };
+        keep.SetSorted(true);
+        struct Outcome {
+            std::vector<std::string> messages;
+            std::string handleText;
+            bool refused = false;
+            bool modified = false;
+            std::optional<std::string> afterOpen;
+            std::optional<std::string> afterClose;
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Outcome outcomes[2];
+            for (const bool inOneGo : { false, true }) {
+                Remove("store/QBDATA");
+                if (c.file)
+                    Put("store/QBDATA/CACHECON.QBC", *c.file);
+                InvalidateListingCache();
+                m_messages.shown.clear();
+                std::unique_ptr<CacheFileInfo> handle;
+                if (inOneGo) {
+                    handle = OpenCacheFileWithoutStaleSections(keep, c.name);
+                } else {
+                    RemoveStaleCacheSections(keep, c.name);
+                    handle = OpenCacheFile(c.name);
+                }
+                Outcome& outcome = outcomes[inOneGo];
+                for (const auto& shown : m_messages.shown)
+                    outcome.messages.push_back(shown.text);
+                outcome.handleText = handle->Ini.Text();
+                outcome.refused = handle->Refused;
+                outcome.modified = handle->Modified;
+                if (Exists("store/QBDATA/CACHECON.QBC"))
+                    outcome.afterOpen = Get("store/QBDATA/CACHECON.QBC");
+                handle->Ini.WriteString("New.con", "FileDate", "7");
+                handle->Modified = true;
+                CloseCacheFile(std::move(handle));
+                if (Exists("store/QBDATA/CACHECON.QBC"))
+                    outcome.afterClose = Get("store/QBDATA/CACHECON.QBC");
+            }
+            const Outcome& steps = outcomes[0];
+            const Outcome& oneGo = outcomes[1];
+            EXPECT_EQ(oneGo.messages, steps.messages);
+            EXPECT_EQ(oneGo.handleText, steps.handleText);
+            EXPECT_EQ(oneGo.refused, steps.refused);
+            EXPECT_EQ(oneGo.modified, steps.modified);
+            EXPECT_EQ(oneGo.afterOpen, steps.afterOpen);
+            EXPECT_EQ(oneGo.afterClose, steps.afterClose);
+        }
+    }
+
     TEST_F(DataFileTest, StaleSweepOfAFullCacheKeepsTheRightHalf)
     {
         const int count = 30000;
