@@ -85,15 +85,15 @@ namespace {
         return text.substr(first, text.find_last_not_of(" \t") - first + 1);
     }
 
-    void ParseDriveSpec(const std::string& spec, DriveMap& map)
+    void ParseDriveMapText(const std::string& mapText, DriveMap& map)
     {
         map.folders = {};
         size_t pos = 0;
-        while (pos <= spec.size()) {
-            size_t semi = spec.find(';', pos);
+        while (pos <= mapText.size()) {
+            size_t semi = mapText.find(';', pos);
             if (semi == std::string::npos)
-                semi = spec.size();
-            const std::string item = spec.substr(pos, semi - pos);
+                semi = mapText.size();
+            const std::string item = mapText.substr(pos, semi - pos);
             pos = semi + 1;
             const size_t eq = item.find('=');
             if (eq == std::string::npos)
@@ -1140,19 +1140,19 @@ namespace {
 void ResetDriveMap()
 {
     DriveMap& map = Drives();
-    const std::string spec = Environment("QUENBY_DRIVES");
-    if (!spec.empty())
-        ParseDriveSpec(spec, map);
+    const std::string mapText = Environment("QUENBY_DRIVES");
+    if (!mapText.empty())
+        ParseDriveMapText(mapText, map);
     else
         ReadWineDrives(map);
     map.loaded = true;
     ForgetResolvedFolders();
 }
 
-void SetDriveMap(const std::string& spec)
+void SetDriveMap(const std::string& mapText)
 {
     DriveMap& map = Drives();
-    ParseDriveSpec(spec, map);
+    ParseDriveMapText(mapText, map);
     map.loaded = true;
     ForgetResolvedFolders();
 }

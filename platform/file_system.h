@@ -16,7 +16,7 @@ namespace quenby {
 // By default the Wine prefix's drive links ($WINEPREFIX, else ~/.wine) with Z: standing for "/";
 // QUENBY_DRIVES ("C=/some/folder;D=/other") overrides it.
 void ResetDriveMap(); // reads the environment again
-void SetDriveMap(const std::string& spec); // same form as QUENBY_DRIVES; replaces the whole map
+void SetDriveMap(const std::string& mapText); // same form as QUENBY_DRIVES; replaces the whole map
 std::optional<std::string> DriveFolder(char letter); // host folder of a drive letter
 // The Windows form of a host path (the drive whose folder is the longest prefix); empty if none.
 std::string ToWindowsPath(const std::string& nativePath);
