@@ -79,6 +79,11 @@ int StringList::Add(const std::string& text)
         m_items.push_back(text);
         return Count() - 1;
     }
+    // Listings and sorted sources add in order: a text after the last one goes to the end.
+    if (m_pending.empty() && (m_items.empty() || CompareText(m_items.back(), text) < 0)) {
+        m_items.push_back(text);
+        return static_cast<int>(m_items.size() - 1);
+    }
     size_t settledBefore = CountBefore(m_items, text, false);
     size_t pendingBefore = CountBefore(m_pending, text, false);
     if (RunContains(m_items, settledBefore, text) || RunContains(m_pending, pendingBefore, text)) {

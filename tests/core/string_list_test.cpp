@@ -104,47 +104,55 @@ namespace {
             EXPECT_TRUE(list.Contains(LowerCase(text))) << text;
     }
 
-    // Filling a large sorted list in random order against a plain insertion model: the same
-    // order, the same indexes from Add and Find, equal texts in their arrival order.
+    // Filling a large sorted list against a plain insertion model: the same order, the same
+    // indexes from Add and Find, equal texts in their arrival order. In random order, and mostly
+    // in order with repeats and stragglers, as folder listings come.
     TEST(SortedStringList, ALargeRandomFillMatchesInsertionInPlace)
     {
-        for (const auto rule : { StringList::Duplicates::Accept, StringList::Duplicates::Ignore }) {
-            StringList list;
-            list.SetSorted(true);
-            list.SetDuplicates(rule);
-            std::vector<std::string> model;
-            uint32_t seed = 12345;
-            for (int i = 0; i < 5000; ++i) {
-                seed = seed * 1103515245u + 12345u;
-                std::string text = "Item" + std::to_string((seed >> 8) % 1500);
-                if (seed & 1)
-                    text = LowerCase(text);
-                text += (seed & 2) ? "#" + std::to_string(i) : "";
-                auto lower = std::lower_bound(model.begin(), model.end(), text,
-                    [](const std::string& a, const std::string& b) {
-                        return CompareText(a, b) < 0;
-                    });
-                const bool present = lower != model.end() && SameText(*lower, text);
-                const int first = static_cast<int>(lower - model.begin());
-                int expected;
-                if (present && rule == StringList::Duplicates::Ignore) {
-                    expected = first;
-                } else {
-                    auto upper = std::upper_bound(model.begin(), model.end(), text,
+        for (const bool mostlyInOrder : { false, true })
+            for (const auto rule :
+                { StringList::Duplicates::Accept, StringList::Duplicates::Ignore }) {
+                SCOPED_TRACE(mostlyInOrder ? "mostly in order" : "random order");
+                StringList list;
+                list.SetSorted(true);
+                list.SetDuplicates(rule);
+                std::vector<std::string> model;
+                uint32_t seed = 12345;
+                for (int i = 0; i < 5000; ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    // In order: each name three times, in either case; stragglers sort before.
+                    const bool straggler = !mostlyInOrder || (seed & 12) == 0;
+                    const std::string number = std::to_string(100000 + i / 3);
+                    std::string text = straggler ? "Item" + std::to_string((seed >> 8) % 1500)
+                                                 : "Track" + number;
+                    if (seed & 1)
+                        text = LowerCase(text);
+                    text += (seed & 2) ? "#" + std::to_string(i) : "";
+                    auto lower = std::lower_bound(model.begin(), model.end(), text,
                         [](const std::string& a, const std::string& b) {
                             return CompareText(a, b) < 0;
                         });
-                    expected = static_cast<int>(upper - model.begin());
-                    model.insert(upper, text);
+                    const bool present = lower != model.end() && SameText(*lower, text);
+                    const int first = static_cast<int>(lower - model.begin());
+                    int expected;
+                    if (present && rule == StringList::Duplicates::Ignore) {
+                        expected = first;
+                    } else {
+                        auto upper = std::upper_bound(model.begin(), model.end(), text,
+                            [](const std::string& a, const std::string& b) {
+                                return CompareText(a, b) < 0;
+                            });
+                        expected = static_cast<int>(upper - model.begin());
+                        model.insert(upper, text);
+                    }
+                    ASSERT_EQ(list.Add(text), expected) << text;
+                    ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
+                    int found = -1;
+                    ASSERT_TRUE(list.Find(UpperCase(text), found));
+                    ASSERT_EQ(found, first);
                 }
-                ASSERT_EQ(list.Add(text), expected) << text;
-                ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
-                int found = -1;
-                ASSERT_TRUE(list.Find(UpperCase(text), found));
-                ASSERT_EQ(found, first);
+                EXPECT_EQ(list.Items(), model);
             }
-            EXPECT_EQ(list.Items(), model);
-        }
     }
 
     TEST(UnsortedStringList, KeepsOrderAndSearchesIgnoringCase)
