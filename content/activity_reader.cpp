@@ -78,28 +78,9 @@ namespace {
         }
     };
 
-    // Whether the line may begin with one of the activity keywords below: most lines match none,
-    // and these are spared testing all fifteen in turn.
-    bool MayStartActivityKeyword(const std::string& line)
-    {
-        if (line.empty())
-            return false;
-        switch (line[0] | 0x20) {
-        case 'n': // Name
-        case 'd': // Description, Difficulty, Duration
-        case 'r': // RouteID
-        case 'b': // Briefing
-        case 'p': // Player_Service_Definition, PathID
-        case 's': // Service_Definition, StartTime, Season
-        case 't': // Traffic_Definition
-        case 'e': // EngineData
-        case 'w': // WagonData, Weather
-            return true;
-        default:
-            return false;
-        }
-    }
-
+    // The keywords are tested in a fixed order, and two of them can only match the same line
+    // when they begin with the same letter: so only those of the line's first letter are tried,
+    // in that order. Most lines of an activity begin with none of them.
     void ParseActivity(MstsTextReader& reader, ActivityInfo& info, const std::string& routeFolder,
         ParseLists& lists)
     {
@@ -107,38 +88,59 @@ namespace {
         std::string line;
         std::string rest;
         while (reader.NextLine(line)) {
-            if (!MayStartActivityKeyword(line))
+            if (line.empty())
                 continue;
-            if (info.Name.empty() && MatchKeyword(line, "Name", rest)) {
-                info.Name = StripQuotes(reader.BracketedValue(rest));
-            } else if (info.Description.empty() && MatchKeyword(line, "Description", rest)) {
-                info.Description = StripQuotes(reader.BracketedValue(rest));
-            } else if (MatchKeyword(line, "RouteID", rest)) {
-                info.RouteID = StripQuotes(reader.BracketedValue(rest));
-            } else if (MatchKeyword(line, "Briefing", rest)) {
-                info.Briefing = StripQuotes(reader.BracketedValue(rest));
-            } else if (MatchKeyword(line, "Player_Service_Definition", rest)) {
-                info.PlayerSrv = prefix + LeadingTokenValue(rest, true) + ".srv";
-            } else if (MatchKeyword(line, "Service_Definition", rest)) {
-                lists.AddService(prefix + LeadingTokenValue(rest) + ".srv");
-            } else if (MatchKeyword(line, "Traffic_Definition", rest)) {
-                info.Traffic = LeadingTokenValue(rest);
-            } else if (MatchKeyword(line, "EngineData", rest)) {
-                lists.AddStock(GetStockIdFromData(reader.BracketedValue(rest), true));
-            } else if (MatchKeyword(line, "WagonData", rest)) {
-                lists.AddStock(GetStockIdFromData(reader.BracketedValue(rest), false));
-            } else if (MatchKeyword(line, "PathID", rest)) {
-                info.PathID = LeadingTokenValue(rest, true) + ".pat";
-            } else if (MatchKeyword(line, "StartTime", rest)) {
-                info.StartTime = ParseTimeText(reader.BracketedValue(rest));
-            } else if (MatchKeyword(line, "Season", rest)) {
-                info.Season = StrToIntDef(LeadingTokenValue(rest), 0);
-            } else if (MatchKeyword(line, "Weather", rest)) {
-                info.Weather = StrToIntDef(LeadingTokenValue(rest), 0);
-            } else if (MatchKeyword(line, "Difficulty", rest)) {
-                info.Difficulty = StrToIntDef(reader.BracketedValue(rest), 0);
-            } else if (MatchKeyword(line, "Duration", rest)) {
-                info.Duration = ParseTimeText(reader.BracketedValue(rest));
+            switch (line[0] | 0x20) {
+            case 'n':
+                if (info.Name.empty() && MatchKeyword(line, "Name", rest))
+                    info.Name = StripQuotes(reader.BracketedValue(rest));
+                break;
+            case 'd':
+                if (info.Description.empty() && MatchKeyword(line, "Description", rest))
+                    info.Description = StripQuotes(reader.BracketedValue(rest));
+                else if (MatchKeyword(line, "Difficulty", rest))
+                    info.Difficulty = StrToIntDef(reader.BracketedValue(rest), 0);
+                else if (MatchKeyword(line, "Duration", rest))
+                    info.Duration = ParseTimeText(reader.BracketedValue(rest));
+                break;
+            case 'r':
+                if (MatchKeyword(line, "RouteID", rest))
+                    info.RouteID = StripQuotes(reader.BracketedValue(rest));
+                break;
+            case 'b':
+                if (MatchKeyword(line, "Briefing", rest))
+                    info.Briefing = StripQuotes(reader.BracketedValue(rest));
+                break;
+            case 'p':
+                if (MatchKeyword(line, "Player_Service_Definition", rest))
+                    info.PlayerSrv = prefix + LeadingTokenValue(rest, true) + ".srv";
+                else if (MatchKeyword(line, "PathID", rest))
+                    info.PathID = LeadingTokenValue(rest, true) + ".pat";
+                break;
+            case 's':
+                if (MatchKeyword(line, "Service_Definition", rest))
+                    lists.AddService(prefix + LeadingTokenValue(rest) + ".srv");
+                else if (MatchKeyword(line, "StartTime", rest))
+                    info.StartTime = ParseTimeText(reader.BracketedValue(rest));
+                else if (MatchKeyword(line, "Season", rest))
+                    info.Season = StrToIntDef(LeadingTokenValue(rest), 0);
+                break;
+            case 't':
+                if (MatchKeyword(line, "Traffic_Definition", rest))
+                    info.Traffic = LeadingTokenValue(rest);
+                break;
+            case 'e':
+                if (MatchKeyword(line, "EngineData", rest))
+                    lists.AddStock(GetStockIdFromData(reader.BracketedValue(rest), true));
+                break;
+            case 'w':
+                if (MatchKeyword(line, "WagonData", rest))
+                    lists.AddStock(GetStockIdFromData(reader.BracketedValue(rest), false));
+                else if (MatchKeyword(line, "Weather", rest))
+                    info.Weather = StrToIntDef(LeadingTokenValue(rest), 0);
+                break;
+            default:
+                break;
             }
         }
     }
