@@ -963,52 +963,45 @@ namespace {
     }
 } // namespace
 
-void RegistryStore::WriteString(
-    RegistryRoot root, const std::string& keyPath, const std::string& name, const std::string& text)
+void RegistryStore::WriteValue(RegistryRoot root, const std::string& keyPath, RegistryValue value)
 {
     Refresh();
     if (m_failWrites)
-        throw RegistryError("Registry write refused: " + name);
-    RegistryValue value;
-    value.name = name;
-    value.type = RegistryValue::Type::String;
-    value.text = text;
+        throw RegistryError("Registry write refused: " + value.name);
     bool changed = false;
     Write(*m_impl, root, keyPath, std::move(value), changed);
     if (changed)
         Save();
+}
+
+void RegistryStore::WriteString(
+    RegistryRoot root, const std::string& keyPath, const std::string& name, const std::string& text)
+{
+    RegistryValue value;
+    value.name = name;
+    value.type = RegistryValue::Type::String;
+    value.text = text;
+    WriteValue(root, keyPath, std::move(value));
 }
 
 void RegistryStore::WriteInteger(
     RegistryRoot root, const std::string& keyPath, const std::string& name, uint32_t integer)
 {
-    Refresh();
-    if (m_failWrites)
-        throw RegistryError("Registry write refused: " + name);
     RegistryValue value;
     value.name = name;
     value.type = RegistryValue::Type::Integer;
     value.integer = integer;
-    bool changed = false;
-    Write(*m_impl, root, keyPath, std::move(value), changed);
-    if (changed)
-        Save();
+    WriteValue(root, keyPath, std::move(value));
 }
 
 void RegistryStore::WriteBinary(RegistryRoot root, const std::string& keyPath,
     const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    Refresh();
-    if (m_failWrites)
-        throw RegistryError("Registry write refused: " + name);
     RegistryValue value;
     value.name = name;
     value.type = RegistryValue::Type::Binary;
     value.bytes = bytes;
-    bool changed = false;
-    Write(*m_impl, root, keyPath, std::move(value), changed);
-    if (changed)
-        Save();
+    WriteValue(root, keyPath, std::move(value));
 }
 
 void RegistryStore::DeleteValue(

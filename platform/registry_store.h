@@ -80,6 +80,7 @@ public:
     struct Impl;
 
 private:
+    void WriteValue(RegistryRoot root, const std::string& keyPath, RegistryValue value);
     void Refresh();
     void Save();
 
