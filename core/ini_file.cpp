@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 namespace quenby {
 
@@ -153,15 +154,30 @@ struct IniFile::Impl {
         bytes.shrink_to_fit();
     }
 
+    // The section found last: a reader asks for one section's keys in turn, and the bytes of
+    // its name compare faster than they hash. Names are unique ignoring case, so a section whose
+    // stored name equals the one asked for, byte for byte, is the one the index would give.
+    mutable uint32_t lastFound = UINT32_MAX;
+    mutable uint64_t lastFoundGeneration = 0;
+
     const Section* Find(std::string_view name) const
     {
+        if (lastFound != UINT32_MAX && lastFoundGeneration == generation) {
+            const Section& last = sections[lastFound];
+            if (last.name.size() == name.size()
+                && std::memcmp(last.name.data(), name.data(), name.size()) == 0)
+                return &last;
+        }
         auto it = byName.find(name);
-        return it == byName.end() ? nullptr : &sections[it->second];
+        if (it == byName.end())
+            return nullptr;
+        lastFound = it->second;
+        lastFoundGeneration = generation;
+        return &sections[it->second];
     }
     Section* Find(std::string_view name)
     {
-        auto it = byName.find(name);
-        return it == byName.end() ? nullptr : &sections[it->second];
+        return const_cast<Section*>(std::as_const(*this).Find(name));
     }
 
     // name must stay valid for the life of the file (the loaded bytes or the arena).

@@ -294,8 +294,8 @@ namespace {
         EXPECT_EQ(ini.ReadStringView("missing", "k", ""), "");
     }
 
-    // A section found once must read as a lookup by name would, whatever happened to the file
-    // since.
+    // A section found once, and a section looked up by name again and again, must read as the
+    // file's text read afresh would, whatever happened to the file since.
     TEST(IniFileLookup, FoundSectionsReadAsLookupsByNameAfterAnyChange)
     {
         struct Case {
@@ -336,14 +336,20 @@ namespace {
             IniFile ini;
             ini.SetText("[A]\nk=loaded\nn=12\n[B]\nk=bee\nn=-4\n");
             const IniFile::SectionRef found = ini.FindSection(c.section);
+            EXPECT_EQ(ini.ReadStringView(c.section, "k", ""), ini.ReadStringView(found, "k", ""));
             c.change(ini);
+            IniFile fresh;
+            fresh.SetText(ini.Text());
+            EXPECT_EQ(ini.SectionExists(c.section), fresh.SectionExists(c.section));
+            EXPECT_EQ(ini.SectionExists(LowerCase(c.section)), fresh.SectionExists(c.section));
             for (const char* key : { "k", "n", "none" }) {
-                EXPECT_EQ(ini.ReadStringView(found, key, "def"),
-                    ini.ReadStringView(c.section, key, "def"))
+                const std::string_view expected = fresh.ReadStringView(c.section, key, "def");
+                EXPECT_EQ(ini.ReadStringView(found, key, "def"), expected) << key;
+                EXPECT_EQ(ini.ReadStringView(c.section, key, "def"), expected) << key;
+                EXPECT_EQ(ini.ReadStringView(UpperCase(c.section), key, "def"), expected) << key;
+                EXPECT_EQ(ini.ReadInteger(found, key, -1), fresh.ReadInteger(c.section, key, -1))
                     << key;
-                EXPECT_EQ(ini.ReadInteger(found, key, -1), ini.ReadInteger(c.section, key, -1))
-                    << key;
-                EXPECT_EQ(ini.ValueExists(found, key), ini.ValueExists(c.section, key)) << key;
+                EXPECT_EQ(ini.ValueExists(found, key), fresh.ValueExists(c.section, key)) << key;
             }
         }
         // Found in one file, read from another: the other file's section of that name.
