@@ -265,6 +265,9 @@ namespace {
             }
             read.services = std::move(traffic);
             read.age = trafficAge;
+        } else {
+            // As the read it stands for would.
+            ProcessMessagesIfBusy();
         }
         return ServicesAgree(info, services, read.services);
     }
