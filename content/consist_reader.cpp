@@ -26,6 +26,30 @@ namespace {
         return c == 'n' || c == 'e' || c == 'w' || c == 't';
     }
 
+    bool IsBlankChar(char c) { return static_cast<unsigned char>(c) <= 32; }
+    // Trim, TrimLeft and StripQuotes without copies.
+    std::string_view TrimLeftView(std::string_view text)
+    {
+        size_t b = 0;
+        while (b < text.size() && IsBlankChar(text[b]))
+            ++b;
+        return text.substr(b);
+    }
+    std::string_view TrimView(std::string_view text)
+    {
+        text = TrimLeftView(text);
+        size_t e = text.size();
+        while (e > 0 && IsBlankChar(text[e - 1]))
+            --e;
+        return text.substr(0, e);
+    }
+    std::string_view StripQuotesView(std::string_view text)
+    {
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+            return text.substr(1, text.size() - 2);
+        return text;
+    }
+
     // The open value: the rest of the keyword's own line without its first character.
     std::string OpenValue(std::string_view rest) { return Trim(SubText(rest, 1)); }
 
@@ -232,16 +256,16 @@ void CheckConsistEngineName(ConsistInfo& info, CacheFileInfo&, CacheFileInfo& st
 
 std::string GetStockIdFromData(std::string_view value, bool isEngine)
 {
-    std::string name;
-    std::string folder;
+    std::string_view name;
+    std::string_view folder;
     if (value.empty() || value.front() != '"') {
         const size_t blank = value.find(' ');
         if (blank == std::string_view::npos) {
             // A single word is taken for the folder, as the simulator's own tools do.
-            folder = StripQuotes(Trim(value));
+            folder = StripQuotesView(TrimView(value));
         } else {
-            name = StripQuotes(value.substr(0, blank));
-            folder = StripQuotes(Trim(value.substr(blank + 1)));
+            name = StripQuotesView(value.substr(0, blank));
+            folder = StripQuotesView(TrimView(value.substr(blank + 1)));
         }
     } else {
         size_t close = std::string_view::npos;
@@ -251,15 +275,22 @@ std::string GetStockIdFromData(std::string_view value, bool isEngine)
                 break;
             }
         if (close == std::string_view::npos) {
-            folder = TrimLeft(StripQuotes(TrimLeft(value)));
+            folder = TrimLeftView(StripQuotesView(TrimLeftView(value)));
         } else {
-            name = TrimLeft(value.substr(1, close - 1));
-            folder = TrimLeft(StripQuotes(TrimLeft(value.substr(close + 2))));
+            name = TrimLeftView(value.substr(1, close - 1));
+            folder = TrimLeftView(StripQuotesView(TrimLeftView(value.substr(close + 2))));
         }
     }
-    name += isEngine ? ".ENG" : ".WAG";
-    ShowProgressDetail(Msg("STATUS_TEXT_FOUND_STOCK") + " '" + name + "'");
-    return folder + "\\" + name;
+    const std::string_view extension = isEngine ? ".ENG" : ".WAG";
+    // Every vehicle of every train passes here: each text is built in one piece.
+    std::string detail = Msg("STATUS_TEXT_FOUND_STOCK");
+    detail.reserve(detail.size() + name.size() + extension.size() + 3);
+    detail.append(" '").append(name).append(extension).append("'");
+    ShowProgressDetail(detail);
+    std::string stockId;
+    stockId.reserve(folder.size() + name.size() + extension.size() + 1);
+    stockId.append(folder).append("\\").append(name).append(extension);
+    return stockId;
 }
 
 bool ReadConsistContents(

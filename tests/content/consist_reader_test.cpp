@@ -425,6 +425,13 @@ namespace {
             { "\"Box Car\" USBOX", false, "USBOX\\Box Car.WAG" },
             { "lonely", true, "lonely\\.ENG" },
             { "", false, "\\.WAG" },
+            // Quotes and blanks where they seldom stand.
+            { "\"a\"b\" \"F F\"", true, "F F\\a\"b.ENG" },
+            { "\"  lead\" \"  fold\"", false, "fold\\lead.WAG" },
+            { "name   \"  spaced folder\"  ", true, "  spaced folder\\name.ENG" },
+            { "\"unterminated DASH9", false, "\"unterminated DASH9\\.WAG" },
+            { "\"\" F", true, "F\\.ENG" },
+            { "\"x\" ", true, "\\x.ENG" },
         };
         for (const Case& c : CASES) {
             SCOPED_TRACE(c.value);
@@ -446,6 +453,7 @@ namespace {
         ASSERT_TRUE(ReadConsistContents(ConsistPath(MstsFolder, "t.con"), &ids, &vehicles));
         EXPECT_EQ(ids.Items(),
             (std::vector<std::string> { "LOCO\\Diesel.ENG", "CARS\\Box.WAG", "CARS\\Coach.WAG" }));
+        EXPECT_EQ(Detail(), Msg("STATUS_TEXT_FOUND_STOCK") + " 'Coach.WAG'");
         ASSERT_EQ(vehicles.size(), 3u);
         EXPECT_TRUE(vehicles[0]->Flip);
         EXPECT_TRUE(vehicles[1]->Flip) << "a Flip after the data line flips its block's vehicle";
