@@ -389,17 +389,17 @@ bool ListRouteFolders(StringList& list, const std::string& root, const std::stri
 
 void ListRouteFilesByType(uint32_t kind, StringList& list, const std::string& root)
 {
-    const auto spec = std::find_if(std::begin(ROUTE_FILE_KINDS), std::end(ROUTE_FILE_KINDS),
+    const auto fileKind = std::find_if(std::begin(ROUTE_FILE_KINDS), std::end(ROUTE_FILE_KINDS),
         [kind](const RouteFileKind& k) { return k.kind == kind; });
-    if (spec == std::end(ROUTE_FILE_KINDS)) {
+    if (fileKind == std::end(ROUTE_FILE_KINDS)) {
         ShowInternalError("ListProcess", 3735, IntToStr(kind));
         return;
     }
     StringList routes = NameList();
     ListRouteFolders(routes, root, "0");
     for (const std::string& route : routes) {
-        const std::string relative = "Routes\\" + route + spec->subfolder;
-        ListFolderEntries(list, root + "\\" + relative, false, spec->mask, relative);
+        const std::string relative = "Routes\\" + route + fileKind->subfolder;
+        ListFolderEntries(list, root + "\\" + relative, false, fileKind->mask, relative);
     }
 }
 
