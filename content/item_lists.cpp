@@ -136,6 +136,19 @@ namespace {
         { PTYPE_TRAFFIC, "*.TRF", "\\TRAFFIC" },
     };
 
+    // Storage folder first, then the MSTS folder; a name from outside that would leave its root is
+    // never opened.
+    template <typename Read> int32_t FindInEitherRoot(const std::string& name, Read read)
+    {
+        if (!IsSafeRelativePath(name))
+            return STORE_IND_NONE;
+        if (read(StoreFolder))
+            return STORE_IND_IN_STORE;
+        if (read(MstsFolder))
+            return STORE_IND_IN_USE;
+        return STORE_IND_NONE;
+    }
+
 } // namespace
 
 bool BuildConsistItems(RecordList<ItemSet>& items, const StringList& names,
@@ -150,13 +163,9 @@ bool BuildConsistItems(RecordList<ItemSet>& items, const StringList& names,
         item->StoreInd = STORE_IND_NONE;
         item->Folder = CONSISTS_FOLDER;
         item->FileName = name;
-        // A name from outside that would leave TRAINS\CONSISTS is never opened.
-        if (IsSafeRelativePath(name)) {
-            if (ReadConsistFile(StoreFolder, *item, info, consistCache, stockCache, nullptr))
-                item->StoreInd = STORE_IND_IN_STORE;
-            else if (ReadConsistFile(MstsFolder, *item, info, consistCache, stockCache, nullptr))
-                item->StoreInd = STORE_IND_IN_USE;
-        }
+        item->StoreInd = FindInEitherRoot(name, [&](const std::string& root) {
+            return ReadConsistFile(root, *item, info, consistCache, stockCache, nullptr);
+        });
         if (item->StoreInd == STORE_IND_NONE) {
             ReportNotFound(item.get(), NotFoundText("TYPE_CONSIST_LEG"));
             AddMissing(missing, item->FileName);
@@ -185,12 +194,8 @@ bool BuildStockItems(RecordList<ItemSet>& items, const StringList& ids, CacheFil
         item->StoreInd = STORE_IND_NONE;
         item->Folder = TRAINSET_FOLDER;
         item->FileName = id;
-        if (IsSafeRelativePath(id)) {
-            if (ReadStockFile(StoreFolder, *item, info, stockCache))
-                item->StoreInd = STORE_IND_IN_STORE;
-            else if (ReadStockFile(MstsFolder, *item, info, stockCache))
-                item->StoreInd = STORE_IND_IN_USE;
-        }
+        item->StoreInd = FindInEitherRoot(id,
+            [&](const std::string& root) { return ReadStockFile(root, *item, info, stockCache); });
         if (item->StoreInd == STORE_IND_NONE) {
             ReportNotFound(item.get(), NotFoundText("TYPE_STOCK_ITEM_LEG"));
             AddMissing(missing, item->FileName);
@@ -221,12 +226,8 @@ bool BuildPathItems(RecordList<ItemSet>& items, const StringList& names, CacheFi
         item->Description = item->FileName;
         info.Folder = item->Folder;
         info.FileName = item->FileName;
-        if (IsSafeRelativePath(name)) {
-            if (ReadPathFile(StoreFolder, info, pathCache))
-                item->StoreInd = STORE_IND_IN_STORE;
-            else if (ReadPathFile(MstsFolder, info, pathCache))
-                item->StoreInd = STORE_IND_IN_USE;
-        }
+        item->StoreInd = FindInEitherRoot(
+            name, [&](const std::string& root) { return ReadPathFile(root, info, pathCache); });
         if (item->StoreInd == STORE_IND_NONE) {
             ReportNotFound(nullptr,
                 NotFoundText("TYPE_PATH_LEG") + Msg("GENERAL_NOT_FOUND2") + item->Folder + "'"
