@@ -445,6 +445,16 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
+    // A line break inside a value would end its line in the file and could start a section of
+    // its own there; it is written as a blank.
+    std::string flattened;
+    if (value.find_first_of("\r\n") != std::string_view::npos) {
+        flattened.assign(value);
+        for (char& c : flattened)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        value = flattened;
+    }
     Impl::Section& s = m_impl->FindOrAdd(section);
     const int i = s.Find(key);
     if (i >= 0) {

@@ -151,6 +151,20 @@ namespace {
         EXPECT_FALSE(ini.SectionExists("A"));
     }
 
+    // A name read from a simulator file can hold a line break; written as it stands it would start
+    // a section of its own in the cache.
+    TEST(IniFileChanges, LineBreaksInValuesCannotForgeSections)
+    {
+        IniFile ini;
+        ini.WriteString("Loco.eng", "Name", "Dash 9\r[QUENBY_INFORMATION]\nVersion=9.9");
+        EXPECT_EQ(
+            ini.ReadString("Loco.eng", "Name", ""), "Dash 9 [QUENBY_INFORMATION] Version=9.9");
+        IniFile reread;
+        reread.SetText(ini.Text());
+        EXPECT_EQ(reread.SectionNames(), (std::vector<std::string> { "Loco.eng" }));
+        EXPECT_FALSE(reread.ValueExists("QUENBY_INFORMATION", "Version"));
+    }
+
     // The size of a full activity or stock cache: every section must be found, and erasing most
     // of them one by one (the stale-section sweep) must leave the rest in order and findable.
     TEST(IniFileLarge, ThirtyThousandSectionsLoadLookUpAndErase)
