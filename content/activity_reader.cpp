@@ -19,16 +19,6 @@ namespace quenby {
 
 namespace {
 
-    // A line break inside a value would split the cache's line and could forge a key or a
-    // section of it.
-    std::string CacheValue(std::string value)
-    {
-        for (char& c : value)
-            if (c == '\r' || c == '\n')
-                c = ' ';
-        return value;
-    }
-
     std::string ServicesPrefix(const std::string& routeFolder)
     {
         return routeFolder + "\\SERVICES\\";
@@ -150,18 +140,17 @@ namespace {
     {
         if (ini.SectionExists(section))
             ini.EraseSection(section);
-        ini.WriteString(section, "Name", CacheValue(info.Name));
+        ini.WriteString(section, "Name", info.Name);
         if (!info.Traffic.empty()) {
-            ini.WriteString(section, "Traffic", CacheValue(info.Traffic));
+            ini.WriteString(section, "Traffic", info.Traffic);
             ini.WriteInteger(section, "TrafficDate", info.TrafficDate);
         }
         ini.WriteBool(section, "LooseStock", info.LooseStock);
         if (ExtendedActivityCache) {
             const std::string prefix = ServicesPrefix(routeFolder);
             ini.WriteString(section, "PlayerSrv",
-                info.PlayerSrv.empty() ? std::string()
-                                       : CacheValue(ServiceCacheName(info.PlayerSrv, prefix)));
-            ini.WriteString(section, "PathID", CacheValue(info.PathID));
+                info.PlayerSrv.empty() ? std::string() : ServiceCacheName(info.PlayerSrv, prefix));
+            ini.WriteString(section, "PathID", info.PathID);
             StringList once;
             once.SetSorted(true);
             once.SetDuplicates(StringList::Duplicates::Ignore);
@@ -169,14 +158,13 @@ namespace {
                 once.Add(service);
             ini.WriteInteger(section, "SvcCount", once.Count());
             for (int i = 0; i < once.Count(); ++i)
-                ini.WriteString(
-                    section, "Svc" + IntToStr(i), CacheValue(ServiceCacheName(once[i], prefix)));
+                ini.WriteString(section, "Svc" + IntToStr(i), ServiceCacheName(once[i], prefix));
             once.Clear();
             for (const std::string& stockId : lists.stock)
                 once.Add(stockId);
             ini.WriteInteger(section, "StkCount", once.Count());
             for (int i = 0; i < once.Count(); ++i)
-                ini.WriteString(section, "Stk" + IntToStr(i), CacheValue(once[i]));
+                ini.WriteString(section, "Stk" + IntToStr(i), once[i]);
         }
         ini.WriteInteger(section, "FileDate", age);
     }

@@ -11,20 +11,6 @@
 
 namespace quenby {
 
-namespace {
-
-    // A line break inside a value would split the cache's line and could forge a key or a
-    // section of it.
-    std::string CacheValue(std::string value)
-    {
-        for (char& c : value)
-            if (c == '\r' || c == '\n')
-                c = ' ';
-        return value;
-    }
-
-} // namespace
-
 bool ReadPathFile(const std::string& root, PathInfo& info, CacheFileInfo& pathCache)
 {
     ProcessMessagesIfBusy();
@@ -85,9 +71,9 @@ bool ReadPathFile(const std::string& root, PathInfo& info, CacheFileInfo& pathCa
 
     if (cachedAge != age || CacheRebuildRunning) {
         ini.WriteInteger(section, "PType", info.PType);
-        ini.WriteString(section, "Name", CacheValue(info.Name));
-        ini.WriteString(section, "PathStart", CacheValue(info.PathStart));
-        ini.WriteString(section, "PathEnd", CacheValue(info.PathEnd));
+        ini.WriteString(section, "Name", info.Name);
+        ini.WriteString(section, "PathStart", info.PathStart);
+        ini.WriteString(section, "PathEnd", info.PathEnd);
         ini.WriteInteger(section, "FileDate", age);
         pathCache.Modified = true;
     }
