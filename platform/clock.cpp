@@ -1,12 +1,15 @@
 #include "platform/clock.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <malloc.h>
 
 namespace quenby {
 
 namespace {
     int64_t g_fakeNow = 0;
+    FakeSleep g_fakeSleep;
 }
 
 int64_t NowSeconds()
@@ -25,6 +28,24 @@ std::tm LocalTime(int64_t secondsSinceEpoch)
     localtime_r(&t, &result);
     return result;
 }
+
+void SleepMilliseconds(int milliseconds)
+{
+    if (g_fakeSleep) {
+        g_fakeSleep(milliseconds);
+        return;
+    }
+    if (milliseconds <= 0)
+        return;
+    struct timespec rest {
+        milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L
+    };
+    while (::nanosleep(&rest, &rest) != 0 && errno == EINTR) { }
+}
+
+void SetFakeSleep(FakeSleep sleep) { g_fakeSleep = std::move(sleep); }
+
+bool SleepIsFake() { return static_cast<bool>(g_fakeSleep); }
 
 HeapStats CurrentHeapStats()
 {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 
 namespace quenby {
@@ -12,6 +13,13 @@ int64_t NowSeconds();
 void SetFakeNow(int64_t secondsSinceEpoch); // 0 turns the fake clock off
 // The local broken-down time of a moment.
 std::tm LocalTime(int64_t secondsSinceEpoch);
+
+// Pauses the program (retry waits, polls). While a test has set a fake sleep, that is called
+// with the time instead and nothing waits, so that tests never sleep.
+void SleepMilliseconds(int milliseconds);
+using FakeSleep = std::function<void(int milliseconds)>;
+void SetFakeSleep(FakeSleep sleep); // an empty function restores real pauses
+bool SleepIsFake();
 
 struct HeapStats {
     uint64_t allocated = 0;
