@@ -9,10 +9,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quenby::bench {
@@ -333,6 +336,65 @@ std::vector<const InstalledFile*> Pointers(const std::vector<InstalledFile>& fil
     for (const auto& file : files)
         pointers.push_back(&file);
     return pointers;
+}
+
+std::vector<std::string> FoldersOf(const std::vector<const InstalledFile*>& files, int parents)
+{
+    std::vector<std::string> folders;
+    std::set<std::string> seen;
+    for (const InstalledFile* file : files) {
+        fs::path folder = fs::path(file->native).parent_path();
+        for (int level = 0; level <= parents; ++level) {
+            if (seen.insert(folder.string()).second)
+                folders.push_back(folder.string());
+            folder = folder.parent_path();
+        }
+    }
+    return folders;
+}
+
+double DateFloor(const std::vector<std::string>& folders, size_t* entries)
+{
+    size_t dated = 0;
+    const auto start = Clock::now();
+    for (const std::string& folder : folders) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            continue;
+        }
+        while (const dirent* entry = ::readdir(dir)) {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            struct stat st;
+            dated += ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        }
+        ::closedir(dir);
+    }
+    const double seconds = SecondsSince(start);
+    if (entries)
+        *entries = dated;
+    return seconds;
+}
+
+double BestRawRead(const std::vector<const InstalledFile*>& files)
+{
+    double best = RawRead(files);
+    for (int round = 1; round < Rounds() + 2; ++round)
+        best = std::min(best, RawRead(files));
+    return best;
+}
+
+double BestDateFloor(const std::vector<std::string>& folders)
+{
+    double best = DateFloor(folders);
+    for (int round = 1; round < Rounds() + 2; ++round)
+        best = std::min(best, DateFloor(folders));
+    return best;
 }
 
 long PeakKib()

@@ -146,6 +146,17 @@ inline double SecondsSince(Clock::time_point start)
 // Reads every byte of the files through a plain buffer, parsing nothing. Seconds.
 double RawRead(const std::vector<const InstalledFile*>& files, uint64_t* bytes = nullptr);
 std::vector<const InstalledFile*> Pointers(const std::vector<InstalledFile>& files);
+// The host folders that hold the files, each once in the order first met, and with them the
+// folders that many levels above each (what a builder lists on its way to the files).
+std::vector<std::string> FoldersOf(const std::vector<const InstalledFile*>& files, int parents = 0);
+// The least work that can tell whether a cache is current: each folder opened once, listed
+// once, and the date of every entry taken relative to the open folder. Seconds; entries gets the
+// number of entries dated.
+double DateFloor(const std::vector<std::string>& folders, size_t* entries = nullptr);
+// Best of the rounds of the raw read and of the date floor, so that both limits are measured
+// as the figures are.
+double BestRawRead(const std::vector<const InstalledFile*>& files);
+double BestDateFloor(const std::vector<std::string>& folders);
 // Peak resident set of the process so far, in KiB.
 long PeakKib();
 
@@ -154,6 +165,10 @@ std::string Millis(double seconds);
 std::string Ratio(double value, double reference);
 std::string MiB(uint64_t bytes);
 std::string Kib(long kib);
+// The targets: with current caches within this many times the date floor, from empty caches
+// within this many times the raw read.
+constexpr double CURRENT_FLOOR_LIMIT = 1.2;
+constexpr double EMPTY_RAW_LIMIT = 1.5;
 // "met" or "MISSED" for a ratio against its limit.
 const char* Verdict(double seconds, double raw, double limit);
 

@@ -24,8 +24,6 @@ namespace quenby::bench {
 
 namespace {
 
-    constexpr double EMPTY_LIMIT = 3.0;
-    constexpr double CURRENT_LIMIT = 0.5;
     constexpr double TREE_SECONDS = 1.0; // the tree items of a large installation
 
     struct BuilderRow {
@@ -33,7 +31,9 @@ namespace {
         std::vector<FileKind> kinds; // the files it reads
         std::function<void(RecordList<ItemSet>&, StringList&)> build;
         std::vector<const InstalledFile*> files {};
+        std::vector<std::string> folders {}; // those it lists on the way to its files
         double raw = 0;
+        double floor = 0;
         double empty = 0;
         double current = 0;
         size_t emptyItems = 0;
@@ -97,15 +97,35 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
                 BuildTreeItems(items, LIST_MODE_BOTH, true, true);
             } },
     };
+    // How many folders above its files a builder lists: the stock folders' TRAINSET, a path's or
+    // an activity's route folder and ROUTES, a route file's ROUTES.
+    auto parents = [](FileKind kind) {
+        switch (kind) {
+        case FileKind::Stock:
+        case FileKind::Route:
+            return 1;
+        case FileKind::Path:
+        case FileKind::Activity:
+            return 2;
+        default:
+            return 0;
+        }
+    };
     for (auto& row : rows)
-        for (FileKind kind : row.kinds)
-            for (const auto& file : installation.Of(kind))
-                row.files.push_back(&file);
+        for (FileKind kind : row.kinds) {
+            const auto files = Pointers(installation.Of(kind));
+            row.files.insert(row.files.end(), files.begin(), files.end());
+            for (const std::string& folder : FoldersOf(files, parents(kind)))
+                if (std::find(row.folders.begin(), row.folders.end(), folder) == row.folders.end())
+                    row.folders.push_back(folder);
+        }
 
     for (const auto& row : rows)
         RawRead(row.files);
-    for (auto& row : rows)
-        row.raw = RawRead(row.files);
+    for (auto& row : rows) {
+        row.raw = BestRawRead(row.files);
+        row.floor = BestDateFloor(row.folders);
+    }
 
     // Rounds as in the reader benchmark: best figures, memory of the first round.
     const long peakBefore = PeakKib();
@@ -147,25 +167,37 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
         }
     }
     rows = std::move(best);
-    for (auto& row : rows)
-        row.raw = std::min(row.raw, RawRead(row.files));
+    for (auto& row : rows) {
+        row.raw = std::min(row.raw, BestRawRead(row.files));
+        row.floor = std::min(row.floor, BestDateFloor(row.folders));
+    }
 
-    std::printf("\n%-22s %7s %13s %9s %10s %6s %6s %10s %6s %6s %8s\n", "builder", "files",
-        "items e/c", "raw ms", "empty ms", "x raw", "<=3", "current ms", "x raw", "<=0.5",
-        "missing");
+    std::printf(
+        "\nTargets: with current caches <= %.1f x the date floor, from empty caches <= %.1f "
+        "x the raw read\n",
+        CURRENT_FLOOR_LIMIT, EMPTY_RAW_LIMIT);
+    std::printf("%-21s %6s %11s %7s %8s %8s %9s %6s %6s %6s %9s %6s %6s %6s %7s\n", "builder",
+        "files", "items e/c", "folders", "raw ms", "floor ms", "empty ms", "x raw", "x flr", "",
+        "current", "x raw", "x flr", "", "missing");
     bool allMet = true;
     for (const auto& row : rows) {
         char items[32];
         std::snprintf(items, sizeof items, "%zu/%zu", row.emptyItems, row.currentItems);
-        const char* emptyVerdict = Verdict(row.empty, row.raw, EMPTY_LIMIT);
-        const char* currentVerdict = Verdict(row.current, row.raw, CURRENT_LIMIT);
-        std::printf("%-22s %7zu %13s %9s %10s %6s %6s %10s %6s %6s %8d\n", row.name,
-            row.files.size(), items, Millis(row.raw).c_str(), Millis(row.empty).c_str(),
-            Ratio(row.empty, row.raw).c_str(), emptyVerdict, Millis(row.current).c_str(),
-            Ratio(row.current, row.raw).c_str(), currentVerdict, row.missing);
+        const char* emptyVerdict = Verdict(row.empty, row.raw, EMPTY_RAW_LIMIT);
+        const char* currentVerdict = Verdict(row.current, row.floor, CURRENT_FLOOR_LIMIT);
+        std::printf("%-21s %6zu %11s %7zu %8s %8s %9s %6s %6s %6s %9s %6s %6s %6s %7d\n", row.name,
+            row.files.size(), items, row.folders.size(), Millis(row.raw).c_str(),
+            Millis(row.floor).c_str(), Millis(row.empty).c_str(), Ratio(row.empty, row.raw).c_str(),
+            Ratio(row.empty, row.floor).c_str(), emptyVerdict, Millis(row.current).c_str(),
+            Ratio(row.current, row.raw).c_str(), Ratio(row.current, row.floor).c_str(),
+            currentVerdict, row.missing);
         allMet
             = allMet && std::string(emptyVerdict) == "met" && std::string(currentVerdict) == "met";
     }
+    for (const auto& row : rows)
+        std::printf("growth per file, %-21s %6.2f us from empty caches, %6.2f us with current\n",
+            row.name, row.empty * 1e6 / static_cast<double>(std::max<size_t>(row.files.size(), 1)),
+            row.current * 1e6 / static_cast<double>(std::max<size_t>(row.files.size(), 1)));
     const BuilderRow& tree = rows.back();
     const bool treeMet = tree.empty < TREE_SECONDS && tree.current < TREE_SECONDS;
     std::printf("tree items: %s ms from empty caches, %s ms with current caches (target: well "
@@ -182,7 +214,10 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
             / static_cast<double>(installation.FileCount()));
     std::printf("  after current caches      %s  (+%s)\n", Kib(peakCurrent).c_str(),
         Kib(peakCurrent - peakEmpty).c_str());
-    std::printf("  after %d rounds            %s\n", Rounds(), Kib(PeakKib()).c_str());
+    std::printf("  after %d rounds            %s  (%.2f KiB a file over the start)\n", Rounds(),
+        Kib(PeakKib()).c_str(),
+        static_cast<double>(PeakKib() - peakBefore)
+            / static_cast<double>(installation.FileCount()));
     std::printf("Information pane lines: %d from empty caches, %d with current caches\n", paneEmpty,
         paneCurrent);
     for (const auto& line : world.window.pane.firstLines)

@@ -28,9 +28,6 @@ namespace quenby::bench {
 
 namespace {
 
-    constexpr double EMPTY_LIMIT = 3.0; // times the raw read, from empty caches
-    constexpr double CURRENT_LIMIT = 0.5; // times the raw read, with current caches
-
     struct ReaderResult {
         double seconds = 0;
         size_t read = 0; // calls that returned true
@@ -45,6 +42,7 @@ namespace {
         ReaderResult empty;
         ReaderResult current;
         double raw = 0;
+        double floor = 0; // the date floor of the folders that hold its files
     };
 
     // Opens a cache, runs the reader over its files and writes the cache back: what a build or a
@@ -283,6 +281,16 @@ namespace {
             sections, reparsed, driveable);
     }
 
+    template <typename Rows>
+    size_t CachedFileCount(const Installation& installation, const Rows& rows)
+    {
+        size_t count = 0;
+        for (const auto& row : rows)
+            if (row.cached)
+                count += installation.Of(row.kind).size();
+        return count ? count : 1;
+    }
+
 } // namespace
 
 bool RunReaderBench(BenchWorld& world, const Installation& installation)
@@ -304,8 +312,10 @@ bool RunReaderBench(BenchWorld& world, const Installation& installation)
     // Once to bring every file into the page cache, so that no figure pays for the disk.
     for (const auto& row : rows)
         RawRead(Pointers(installation.Of(row.kind)));
-    for (auto& row : rows)
-        row.raw = RawRead(Pointers(installation.Of(row.kind)));
+    for (auto& row : rows) {
+        row.raw = BestRawRead(Pointers(installation.Of(row.kind)));
+        row.floor = BestDateFloor(FoldersOf(Pointers(installation.Of(row.kind))));
+    }
 
     // Each round builds the caches from empty and then starts with them current; every figure
     // is the best of the rounds, so that a busy machine disturbs it less. The memory figures are
@@ -343,53 +353,67 @@ bool RunReaderBench(BenchWorld& world, const Installation& installation)
                 rows[i].current = current[i];
         }
     }
-    // The raw read once more, after the passes, so that a machine that slowed down shows.
+    // Both limits once more, after the passes, so that a machine that slowed down shows.
     double rawAfter = 0;
     for (auto& row : rows) {
-        const double again = RawRead(Pointers(installation.Of(row.kind)));
+        const double again = BestRawRead(Pointers(installation.Of(row.kind)));
         rawAfter += again;
         row.raw = std::min(row.raw, again);
+        row.floor
+            = std::min(row.floor, BestDateFloor(FoldersOf(Pointers(installation.Of(row.kind)))));
     }
 
-    std::printf("\n%-26s %7s %15s %9s %10s %6s %6s %10s %6s %6s\n", "reader", "files",
-        "read ok e/c", "raw ms", "empty ms", "x raw", "<=3", "current ms", "x raw", "<=0.5");
+    std::printf(
+        "\nTargets: with current caches <= %.1f x the date floor, from empty caches <= %.1f "
+        "x the raw read\n",
+        CURRENT_FLOOR_LIMIT, EMPTY_RAW_LIMIT);
+    std::printf("%-26s %7s %11s %8s %8s %9s %6s %6s %6s %9s %6s %6s %6s\n", "reader", "files",
+        "read ok e/c", "raw ms", "floor ms", "empty ms", "x raw", "x flr", "", "current", "x raw",
+        "x flr", "");
     bool allMet = true;
-    double rawCached = 0, emptyCached = 0, currentCached = 0;
-    double rawAll = 0, emptyAll = 0, currentAll = 0;
+    double rawCached = 0, floorCached = 0, emptyCached = 0, currentCached = 0;
+    double rawAll = 0, floorAll = 0, emptyAll = 0, currentAll = 0;
+    auto printRow = [](const char* name, const std::string& files, const std::string& ok,
+                        double raw, double floor, double empty, double current, bool targets) {
+        const char* emptyVerdict = targets ? Verdict(empty, raw, EMPTY_RAW_LIMIT) : "";
+        const char* currentVerdict = targets ? Verdict(current, floor, CURRENT_FLOOR_LIMIT) : "";
+        std::printf("%-26s %7s %11s %8s %8s %9s %6s %6s %6s %9s %6s %6s %6s\n", name, files.c_str(),
+            ok.c_str(), Millis(raw).c_str(), Millis(floor).c_str(), Millis(empty).c_str(),
+            Ratio(empty, raw).c_str(), Ratio(empty, floor).c_str(), emptyVerdict,
+            Millis(current).c_str(), Ratio(current, raw).c_str(), Ratio(current, floor).c_str(),
+            currentVerdict);
+        return std::string(emptyVerdict) != "MISSED" && std::string(currentVerdict) != "MISSED";
+    };
     for (const auto& row : rows) {
         const size_t files = installation.Of(row.kind).size();
         char ok[32];
         std::snprintf(ok, sizeof ok, "%zu/%zu", row.empty.read, row.current.read);
-        const char* emptyVerdict = Verdict(row.empty.seconds, row.raw, EMPTY_LIMIT);
-        const char* currentVerdict
-            = row.cached ? Verdict(row.current.seconds, row.raw, CURRENT_LIMIT) : "n/a";
-        std::printf("%-26s %7zu %15s %9s %10s %6s %6s %10s %6s %6s\n", row.name, files, ok,
-            Millis(row.raw).c_str(), Millis(row.empty.seconds).c_str(),
-            Ratio(row.empty.seconds, row.raw).c_str(), emptyVerdict,
-            Millis(row.current.seconds).c_str(), Ratio(row.current.seconds, row.raw).c_str(),
-            currentVerdict);
-        allMet = allMet && std::string(emptyVerdict) != "MISSED"
-            && std::string(currentVerdict) != "MISSED";
+        // Only the cached readers have targets; the others are shown for comparison.
+        allMet = printRow(row.name, std::to_string(files), ok, row.raw, row.floor,
+                     row.empty.seconds, row.current.seconds, row.cached)
+            && allMet;
         if (row.cached) {
             rawCached += row.raw;
+            floorCached += row.floor;
             emptyCached += row.empty.seconds;
             currentCached += row.current.seconds;
         }
         rawAll += row.raw;
+        floorAll += row.floor;
         emptyAll += row.empty.seconds;
         currentAll += row.current.seconds;
     }
-    std::printf("%-26s %7s %15s %9s %10s %6s %6s %10s %6s %6s\n", "cached readers", "", "",
-        Millis(rawCached).c_str(), Millis(emptyCached).c_str(),
-        Ratio(emptyCached, rawCached).c_str(), Verdict(emptyCached, rawCached, EMPTY_LIMIT),
-        Millis(currentCached).c_str(), Ratio(currentCached, rawCached).c_str(),
-        Verdict(currentCached, rawCached, CURRENT_LIMIT));
-    std::printf("%-26s %7zu %15s %9s %10s %6s %6s %10s %6s\n", "all readers",
-        installation.FileCount(), "", Millis(rawAll).c_str(), Millis(emptyAll).c_str(),
-        Ratio(emptyAll, rawAll).c_str(), Verdict(emptyAll, rawAll, EMPTY_LIMIT),
-        Millis(currentAll).c_str(), Ratio(currentAll, rawAll).c_str());
+    allMet = printRow(
+                 "cached readers", "", "", rawCached, floorCached, emptyCached, currentCached, true)
+        && allMet;
+    printRow("all readers", std::to_string(installation.FileCount()), "", rawAll, floorAll,
+        emptyAll, currentAll, false);
     std::printf("raw read of every file: %s ms before the passes, %s ms after\n",
         Millis(rawBefore).c_str(), Millis(rawAfter).c_str());
+    std::printf("growth per file: %.2f us from empty caches, %.2f us with current caches "
+                "(cached readers)\n",
+        emptyCached * 1e6 / static_cast<double>(CachedFileCount(installation, rows)),
+        currentCached * 1e6 / static_cast<double>(CachedFileCount(installation, rows)));
 
     std::printf("\nMemory (peak resident set, getrusage):\n");
     std::printf("  before the passes         %s\n", Kib(peakBefore).c_str());
@@ -399,7 +423,10 @@ bool RunReaderBench(BenchWorld& world, const Installation& installation)
             / static_cast<double>(installation.FileCount()));
     std::printf("  after current caches      %s  (+%s)\n", Kib(peakCurrent).c_str(),
         Kib(peakCurrent - peakEmpty).c_str());
-    std::printf("  after %d rounds            %s\n", Rounds(), Kib(PeakKib()).c_str());
+    std::printf("  after %d rounds            %s  (%.2f KiB a file over the start)\n", Rounds(),
+        Kib(PeakKib()).c_str(),
+        static_cast<double>(PeakKib() - peakBefore)
+            / static_cast<double>(installation.FileCount()));
     std::printf("Information pane lines: %d from empty caches, %d with current caches; message "
                 "boxes %d\n",
         paneEmpty, paneCurrent, world.messages.count);
