@@ -1,7 +1,5 @@
 #include "content/stock_reader.h"
 
-#include "content/stock_text.h"
-
 #include "core/data_files.h"
 #include "core/messages.h"
 #include "core/msts_text.h"
@@ -108,11 +106,13 @@ namespace {
         };
         while (!closed()) {
             if (!reader.NextLine(line)) {
-                // The end of the file closes the value, whatever mark it waits for.
-                value += ')';
+                // The end of the file closes a bracket; a value waiting for "(" ends as it is, or
+                // the file's last ")" would stay in it.
+                if (keyword.closingMark == ')')
+                    value += ')';
                 break;
             }
-            stock_text::AppendJoined(value, line);
+            JoinQuotedTokensInPlace(value, line);
         }
         if (!value.empty() && value.front() == '(')
             value = Trim(std::string_view(value).substr(1));

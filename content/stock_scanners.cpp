@@ -1,7 +1,5 @@
 #include "content/stock_scanners.h"
 
-#include "content/stock_text.h"
-
 #include "core/messages.h"
 #include "core/msts_text.h"
 #include "core/shared_state.h"
@@ -11,6 +9,7 @@
 #include "core/user_interface.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -266,7 +265,7 @@ bool ScanSoundReferences(const std::string& root, const std::string& relativePat
                 joined += ')';
                 break;
             }
-            stock_text::AppendJoined(joined, next);
+            JoinQuotedTokensInPlace(joined, next);
         }
         // Views into the joined line: a line full of brackets must not be copied for each one.
         std::string_view value

@@ -34,27 +34,38 @@ namespace {
         return count;
     }
 
-    // JoinQuotedTokens on the text itself, so that a value gathered over many lines (or one
-    // never closed before the end of a large file) costs linear time.
-    void JoinInPlace(std::string& text, std::string_view next)
-    {
-        size_t keep = text.size();
-        if (keep >= 2 && text[keep - 1] == '+') {
-            // The simulator's own files write the plus sign after a blank as often as straight
-            // after the quote ("text" +); both continue the string.
-            size_t quote = keep - 1;
-            while (quote > 0 && (text[quote - 1] == ' ' || text[quote - 1] == '\t'))
-                --quote;
-            if (quote > 0 && text[quote - 1] == '"')
-                keep = quote;
+} // namespace
+
+void JoinQuotedTokensInPlace(std::string& text, std::string_view next)
+{
+    size_t keep = text.size();
+    if (keep >= 2 && text[keep - 1] == '+') {
+        // The simulator's own files write the plus sign after a blank as often as straight
+        // after the quote ("text" +); both continue the string.
+        size_t quote = keep - 1;
+        while (quote > 0 && (text[quote - 1] == ' ' || text[quote - 1] == '\t'))
+            --quote;
+        if (quote > 0 && text[quote - 1] == '"')
+            keep = quote;
+    }
+    if (keep >= 1 && text[keep - 1] == '"') {
+        // Published routes also put the plus sign first on the next line (+ "more").
+        size_t quote = 0;
+        if (!next.empty() && next.front() == '+') {
+            quote = 1;
+            while (quote < next.size() && (next[quote] == ' ' || next[quote] == '\t'))
+                ++quote;
         }
-        if (keep >= 1 && text[keep - 1] == '"' && !next.empty() && next.front() == '"') {
+        if (quote < next.size() && next[quote] == '"') {
             text.resize(keep - 1);
-            text.append(next.substr(1));
-        } else {
-            text.append(next);
+            text.append(next.substr(quote + 1));
+            return;
         }
     }
+    text.append(next);
+}
+
+namespace {
 
     // A part of a time: one or more decimal digits, nothing else.
     bool ReadTimePart(std::string_view part, int limit, int& value)
@@ -178,7 +189,7 @@ std::string MstsTextReader::BracketedValue(std::string rest)
             text += ')';
             break;
         }
-        JoinInPlace(text, m_scratch);
+        JoinQuotedTokensInPlace(text, m_scratch);
     }
     if (text.size() < 2)
         return {};
@@ -220,7 +231,7 @@ std::string StripQuotes(std::string_view text)
 std::string JoinQuotedTokens(std::string_view first, std::string_view second)
 {
     std::string text(first);
-    JoinInPlace(text, second);
+    JoinQuotedTokensInPlace(text, second);
     return text;
 }
 

@@ -52,9 +52,13 @@ std::string LeadingTokenValue(std::string_view rest, bool keepLeadingBlanks = fa
 
 // A text of at least 2 characters that begins and ends with a double quote loses both.
 std::string StripQuotes(std::string_view text);
-// Joins a continuation line to a value: two quoted strings (the first may end with "+") become
-// one; anything else is glued on directly, with nothing between.
+// Joins a continuation line to a value: two quoted strings become one, whether the plus sign
+// ends the first line, begins the second or is left out; anything else is glued on directly, with
+// nothing between.
 std::string JoinQuotedTokens(std::string_view first, std::string_view second);
+// JoinQuotedTokens on the text itself: a value gathered over many lines (or one never closed
+// before the end of a large file) then costs linear time.
+void JoinQuotedTokensInPlace(std::string& text, std::string_view next);
 // Every run of backslashes becomes one.
 std::string CollapseDoubleBackslashes(std::string_view path);
 // Every "/" becomes "\".

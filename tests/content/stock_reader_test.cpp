@@ -11,6 +11,11 @@ namespace {
 
     constexpr int32_t P(uint32_t bits) { return static_cast<int32_t>(bits); }
 
+    struct TextCase {
+        const char* body;
+        const char* description;
+    };
+
     class StockReaderTest : public StockTree {
     protected:
         bool Read(const std::string& root, const std::string& stockId, StockInfo& info)
@@ -123,6 +128,12 @@ Engine ( Dash9
         { "engine opener without parenthesis at the end", "Engine Box", 0, "CASES\\Box.wag", "Box",
             "", 0 },
         { "name open at the end", "Name ( \"Unfinished", 0, "\"Unfinished", "", "", 0 },
+        // A block opener waits for "(", so the file's last ")" is all it meets: that one is
+        // dropped, and the end of the file adds none.
+        { "engine opener meeting the last parenthesis", "Comment (\nEngine rebuilt in 1999\n)",
+            P(PTYPE_ENGINE_NAME_DIFFERS), "CASES\\Box.wag", "rebuilt in 1999", "", 0 },
+        { "wagon opener meeting the last parenthesis", "Comment (\nWagon Crate\n)",
+            P(PTYPE_NAME_DIFFERS), "Crate", "", "", 0 },
     };
 
     TEST_F(StockReaderTest, KeywordTableAndValueForms)
@@ -152,6 +163,23 @@ Engine ( Dash9
         EXPECT_EQ(info.Description, longText);
         // The 255-character piece boundary put "Name" at the start of a line of its own.
         EXPECT_EQ(info.Name, "wrong )");
+    }
+
+    TEST_F(StockReaderTest, DescriptionsContinueWherePlusSignStands)
+    {
+        const TextCase cases[] = {
+            { "Description ( \"one, \"+\n\"two\" )", "one, two" },
+            { "Description ( \"one, \" +\n\"two\" )", "one, two" },
+            { "Description ( \"one, \"\n+ \"two\" )", "one, two" },
+            { "Description ( one\n+ two )", "one+ two" },
+        };
+        for (const TextCase& c : cases) {
+            WriteMsts("C:\\MSTS\\TRAINS\\TRAINSET\\CASES\\Box.wag", c.body);
+            StockInfo info;
+            info.ForceRead = true;
+            ASSERT_TRUE(Read(MstsFolder, "CASES\\Box.wag", info));
+            EXPECT_EQ(info.Description, c.description) << c.body;
+        }
     }
 
     TEST_F(StockReaderTest, CurrentCacheEntryIsUsedWithoutParsing)

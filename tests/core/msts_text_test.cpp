@@ -47,6 +47,12 @@ namespace {
             // The plus sign after a blank, as the simulator's files often write it.
             { "( \"First part, \" +", "\"second\" )", "( \"First part, second\" )" },
             { "( \"a\" \t +", "b )", "( \"a\" \t +b )" },
+            // The plus sign first on the next line, as published routes write it.
+            { "( \"at the station.\\n\"", "+ \"For details\" )",
+                "( \"at the station.\\nFor details\" )" },
+            { "( \"a\"", "+\"b\" )", "( \"ab\" )" },
+            { "( a", "+ \"b\" )", "( a+ \"b\" )" },
+            { "( \"a\"", "+ b )", "( \"a\"+ b )" },
             { "( Unquoted", "continuation )", "( Unquotedcontinuation )" },
             { "( \"a\"+", "b )", "( \"a\"+b )" },
             { "( x+", "\"b\" )", "( x+\"b\" )" },
@@ -269,6 +275,9 @@ namespace {
             { "a description over two lines joined by the plus sign",
                 "Description ( \"First part, \"+\n\t\"second part\" )\n",
                 { "Description=First part, second part" } },
+            { "a description continued by a line that begins with the plus sign",
+                "Description ( \"at the station.\\n\"\n\t+ \"For details, ask.\" )\n",
+                { "Description=at the station.\\nFor details, ask." } },
             { "the value on the line after the keyword",
                 "Name\n( \"Next Line\" )\nWagon\n( w 1 )\n", { "Name=Next Line", "Wagon=" } },
             { "a value open at the end of the file is closed", "Name ( \"never closed\n more",
