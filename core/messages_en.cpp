@@ -312,6 +312,18 @@ namespace {
         { "MOVETHING_ERROR13",
             "\r"
             "Program Error: Attempting move to the same file" },
+        { "MOVETHING_ERROR14",
+            "\r"
+            "The MSTS folder or the Quenby Storage Folder is not an existing full path" },
+        { "MOVETHING_ERROR15",
+            "\r"
+            "The path lies outside the MSTS folder and the Quenby Storage Folder" },
+        { "MOVETHING_ERROR16",
+            "\r"
+            "Two files there have names that differ only in letter case" },
+        { "MOVETHING_ERROR17",
+            "\r"
+            "Unable to move a symbolic link" },
         { "MOVETHING_ERROR2",
             "\r"
             "From Path: '" },

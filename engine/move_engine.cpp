@@ -1,0 +1,645 @@
+#include "engine/move_engine.h"
+
+#include "core/file_helpers.h"
+#include "core/messages.h"
+#include "core/program_identity.h"
+#include "core/scripted_ui.h"
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "core/user_interface.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+namespace quenby {
+
+namespace {
+
+    DuplicateFileQuestion* g_question = nullptr;
+
+    TextPane* InformationPane()
+    {
+        MainWindowHost* window = Ui().mainWindow;
+        return window ? window->InformationPane() : nullptr;
+    }
+
+    void ReportMoveError(const std::string& text)
+    {
+        AddReportEntry(
+            REPORT_LEVEL_ERROR, nullptr, Msg("MOVETHING_ERROR1") + text, InformationPane());
+        MoveErrors = true;
+    }
+
+    std::string ErrorNumberText(int error) { return " : [" + FormatIntegerText(error) + "]"; }
+
+    std::string FromText(const std::string& source)
+    {
+        return Msg("MOVETHING_ERROR2") + source + "'";
+    }
+
+    std::string FromToText(const std::string& source, const std::string& destination)
+    {
+        return FromText(source) + Msg("MOVETHING_ERROR3") + destination + "'";
+    }
+
+    void ShowStatusPath(const char* key, const std::string& path)
+    {
+        SetStatusDetail(Msg(key) + " '" + path + "'");
+    }
+
+    void TraceEntry(const std::string& text)
+    {
+        if (TraceLogIsActive())
+            AddReportEntry(REPORT_LEVEL_REPORT, nullptr, text, InformationPane());
+    }
+
+    // Duplicates compare write times as the simulator's file system stamps them.
+    bool SameStamp(int64_t a, int64_t b)
+    {
+        const auto step = [](int64_t t) { return t >= 0 ? t / 2 : (t - 1) / 2; };
+        return step(a) == step(b);
+    }
+
+    void RaiseMovedFlags(const std::string& source)
+    {
+        if (EndsWithText(source, ".con"))
+            ConsistsMoved = true;
+        if (EndsWithText(source, ".wag") || EndsWithText(source, ".eng"))
+            StockMoved = true;
+        if (EndsWithText(source, ".pat"))
+            PathsMoved = true;
+    }
+
+    // --- Paths the engine accepts ----------------------------------------------------------------
+
+    bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+    // "X:" followed by parts that are neither empty nor "." nor "..", and hold no ":" (a second
+    // drive) nor a character the simulator's platform refuses in a name.
+    bool IsPlainAbsolutePath(const std::string& path)
+    {
+        if (path.size() < 2 || !IsDriveLetter(path[0]) || path[1] != ':')
+            return false;
+        if (path.size() == 2)
+            return true;
+        if (path[2] != '\\')
+            return false;
+        const std::vector<std::string> parts = SplitText(path.substr(3), '\\');
+        if (parts.empty())
+            return false;
+        for (const std::string& part : parts) {
+            if (part.empty() || part == "." || part == "..")
+                return false;
+            if (part.find_first_of(":*?\"<>|/") != std::string::npos)
+                return false;
+        }
+        return true;
+    }
+
+    bool IsAtOrBelow(const std::string& path, const std::string& root)
+    {
+        if (root.empty() || path.size() < root.size())
+            return false;
+        if (!SameText(std::string_view(path).substr(0, root.size()), root))
+            return false;
+        return path.size() == root.size() || path[root.size()] == '\\';
+    }
+
+    bool RootUsable(const std::string& root)
+    {
+        return !root.empty() && root.back() != '\\' && IsPlainAbsolutePath(root) && root.size() > 2
+            && FolderExists(root);
+    }
+
+    bool WithinRoots(const std::string& path, const MoveRoots& roots)
+    {
+        return IsPlainAbsolutePath(path)
+            && (IsAtOrBelow(path, roots.first) || IsAtOrBelow(path, roots.second));
+    }
+
+    // --- Renames ---------------------------------------------------------------------------------
+
+    enum class RenameOutcome { Ok, DestinationExists, Failed };
+
+    RenameOutcome RenameWaiting(const std::string& source, const std::string& destination)
+    {
+        int waits = 0;
+        for (;;) {
+            const RenameResult result = RenameNoReplace(source, destination);
+            if (result == RenameResult::Ok)
+                return RenameOutcome::Ok;
+            if (result == RenameResult::DestinationExists)
+                return RenameOutcome::DestinationExists;
+            if (result != RenameResult::AccessDenied) {
+                ReportMoveError(Msg("MOVETHING_ERROR7") + ErrorNumberText(LastErrorCode())
+                    + FromToText(source, destination));
+                return RenameOutcome::Failed;
+            }
+            SleepMilliseconds(1000);
+            ++waits;
+            SetStatusDetail(
+                "Waiting (" + FormatIntegerText(waits) + ") for file access: " + destination);
+            RefreshStatusBar();
+            if (waits < 10)
+                continue;
+            const int answer
+                = ShowMessage(Msg("MOVETHING_ERROR4") + FromToText(source, destination),
+                    MessageIcon::Question, MessageButtons::YesNo);
+            if (answer != IDYES) {
+                MoveErrors = true;
+                return RenameOutcome::Failed;
+            }
+            waits = 0;
+        }
+    }
+
+    // --- Copies ----------------------------------------------------------------------------------
+
+    enum class CopyOutcome { Ok, DestinationExists, Failed };
+
+    void ShowCopyError(const std::string& source, const std::string& destination)
+    {
+        ShowError(Msg("COPY_ERROR") + Msg("GENERAL_NOT_FOUND3") + source + "'"
+            + Msg("GENERAL_NOT_FOUND3") + destination + "'");
+    }
+
+    CopyOutcome CopyKeepingTimes(
+        const std::string& source, const std::string& destination, bool replace)
+    {
+        if (SameText(source, destination) || SameFile(source, destination)) {
+            ShowCopyError(source, destination);
+            return CopyOutcome::Failed;
+        }
+        if (!replace && PathExists(destination))
+            return CopyOutcome::DestinationExists;
+        const std::optional<FileTimes> times = GetFileTimes(source);
+        std::string bytes;
+        bool ok = times && ReadWholeFile(source, bytes) && WriteFileAtomic(destination, bytes)
+            && SetFileTimes(destination, *times);
+        if (!ok) {
+            ShowCopyError(source, destination);
+            return CopyOutcome::Failed;
+        }
+        return CopyOutcome::Ok;
+    }
+
+    // --- The file and folder cases ---------------------------------------------------------------
+
+    std::optional<DuplicateChoice> Decide(const std::string& source, const std::string& target,
+        int differ, const FindEntry& sourceEntry, const FindEntry& targetEntry)
+    {
+        MoveChoice.Source = source;
+        MoveChoice.Destination = target;
+        if (MoveChoice.Choice == MOVE_REPLACE_ALL)
+            return DuplicateChoice::Replace;
+        if (MoveChoice.Choice == MOVE_KEEP_ALL)
+            return DuplicateChoice::Keep;
+        DuplicateFile file;
+        file.source = source;
+        file.destination = target;
+        file.filesDiffer = differ;
+        file.sourceSize = sourceEntry.size;
+        file.destinationSize = targetEntry.size;
+        file.sourceWriteTime = sourceEntry.writeTime;
+        file.destinationWriteTime = targetEntry.writeTime;
+        switch (CurrentDuplicateFileQuestion().Ask(file)) {
+        case DuplicateChoice::ReplaceAll:
+            MoveChoice.Choice = MOVE_REPLACE_ALL;
+            return DuplicateChoice::Replace;
+        case DuplicateChoice::Replace:
+            return DuplicateChoice::Replace;
+        case DuplicateChoice::KeepAll:
+            MoveChoice.Choice = MOVE_KEEP_ALL;
+            return DuplicateChoice::Keep;
+        case DuplicateChoice::Keep:
+            return DuplicateChoice::Keep;
+        case DuplicateChoice::Cancel:
+            break;
+        }
+        return std::nullopt;
+    }
+
+    bool DeleteSource(const std::string& source, const char* errorKey)
+    {
+        if (DeleteFileAt(source))
+            return true;
+        ReportMoveError(Msg(errorKey) + ErrorNumberText(LastErrorCode()) + FromText(source));
+        return false;
+    }
+
+    // A target that exists: identical files cost the source, differing ones are the user's call.
+    bool MoveOntoExisting(const std::string& source, const std::string& target, int mode)
+    {
+        const std::optional<FindEntry> targetEntry = GetEntry(target);
+        const std::optional<FindEntry> sourceEntry = GetEntry(source);
+        if (!sourceEntry) {
+            ReportMoveError(
+                Msg("MOVETHING_ERROR11") + ErrorNumberText(LastErrorCode()) + FromText(source));
+            return false;
+        }
+        if (!targetEntry || targetEntry->isFolder || targetEntry->isSymlink) {
+            // Not a file that could be compared or replaced.
+            ReportMoveError(
+                Msg("MOVETHING_ERROR7") + ErrorNumberText(EEXIST) + FromToText(source, target));
+            return false;
+        }
+        // Two names of one file would otherwise be "identical", and the only copy deleted.
+        if (SameFile(source, target)) {
+            ReportMoveError(Msg("MOVETHING_ERROR13") + FromToText(source, target));
+            return false;
+        }
+        const int differ = FilesDiffer(source, target);
+        if (differ == 0 && SameStamp(sourceEntry->writeTime, targetEntry->writeTime)) {
+            ShowStatusPath("STATUS_TEXT_DELETING_FILE", source);
+            return DeleteSource(source, "MOVETHING_ERROR10");
+        }
+        const std::optional<DuplicateChoice> choice
+            = Decide(source, target, differ, *sourceEntry, *targetEntry);
+        if (!choice)
+            return false;
+        if (*choice == DuplicateChoice::Keep) {
+            ShowStatusPath("STATUS_TEXT_MOVING_DELETING_FILE", source);
+            return DeleteSource(source, "MOVETHING_ERROR8");
+        }
+        ShowStatusPath("STATUS_TEXT_DELETING_MOVING_FILE", target);
+        if (mode == MOVE_MODE_COPY) {
+            // The existing file gives way only to a complete copy.
+            if (CopyKeepingTimes(source, target, true) != CopyOutcome::Ok)
+                return false;
+            return DeleteSource(source, "MOVETHING_ERROR8");
+        }
+        bool result = true;
+        if (!DeleteFileAt(target)) {
+            ReportMoveError(
+                Msg("MOVETHING_ERROR9") + ErrorNumberText(LastErrorCode()) + FromText(source));
+            result = false;
+        }
+        switch (RenameWaiting(source, target)) {
+        case RenameOutcome::Ok:
+            return result;
+        case RenameOutcome::DestinationExists:
+            ReportMoveError(
+                Msg("MOVETHING_ERROR7") + ErrorNumberText(EEXIST) + FromToText(source, target));
+            return false;
+        case RenameOutcome::Failed:
+            break;
+        }
+        return false;
+    }
+
+    bool MoveFile(const std::string& source, const std::string& target, int mode)
+    {
+        // A target that appears between the look and the rename goes back to the duplicate rules;
+        // the bound only stops a file system that keeps contradicting itself.
+        for (int round = 0; round < 3; ++round) {
+            const ResolvedPath resolved = ResolvePath(target);
+            if (resolved.status == ResolveStatus::Ambiguous) {
+                ReportMoveError(Msg("MOVETHING_ERROR16") + FromToText(source, target));
+                return false;
+            }
+            if (resolved.exists)
+                return MoveOntoExisting(source, target, mode);
+            const std::string folder = ExtractFileDir(target);
+            if (!FolderExists(folder))
+                CreateFolders(folder); // a failure shows in the move that follows
+            ShowStatusPath("STATUS_TEXT_MOVING_FILE_TO", target);
+            if (mode == MOVE_MODE_RENAME) {
+                switch (RenameWaiting(source, target)) {
+                case RenameOutcome::Ok:
+                    return true;
+                case RenameOutcome::DestinationExists:
+                    continue;
+                case RenameOutcome::Failed:
+                    return false;
+                }
+            }
+            switch (CopyKeepingTimes(source, target, false)) {
+            case CopyOutcome::Ok:
+                return DeleteSource(source, "MOVETHING_ERROR8");
+            case CopyOutcome::DestinationExists:
+                continue;
+            case CopyOutcome::Failed:
+                return false;
+            }
+        }
+        ReportMoveError(
+            Msg("MOVETHING_ERROR7") + ErrorNumberText(EEXIST) + FromToText(source, target));
+        return false;
+    }
+
+    bool MoveFolder(
+        const std::string& source, const std::string& target, int mode, const MoveRoots& roots)
+    {
+        bool result = true;
+        const std::vector<FindEntry> entries = FindEntries(source, "*");
+        // Names that differ only in case would be one name on the simulator's side: which of the
+        // files is meant cannot be told, so none of them moves.
+        std::vector<std::string> sorted;
+        sorted.reserve(entries.size());
+        for (const FindEntry& entry : entries)
+            sorted.push_back(entry.name);
+        std::sort(sorted.begin(), sorted.end(),
+            [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+        std::vector<std::string> clashes;
+        for (size_t i = 1; i < sorted.size(); ++i)
+            if (SameText(sorted[i - 1], sorted[i])
+                && (clashes.empty() || !SameText(clashes.back(), sorted[i])))
+                clashes.push_back(sorted[i]);
+        const auto clashing = [&](const std::string& name) {
+            return std::binary_search(clashes.begin(), clashes.end(), name,
+                [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+        };
+        for (const FindEntry& entry : entries) {
+            const std::string from = source + "\\" + entry.name;
+            TraceEntry("Move Found: '" + from + "'");
+            if (clashing(entry.name)) {
+                ReportMoveError(Msg("MOVETHING_ERROR16") + FromText(from));
+                result = false;
+                continue;
+            }
+            if (!MoveThing(from, target + "\\" + entry.name, mode, roots))
+                result = false;
+        }
+        if (!StartupFolder.empty())
+            SetCurrentFolder(StartupFolder);
+        TraceEntry("Move RemoveDir: '" + source + "'");
+        if (!RemoveEmptyFolder(source) && TraceLogIsActive())
+            AddReportEntry(REPORT_LEVEL_ERROR, nullptr,
+                Msg("MOVETHING_ERROR1") + Msg("MOVETHING_ERROR6") + ErrorNumberText(LastErrorCode())
+                    + FromText(source),
+                InformationPane());
+        return result;
+    }
+
+    // A link is moved as itself, never entered; across drives it cannot be, so it stays.
+    bool MoveLink(const std::string& source, const std::string& target, int mode)
+    {
+        if (mode == MOVE_MODE_COPY) {
+            ReportMoveError(Msg("MOVETHING_ERROR17") + FromToText(source, target));
+            return false;
+        }
+        const std::string folder = ExtractFileDir(target);
+        if (!FolderExists(folder))
+            CreateFolders(folder);
+        ShowStatusPath("STATUS_TEXT_MOVING_FILE_TO", target);
+        switch (RenameWaiting(source, target)) {
+        case RenameOutcome::Ok:
+            return true;
+        case RenameOutcome::DestinationExists:
+            ReportMoveError(Msg("MOVETHING_ERROR17") + FromToText(source, target));
+            return false;
+        case RenameOutcome::Failed:
+            break;
+        }
+        return false;
+    }
+
+    class UnansweredQuestion : public DuplicateFileQuestion {
+    public:
+        DuplicateChoice Ask(const DuplicateFile&) override { return DuplicateChoice::Cancel; }
+    };
+
+    // Scripted mode: the question is a box of the script, Yes for Replace, No for Keep, Retry for
+    // Replace All, Ignore for Keep All; anything else closes it.
+    class ScriptedQuestion : public DuplicateFileQuestion {
+    public:
+        explicit ScriptedQuestion(MessageBoxService& box)
+            : m_box(box)
+        {
+        }
+        DuplicateChoice Ask(const DuplicateFile& file) override
+        {
+            const ConfirmFileMoveTexts t = BuildConfirmFileMoveTexts(file);
+            std::string text = t.label1 + "\r" + t.label2 + "\r" + t.label3A + "\r" + t.label4A
+                + "\r" + t.label5 + "\r" + t.label3B + "\r" + t.label4B;
+            if (!t.label6.empty())
+                text += "\r" + t.label6;
+            switch (
+                m_box.Show(t.caption, text, MessageIcon::Question, MessageButtons::YesNoCancel)) {
+            case IDYES:
+                return DuplicateChoice::Replace;
+            case IDNO:
+                return DuplicateChoice::Keep;
+            case IDRETRY:
+                return DuplicateChoice::ReplaceAll;
+            case IDIGNORE:
+                return DuplicateChoice::KeepAll;
+            default:
+                return DuplicateChoice::Cancel;
+            }
+        }
+
+    private:
+        MessageBoxService& m_box;
+    };
+
+} // namespace
+
+void SetDuplicateFileQuestion(DuplicateFileQuestion* question) { g_question = question; }
+
+DuplicateFileQuestion& CurrentDuplicateFileQuestion()
+{
+    if (g_question)
+        return *g_question;
+    if (MessageBoxService* scripted = ScriptedMessagesFromEnvironment()) {
+        static ScriptedQuestion question(*scripted);
+        return question;
+    }
+    static UnansweredQuestion nobody;
+    return nobody;
+}
+
+std::string FormatConfirmDate(int64_t secondsSinceEpoch)
+{
+    static const char* const months[]
+        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    const std::tm t = LocalTime(secondsSinceEpoch);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%s/%04d %02d:%02d:%02d", t.tm_mday,
+        months[std::clamp(t.tm_mon, 0, 11)], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
+}
+
+ConfirmFileMoveTexts BuildConfirmFileMoveTexts(const DuplicateFile& file)
+{
+    ConfirmFileMoveTexts t;
+    t.caption = ProductNameText + " - Confirm File Move";
+    t.label1 = Msg("CONFIRM_FILE_MOVE1A") + file.destination + Msg("CONFIRM_FILE_MOVE1C");
+    t.replaceIsDefault = file.sourceWriteTime > file.destinationWriteTime;
+    t.label2 = Msg(t.replaceIsDefault ? "CONFIRM_FILE_MOVE2A" : "CONFIRM_FILE_MOVE2B");
+    t.label5 = Msg(t.replaceIsDefault ? "CONFIRM_FILE_MOVE5A" : "CONFIRM_FILE_MOVE5B");
+    const std::string size = Msg("CONFIRM_FILE_MOVE3") + " ";
+    const std::string date = Msg("CONFIRM_FILE_MOVE4") + " ";
+    t.label3A = size + FormatFileSize(static_cast<long long>(file.destinationSize));
+    t.label4A = date + FormatConfirmDate(file.destinationWriteTime);
+    t.label3B = size + FormatFileSize(static_cast<long long>(file.sourceSize));
+    t.label4B = date + FormatConfirmDate(file.sourceWriteTime);
+    if (file.filesDiffer == 0)
+        t.label6 = Msg("CONFIRM_FILE_MOVE6");
+    return t;
+}
+
+MoveRoots DefaultMoveRoots() { return { MstsFolder, StoreFolder }; }
+
+bool MoveThing(const std::string& source, const std::string& destination, int mode)
+{
+    return MoveThing(source, destination, mode, DefaultMoveRoots());
+}
+
+bool MoveThing(
+    const std::string& source, const std::string& destination, int mode, const MoveRoots& roots)
+{
+    ProcessMessagesIfBusy();
+    TraceEntry("Move Entry: '" + source + "'");
+    if (mode != MOVE_MODE_RENAME && mode != MOVE_MODE_COPY) {
+        ReportMoveError(Msg("MOVETHING_ERROR12") + " : [" + FormatIntegerText(mode) + "]"
+            + FromToText(source, destination));
+        return false;
+    }
+    if (!RootUsable(roots.first) || !RootUsable(roots.second)) {
+        ReportMoveError(Msg("MOVETHING_ERROR14") + FromToText(source, destination));
+        return false;
+    }
+    if (!WithinRoots(source, roots) || !WithinRoots(destination, roots)) {
+        ReportMoveError(Msg("MOVETHING_ERROR15") + FromToText(source, destination));
+        return false;
+    }
+    const ResolvedPath resolved = ResolvePath(source);
+    if (resolved.status == ResolveStatus::Ambiguous) {
+        ReportMoveError(Msg("MOVETHING_ERROR16") + FromText(source));
+        return false;
+    }
+    const std::optional<FindEntry> entry = GetEntry(source);
+    if (!entry) {
+        ReportMoveError(
+            Msg("MOVETHING_ERROR11") + ErrorNumberText(LastErrorCode()) + FromText(source));
+        return false;
+    }
+    std::string target = destination;
+    if (!entry->isFolder || entry->isSymlink) {
+        // The moved file keeps the name it has on disk: only its letter case may differ.
+        if (!SameText(ExtractFileName(destination), entry->name)) {
+            ReportMoveError(Msg("MOVETHING_ERROR11") + ErrorNumberText(ENOENT) + FromText(source));
+            return false;
+        }
+        target = ExtractFileDir(destination) + "\\" + entry->name;
+    }
+    if (SameText(source, target) || IsAtOrBelow(target, source)) {
+        ReportMoveError(Msg("MOVETHING_ERROR13") + FromToText(source, target));
+        return false;
+    }
+    bool result = true;
+    if (entry->isReadOnly && !entry->isSymlink && !SetReadOnly(source, false))
+        ReportMoveError(
+            Msg("MOVETHING_ERROR5") + ErrorNumberText(LastErrorCode()) + FromText(source));
+    if (entry->isSymlink) {
+        result = MoveLink(source, target, mode);
+    } else if (entry->isFolder) {
+        result = MoveFolder(source, target, mode, roots);
+    } else {
+        result = MoveFile(source, target, mode);
+        RaiseMovedFlags(source);
+    }
+    RefreshStatusBar();
+    return result;
+}
+
+bool RenameWithRetry(const std::string& source, const std::string& destination)
+{
+    switch (RenameWaiting(source, destination)) {
+    case RenameOutcome::Ok:
+        return true;
+    case RenameOutcome::DestinationExists:
+        ReportMoveError(
+            Msg("MOVETHING_ERROR7") + ErrorNumberText(EEXIST) + FromToText(source, destination));
+        return false;
+    case RenameOutcome::Failed:
+        break;
+    }
+    return false;
+}
+
+bool CopyFileKeepTimes(const std::string& source, const std::string& destination)
+{
+    return CopyKeepingTimes(source, destination, true) == CopyOutcome::Ok;
+}
+
+int FilesDiffer(const std::string& a, const std::string& b)
+{
+    FILE* fa = OpenFile(a, "rb");
+    FILE* fb = fa ? OpenFile(b, "rb") : nullptr;
+    int result = 1;
+    if (fa && fb) {
+        const auto length = [](FILE* f) {
+            if (std::fseek(f, 0, SEEK_END) != 0)
+                return -1LL;
+            const long long size = ftello(f);
+            std::rewind(f);
+            return size;
+        };
+        const long long la = length(fa);
+        if (la >= 0 && la == length(fb)) {
+            std::vector<char> ba(16384), bb(16384);
+            for (;;) {
+                const size_t na = std::fread(ba.data(), 1, ba.size(), fa);
+                const size_t nb = std::fread(bb.data(), 1, bb.size(), fb);
+                // A read error is never taken for the end of an equal file.
+                if (std::ferror(fa) || std::ferror(fb) || na != nb
+                    || !std::equal(ba.begin(), ba.begin() + static_cast<long>(na), bb.begin()))
+                    break;
+                if (na == 0) {
+                    result = 0;
+                    break;
+                }
+            }
+        }
+    }
+    if (fa)
+        std::fclose(fa);
+    if (fb)
+        std::fclose(fb);
+    return result;
+}
+
+bool CheckFileAttributes(const std::string& folder)
+{
+    bool result = true;
+    const auto test = [&](const std::string& name, bool readOnly, bool hidden, bool isFolder) {
+        const int attributes = (readOnly ? 1 : 0) | (hidden ? 2 : 0) | (isFolder ? 16 : 0);
+        if ((attributes & 0x0F) == 0)
+            return;
+        AddReportEntry(REPORT_LEVEL_ERROR, nullptr,
+            Msg("CHECKATTR_ERROR1") + Msg("CHECKATTR_ERROR2") + folder + "\\" + name
+                + "' Attr. Code '" + FormatIntegerText(attributes) + "'",
+            InformationPane());
+        result = false;
+    };
+    // The folder's own attributes and its parent's, as its "." and ".." entries carry them.
+    SetStatusDetail(Msg("STATUS_TEXT_CHECKING") + " " + folder + "\\.");
+    if (const std::optional<FindEntry> self = GetEntry(folder))
+        test(".", self->isReadOnly, false, true);
+    SetStatusDetail(Msg("STATUS_TEXT_CHECKING") + " " + folder + "\\..");
+    if (const std::optional<FindEntry> parent = GetEntry(ExtractFileDir(folder)))
+        test("..", parent->isReadOnly, false, true);
+    for (const FindEntry& entry : FindEntries(folder, "*", EntryDetail::Full)) {
+        SetStatusDetail(Msg("STATUS_TEXT_CHECKING") + " " + folder + "\\" + entry.name);
+        if (entry.isFolder && !entry.isSymlink) {
+            if (!CheckFileAttributes(folder + "\\" + entry.name))
+                result = false;
+            continue;
+        }
+        test(entry.name, entry.isReadOnly, entry.isHidden, false);
+    }
+    return result;
+}
+
+std::string FormatIntegerText(long long value) { return std::to_string(value); }
+
+} // namespace quenby
