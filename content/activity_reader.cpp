@@ -1,6 +1,7 @@
 #include "content/activity_reader.h"
 
-#include "content/consist_reader.h"
+#include "content/activity_file.h"
+#include "content/consist_file.h"
 #include "content/route_readers.h"
 #include "core/data_files.h"
 #include "core/messages.h"
@@ -48,95 +49,8 @@ namespace {
         return ExtractFileName(service);
     }
 
-    struct ParseLists {
-        StringList services; // file order, duplicates kept
-        StringList stock;
-        StringList* callerServices = nullptr;
-        StringList* callerStock = nullptr;
-
-        void AddService(const std::string& service)
-        {
-            services.Add(service);
-            if (callerServices)
-                callerServices->Add(service);
-        }
-        void AddStock(const std::string& stockId)
-        {
-            stock.Add(stockId);
-            if (callerStock)
-                callerStock->Add(stockId);
-        }
-    };
-
-    // The keywords are tested in a fixed order, and two of them can only match the same line
-    // when they begin with the same letter: so only those of the line's first letter are tried,
-    // in that order. Most lines of an activity begin with none of them.
-    void ParseActivity(MstsTextReader& reader, ActivityInfo& info, const std::string& routeFolder,
-        ParseLists& lists)
-    {
-        const std::string prefix = ServicesPrefix(routeFolder);
-        std::string line;
-        std::string rest;
-        while (reader.NextLine(line)) {
-            if (line.empty())
-                continue;
-            switch (line[0] | 0x20) {
-            case 'n':
-                if (info.Name.empty() && MatchKeyword(line, "Name", rest))
-                    info.Name = StripQuotes(reader.BracketedValue(rest));
-                break;
-            case 'd':
-                if (info.Description.empty() && MatchKeyword(line, "Description", rest))
-                    info.Description = StripQuotes(reader.BracketedValue(rest));
-                else if (MatchKeyword(line, "Difficulty", rest))
-                    info.Difficulty = StrToIntDef(reader.BracketedValue(rest), 0);
-                else if (MatchKeyword(line, "Duration", rest))
-                    info.Duration = ParseTimeText(reader.BracketedValue(rest));
-                break;
-            case 'r':
-                if (MatchKeyword(line, "RouteID", rest))
-                    info.RouteID = StripQuotes(reader.BracketedValue(rest));
-                break;
-            case 'b':
-                if (MatchKeyword(line, "Briefing", rest))
-                    info.Briefing = StripQuotes(reader.BracketedValue(rest));
-                break;
-            case 'p':
-                if (MatchKeyword(line, "Player_Service_Definition", rest))
-                    info.PlayerSrv = prefix + LeadingTokenValue(rest, true) + ".srv";
-                else if (MatchKeyword(line, "PathID", rest))
-                    info.PathID = LeadingTokenValue(rest, true) + ".pat";
-                break;
-            case 's':
-                if (MatchKeyword(line, "Service_Definition", rest))
-                    lists.AddService(prefix + LeadingTokenValue(rest) + ".srv");
-                else if (MatchKeyword(line, "StartTime", rest))
-                    info.StartTime = ParseTimeText(reader.BracketedValue(rest));
-                else if (MatchKeyword(line, "Season", rest))
-                    info.Season = StrToIntDef(LeadingTokenValue(rest), 0);
-                break;
-            case 't':
-                if (MatchKeyword(line, "Traffic_Definition", rest))
-                    info.Traffic = LeadingTokenValue(rest);
-                break;
-            case 'e':
-                if (MatchKeyword(line, "EngineData", rest))
-                    lists.AddStock(GetStockIdFromData(reader.BracketedValue(rest), true));
-                break;
-            case 'w':
-                if (MatchKeyword(line, "WagonData", rest))
-                    lists.AddStock(GetStockIdFromData(reader.BracketedValue(rest), false));
-                else if (MatchKeyword(line, "Weather", rest))
-                    info.Weather = StrToIntDef(LeadingTokenValue(rest), 0);
-                break;
-            default:
-                break;
-            }
-        }
-    }
-
     void WriteSection(IniFile& ini, const std::string& section, const ActivityInfo& info,
-        const std::string& routeFolder, const ParseLists& lists, int32_t age)
+        const std::string& routeFolder, const ActivityFileLists& lists, int32_t age)
     {
         if (ini.SectionExists(section))
             ini.EraseSection(section);
@@ -154,14 +68,14 @@ namespace {
             StringList once;
             once.SetSorted(true);
             once.SetDuplicates(StringList::Duplicates::Ignore);
-            for (const std::string& service : lists.services)
+            for (const std::string& service : lists.Services)
                 once.Add(service);
             ini.WriteInteger(section, "SvcCount", once.Count());
             for (int i = 0; i < once.Count(); ++i)
                 ini.WriteString(section, "Svc" + IntToStr(i), ServiceCacheName(once[i], prefix));
             once.Clear();
-            for (const std::string& stockId : lists.stock)
-                once.Add(stockId);
+            for (const StockReference& loose : lists.Stock)
+                once.Add(loose.StockId);
             ini.WriteInteger(section, "StkCount", once.Count());
             for (int i = 0; i < once.Count(); ++i)
                 ini.WriteString(section, "Stk" + IntToStr(i), once[i]);
@@ -313,11 +227,18 @@ bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInf
     if (info.ForceParse || stale) {
         MstsTextReader reader;
         if (reader.OpenPath(path)) {
-            ParseLists lists;
-            lists.callerServices = services;
-            lists.callerStock = stock;
-            ParseActivity(reader, info, routeFolder, lists);
-            info.LooseStock = !lists.stock.Empty();
+            ActivityFileLists lists;
+            ParseActivityFile(reader, routeFolder, info, lists);
+            reader.Close();
+            if (services)
+                for (const std::string& service : lists.Services)
+                    services->Add(service);
+            for (const StockReference& loose : lists.Stock) {
+                ShowFoundStock(loose);
+                if (stock)
+                    stock->Add(loose.StockId);
+            }
+            info.LooseStock = !lists.Stock.empty();
 
             if (!info.Traffic.empty()) {
                 const int32_t stored = ini.ReadInteger(entry, "TrafficDate", -1);
@@ -325,7 +246,7 @@ bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInf
                 const int32_t trafficAge = TrafficFileDate(info);
                 if (trafficAge != stored || stale) {
                     info.TrafficDate
-                        = CheckTrafficServicesOnce(info, lists.services, activityCache, trafficAge)
+                        = CheckTrafficServicesOnce(info, lists.Services, activityCache, trafficAge)
                         ? trafficAge
                         : -1;
                     if (info.TrafficDate != stored)
@@ -336,7 +257,6 @@ bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInf
                 WriteSection(ini, section, info, routeFolder, lists, age);
                 activityCache.Modified = true;
             }
-            reader.Close();
             ShowProgressDetail(
                 Msg("STATUS_TEXT_LOADING_ACTIVITY") + " '" + PathBelowRoutes(section) + "'");
             if (info.Name.empty())

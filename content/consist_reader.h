@@ -2,13 +2,11 @@
 // The reader of consist files (TRAINS\CONSISTS\<file>.con), their classification from the stock
 // they name, the consist cache CACHECON.QBC, and the list of a consist's vehicles in train order.
 
-#include "content/sview_model_info.h"
+#include "content/consist_file.h"
 #include "core/item_set.h"
-#include "core/record_lists.h"
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace quenby {
 
@@ -46,15 +44,5 @@ bool ReadConsist(const ItemSet& item, ConsistInfo& info, CacheFileInfo& consistC
 // leaves PType alone when that engine is not found. The consist cache is not used.
 void CheckConsistEngineName(
     ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache);
-
-// The stock id (<folder>\<name>.ENG or .WAG) named by the bracket content of an EngineData
-// (isEngine) or WagonData entry.
-std::string GetStockIdFromData(std::string_view value, bool isEngine);
-
-// Reads the consist file at a full Windows path. Appends, in file order, the stock id of every
-// entry to stockIds and one new vehicle per entry to vehicles (either may be null). True when the
-// file held at least one entry; false when it does not open or names no vehicle.
-bool ReadConsistContents(
-    const std::string& path, StringList* stockIds, RecordList<SVIEWModelInfo>* vehicles);
 
 } // namespace quenby

@@ -1,9 +1,7 @@
 #include "content/item_lists.h"
 
-#include "content/activity_reader.h"
 #include "content/consist_reader.h"
 #include "content/item_sort.h"
-#include "content/object_tree.h"
 #include "content/path_reader.h"
 #include "content/route_readers.h"
 #include "content/stock_reader.h"
@@ -27,34 +25,10 @@ namespace {
     const std::string CONSISTS_FOLDER = "TRAINS\\CONSISTS";
     const std::string TRAINSET_FOLDER = "TRAINS\\TRAINSET";
 
-    TextPane* InformationPane()
-    {
-        MainWindowHost* window = Ui().mainWindow;
-        return window ? window->InformationPane() : nullptr;
-    }
-
-    void ReportNotFound(const ItemSet* item, const std::string& text)
-    {
-        AddReportEntry(REPORT_LEVEL_ERROR, item, text, InformationPane());
-    }
-
-    std::string NotFoundText(const char* typeKey)
-    {
-        return Msg(typeKey) + " " + Msg("GENERAL_NOT_FOUND0");
-    }
-
     void AddMissing(StringList* missing, const std::string& name)
     {
         if (missing)
             missing->Add(name);
-    }
-
-    StringList NameList()
-    {
-        StringList list;
-        list.SetSorted(true);
-        list.SetDuplicates(StringList::Duplicates::Ignore);
-        return list;
     }
 
     // The first file (not folder) of the folder that matches the mask; empty when none.
@@ -78,28 +52,6 @@ namespace {
         }
         from.clear();
     }
-
-    // Shows the hourglass and gives back the cursor it found.
-    class HourglassScope {
-    public:
-        HourglassScope()
-        {
-            if (MainWindowHost* window = Ui().mainWindow) {
-                m_previous = window->Hourglass();
-                window->SetHourglass(true);
-            }
-        }
-        ~HourglassScope()
-        {
-            if (MainWindowHost* window = Ui().mainWindow)
-                window->SetHourglass(m_previous);
-        }
-        HourglassScope(const HourglassScope&) = delete;
-        HourglassScope& operator=(const HourglassScope&) = delete;
-
-    private:
-        bool m_previous = false;
-    };
 
     // The walk of MergeScenarioItems and the sort before it must agree: the file-name order, and
     // among equal keys Folder, then FileName. For routes or the activities of one route this is
@@ -149,7 +101,37 @@ namespace {
         return STORE_IND_NONE;
     }
 
+    TextPane* InformationPane()
+    {
+        MainWindowHost* window = Ui().mainWindow;
+        return window ? window->InformationPane() : nullptr;
+    }
+
 } // namespace
+
+namespace item_lists {
+
+    void ReportNotFound(const ItemSet* item, const std::string& text)
+    {
+        AddReportEntry(REPORT_LEVEL_ERROR, item, text, InformationPane());
+    }
+
+    std::string NotFoundText(const char* typeKey)
+    {
+        return Msg(typeKey) + " " + Msg("GENERAL_NOT_FOUND0");
+    }
+
+    StringList NameList()
+    {
+        StringList list;
+        list.SetSorted(true);
+        list.SetDuplicates(StringList::Duplicates::Ignore);
+        return list;
+    }
+
+} // namespace item_lists
+
+using namespace item_lists;
 
 bool BuildConsistItems(RecordList<ItemSet>& items, const StringList& names,
     CacheFileInfo& consistCache, CacheFileInfo& stockCache, bool force, StringList* missing)
@@ -402,96 +384,6 @@ void ListRouteFilesByType(uint32_t kind, StringList& list, const std::string& ro
         const std::string relative = "Routes\\" + route + fileKind->subfolder;
         ListFolderEntries(list, root + "\\" + relative, false, fileKind->mask, relative);
     }
-}
-
-bool CollectRouteNeeds(const std::vector<ObjectTreeNode*>& routes, RecordList<ItemSet>* consists,
-    RecordList<ItemSet>* stock)
-{
-    HourglassScope hourglass;
-    StringList services = NameList();
-    StringList consistNames = NameList();
-    StringList stockIds = NameList();
-    bool allRead = true;
-
-    ActivityInfo activity;
-    // Without the extended cache the loose stock is only in the activity file itself.
-    activity.ForceParse = !ExtendedActivityCache;
-    ServiceInfo service;
-    auto activityCache = OpenCacheFile(ACTIVITY_CACHE_FILE);
-    for (ObjectTreeNode* route : routes) {
-        if (!route || !route->Data())
-            continue;
-        const std::string routeFolder = route->Data()->Folder;
-        for (int i = 0; i < route->ChildCount(); ++i) {
-            const ObjectTreeNode* heading = route->Child(i);
-            if (!heading || !heading->Data() || !(heading->Data()->PType & PTYPE_ACTIVITY))
-                continue;
-            for (int j = 0; j < heading->ChildCount(); ++j) {
-                const ObjectTreeNode* node = heading->Child(j);
-                if (!node || !node->Data())
-                    continue;
-                if (!ReadActivity(*node->Data(), *activityCache, activity, nullptr, &stockIds))
-                    allRead = false;
-            }
-        }
-
-        // The folder may come from a scenario file: outside its root nothing is listed.
-        if (!IsSafeRelativePath(routeFolder)) {
-            allRead = false;
-            continue;
-        }
-        const std::string relative = routeFolder + "\\SERVICES";
-        ListFolderEntries(services, MstsFolder + "\\" + relative, false, "*.SRV", relative);
-        ListFolderEntries(services, StoreFolder + "\\" + relative, false, "*.SRV", relative);
-        for (const std::string& path : services) {
-            if (ReadService(path, service)) {
-                consistNames.Add(service.TrainConfig);
-                continue;
-            }
-            ReportNotFound(
-                nullptr, NotFoundText("TYPE_SERVICE_LEG") + Msg("GENERAL_NOT_FOUND3") + path + "'");
-            allRead = false;
-        }
-        services.Clear();
-    }
-    CloseCacheFile(std::move(activityCache));
-
-    auto consistCache = OpenCacheFile(CONSIST_CACHE_FILE);
-    auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
-    if (consists) {
-        BuildConsistItems(*consists, consistNames, *consistCache, *stockCache, true, nullptr);
-        for (auto& item : *consists) {
-            if (!item)
-                continue;
-            item->PLevel = 3;
-            item->PType |= PTYPE_MAINTENANCE_CONSIST;
-        }
-    }
-    if (stock) {
-        for (const std::string& name : consistNames) {
-            // A name from a service that would leave TRAINS\CONSISTS is never opened.
-            const bool read = IsSafeRelativePath(name)
-                && (ReadConsistContents(
-                        StoreFolder + "\\" + CONSISTS_FOLDER + "\\" + name, &stockIds, nullptr)
-                    || ReadConsistContents(
-                        MstsFolder + "\\" + CONSISTS_FOLDER + "\\" + name, &stockIds, nullptr));
-            if (read)
-                continue;
-            ReportNotFound(nullptr,
-                NotFoundText("TYPE_STOCK_ITEM_LEG") + Msg("GENERAL_NOT_FOUND3") + name + "'");
-            allRead = false;
-        }
-    }
-    CloseCacheFile(std::move(consistCache));
-
-    if (stock) {
-        BuildStockItems(*stock, stockIds, *stockCache, true, nullptr);
-        for (auto& item : *stock)
-            if (item)
-                item->PType |= PTYPE_MAINTENANCE_STOCK;
-    }
-    CloseCacheFile(std::move(stockCache));
-    return allRead;
 }
 
 bool MarkItemsInList(const RecordList<ItemSet>& reference, RecordList<ItemSet>& target)

@@ -1,16 +1,16 @@
 #pragma once
 // The flat item lists the program works on: every consist, stock item and path of the two
-// folders, the paths of one route, the routes, and what a set of routes needs. The builders read
-// each item through the readers, so building a list also brings the item caches up to date.
-// Nothing here moves a file. An item that is found in neither folder is reported as an error
-// entry in the Information pane, left out of the list and, when the caller gives a missing list,
-// named in it.
+// folders, the paths of one route and the routes. The builders read each item through the
+// readers, so building a list also brings the item caches up to date. Nothing here moves a file. An
+// item that is found in neither folder is reported as an error entry in the Information pane, left
+// out of the list and, when the caller gives a missing list, named in it.
 //
 // Name lists handed in are sorted, without duplicates, ignoring case (a name present in both
 // folders is read once); the builders go through them in that order.
 
 #include "core/item_set.h"
 #include "core/record_lists.h"
+#include "core/string_list.h"
 
 #include <cstdint>
 #include <string>
@@ -19,8 +19,6 @@
 namespace quenby {
 
 struct CacheFileInfo;
-class ObjectTreeNode;
-class StringList;
 
 // The builders append to the caller's list and then sort the whole of it (SortItemList), items
 // that were there before included. Each name is looked for in the storage folder first, then in
@@ -67,15 +65,6 @@ bool ListRouteFolders(StringList& list, const std::string& root, const std::stri
 // internal error shown in an error box; nothing is added.
 void ListRouteFilesByType(uint32_t kind, StringList& list, const std::string& root);
 
-// What the routes need: the consists their services run (into consists, PLevel 3, PType +
-// PTYPE_MAINTENANCE_CONSIST) and the stock of those consists and of the routes' activities (into
-// stock, PLevel 2, PType + PTYPE_MAINTENANCE_STOCK). Either list may be null. The route nodes'
-// data are route items; their Activities headings are read. Every file is parsed again. True
-// when every activity, service and consist was read; activities that cannot be read are not
-// reported, services and consists are.
-bool CollectRouteNeeds(const std::vector<ObjectTreeNode*>& routes, RecordList<ItemSet>* consists,
-    RecordList<ItemSet>* stock);
-
 // Both lists in SortItemList order. Marks PTYPE_USED_IN_ROUTE on each target item that the
 // reference holds too (by FileName with ViewByFileName, else by Description, ignoring case), one
 // to one, and clears it on every other target item. True.
@@ -87,5 +76,14 @@ bool MarkItemsInList(const RecordList<ItemSet>& reference, RecordList<ItemSet>& 
 // StoreInd, Extra1 and Extra2 kept wherever the item was saved. Both lists end up in
 // CompareItemsByFileName order. True when the saved list changed.
 bool MergeScenarioItems(RecordList<ItemSet>& saved, RecordList<ItemSet>& current);
+
+// Shared by the builders of items: an error entry in the Information pane for an item found in
+// neither folder, its text for a kind ("... not found"), and a name list sorted without
+// duplicates, ignoring case.
+namespace item_lists {
+    void ReportNotFound(const ItemSet* item, const std::string& text);
+    std::string NotFoundText(const char* typeKey);
+    StringList NameList();
+} // namespace item_lists
 
 } // namespace quenby

@@ -1,5 +1,6 @@
 #include "content/path_reader.h"
 
+#include "content/path_file.h"
 #include "core/data_files.h"
 #include "core/item_set.h"
 #include "core/messages.h"
@@ -42,32 +43,7 @@ bool ReadPathFile(const std::string& root, PathInfo& info, CacheFileInfo& pathCa
     MstsTextReader reader;
     if (!reader.OpenPath(path))
         return false;
-    const std::string fileStem = RemoveFileExt(info.FileName);
-    std::string line;
-    std::string rest;
-    while (reader.NextLine(line)) {
-        if (MatchKeyword(line, "Name", rest)) {
-            info.Name = StripQuotes(reader.BracketedValue(rest));
-        } else if (MatchKeyword(line, "TrPathStart", rest)) {
-            info.PathStart = StripQuotes(reader.BracketedValue(rest));
-        } else if (MatchKeyword(line, "TrPathEnd", rest)) {
-            info.PathEnd = StripQuotes(reader.BracketedValue(rest));
-        } else if (MatchKeyword(line, "TrPathFlags", rest)) {
-            // A value that is no hexadecimal number counts as no flags.
-            const long long flags
-                = StrToInt64Def("0x" + StripQuotes(reader.BracketedValue(rest)), 0);
-            if (flags & 0x20)
-                info.PType &= ~static_cast<int32_t>(PTYPE_DRIVEABLE);
-        } else if (MatchKeyword(line, "TrPathName", rest)) {
-            if (!SameText(StripQuotes(reader.BracketedValue(rest)), fileStem))
-                info.PType |= static_cast<int32_t>(PTYPE_NAME_DIFFERS);
-        } else {
-            continue;
-        }
-        // The node list that follows is long and holds nothing wanted.
-        if (!info.Name.empty() && !info.PathStart.empty() && !info.PathEnd.empty())
-            break;
-    }
+    ParsePathFile(reader, info);
 
     if (cachedAge != age || CacheRebuildRunning) {
         ini.WriteInteger(section, "PType", info.PType);

@@ -3,6 +3,7 @@
 // generated installation.
 
 #include "content/item_lists.h"
+#include "content/route_needs.h"
 
 #include "content/activity_reader.h"
 #include "content/consist_reader.h"
