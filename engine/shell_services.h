@@ -1,0 +1,62 @@
+#pragma once
+// What the engine asks of the main window and of the Easy page. The shell fills these in at
+// start-up; until it does (batch work before the window exists, tests that need none) the engine
+// gets stand-ins that change nothing: no tree, nothing refreshed, no scenario question asked.
+
+#include "content/object_tree.h"
+#include "core/string_list.h"
+
+#include <string>
+
+namespace quenby {
+
+class ShellServices {
+public:
+    virtual ~ShellServices() = default;
+    // The Classic page's object tree; null when there is none.
+    virtual ObjectTree* QuenbyObjects() = 0;
+    // Frees the nodes' data and fills the tree again: from what the two folders hold now for the
+    // scenario "0", no list and index -1.
+    virtual void LoadObjectTree(const std::string& scenarioFile, int index) = 0;
+    // Caption, buttons, menus and the current page brought up to date.
+    virtual void RefreshMainFormState() = 0;
+    virtual void ShowSelectedNodeInformation() = 0;
+    // Asks whether to save a changed scenario: 6 Yes, 7 No, 2 Cancel, 1 when it did not ask.
+    // sender: the control that asked, or null.
+    virtual int QuerySaveScenario(const void* sender) = 0;
+    // The Classic page's tabs: whether "Simulation" (page 0) shows, and showing it.
+    virtual bool SimulationTabShown() const = 0;
+    virtual void ShowSimulationTab() = 0;
+    // The file name of the open-scenario dialog becomes empty.
+    virtual void ClearOpenScenarioFileName() = 0;
+    // Makes the node the tree's selected node and gives it, as the user's marking would, the
+    // state 1 In Use or 2 in store ("only": every route goes to the store first).
+    virtual void SelectNode(ObjectTreeNode* node) = 0;
+    virtual void SetSelectedNodeState(int state, bool only) = 0;
+};
+
+// The Easy page's part in an explore session while the simulator runs.
+class ExploreServices {
+public:
+    virtual ~ExploreServices() = default;
+    // Called on every poll of the wait: mode 1 gives 1 while the session's marker file exists
+    // and, once it is gone, finishes the explore activity and gives 0; mode 0 gives 0.
+    virtual int ExploreWaitCallback(int mode) = 0;
+    // The temporary activity becomes an ordinary one and the base activity goes back into the
+    // MSTS folder.
+    virtual void FinishExploreActivity() = 0;
+    // Deletes the temporary explore files of the route from both folders; with a name list,
+    // only when the list held such a name (they are taken out of it).
+    virtual void DeleteExploreTempFiles(const std::string& routeFolder, StringList* names) = 0;
+};
+
+struct EngineServices {
+    ShellServices* shell = nullptr;
+    ExploreServices* explore = nullptr;
+};
+// The services in use; the stand-ins where none is set.
+EngineServices& Engine();
+ShellServices& Shell();
+ExploreServices& Explore();
+
+} // namespace quenby

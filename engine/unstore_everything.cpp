@@ -1,0 +1,150 @@
+#include "engine/unstore_everything.h"
+
+#include "core/data_files.h"
+#include "core/file_helpers.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "core/string_list.h"
+#include "core/text.h"
+#include "core/user_interface.h"
+#include "engine/move_engine.h"
+#include "engine/shell_services.h"
+#include "engine/tsection.h"
+#include "platform/file_system.h"
+
+namespace quenby {
+
+namespace {
+
+    // The hourglass for a scope, and the cursor it found given back on every way out.
+    class HourglassScope {
+    public:
+        HourglassScope()
+        {
+            if (MainWindowHost* window = Ui().mainWindow) {
+                m_was = window->Hourglass();
+                window->SetHourglass(true);
+            }
+        }
+        ~HourglassScope()
+        {
+            if (MainWindowHost* window = Ui().mainWindow)
+                window->SetHourglass(m_was);
+        }
+        HourglassScope(const HourglassScope&) = delete;
+        HourglassScope& operator=(const HourglassScope&) = delete;
+
+    private:
+        bool m_was = false;
+    };
+
+    bool IsDataFolderName(const std::string& name) { return SameText(name, DATA_FOLDER_NAME); }
+
+} // namespace
+
+bool UnstoreEverything(bool interactive, const void* sender)
+{
+    if (CheckRestoreFolders("0", interactive))
+        return false;
+    if (interactive
+        && ShowMessage(
+               Msg("UNSTORE_EVERYTHING_QUERY_TAG"), MessageIcon::Question, MessageButtons::YesNo)
+            != IDYES)
+        return false;
+    if (Shell().QuerySaveScenario(sender) == IDCANCEL)
+        return false;
+
+    {
+        HourglassScope hourglass;
+        StatusScope status("UNSTEVERY");
+        {
+            BusyScope busy;
+            MoveErrors = false;
+            MoveChoice.Choice = MOVE_ASK;
+            StringList folders;
+            folders.SetSorted(true);
+            ListFolderEntries(folders, StoreFolder, true, "*.*", "0");
+            for (const std::string& name : folders) {
+                // Whatever its letters, the data folder stays where it is.
+                if (IsDataFolderName(name))
+                    continue;
+                MoveThing(StoreFolder + "\\" + name, MstsFolder + "\\" + name, MOVE_MODE_RENAME);
+            }
+        }
+        if (CountStoredFiles() > 0)
+            ShowMessage(Msg("WARN_UNSTORE_EVERYTHING"), MessageIcon::Warning);
+        Shell().ClearOpenScenarioFileName();
+        CurrentScenarioFile.clear();
+        RouteInfo systemDefault;
+        if (LoadDefaultTSectionSpec(&systemDefault))
+            InstallTSectionFile(systemDefault.TSectionFileName);
+        Shell().LoadObjectTree("0", -1);
+        WriteRegistryString(SETTINGS_KEY, "Everything Unstored", "true");
+        WriteRegistryString(SETTINGS_KEY, "Selected Unstored", "");
+        Shell().ShowSimulationTab();
+        Shell().RefreshMainFormState();
+        Shell().ShowSelectedNodeInformation();
+    }
+    if (interactive) {
+        if (MoveErrors)
+            ShowMessage(Msg("PROCESS_COMPLETED") + Msg("MOVE_ERRORS"), MessageIcon::Warning);
+        else if (ReadSettingBool("Confirm Completion") || BatchMode)
+            ShowMessage(Msg("PROCESS_COMPLETED"), MessageIcon::Information);
+    }
+    return true;
+}
+
+bool CheckRestoreFolders(const std::string& folder, bool showMessage)
+{
+    const bool pair = folder == "0";
+    std::string found;
+    const std::string first = pair ? StoreFolder : folder;
+    if (SameText(first, StoreFolder)) {
+        StringList subfolders;
+        ListFolderEntries(subfolders, first, true, "*.*", first);
+        for (const std::string& path : subfolders) {
+            const std::string name = ExtractFileName(path);
+            if (!SameText(name, "TRAINS") && !SameText(name, "ROUTES") && !IsDataFolderName(name))
+                found += path + "\n";
+        }
+    }
+    const std::string next = pair ? MstsFolder : folder;
+    if (!SameText(next, StoreFolder)) {
+        const std::unique_ptr<FileMask> mask = CreateFileMask("*([0-9])");
+        StringList subfolders;
+        ListFolderEntries(subfolders, next, true, "*.*", next);
+        for (const std::string& path : subfolders) {
+            const std::string bare = RemoveFileExt(path);
+            if (!mask || !mask->Matches(bare))
+                continue;
+            std::string name = ExtractFileName(bare);
+            while (mask->Matches(name))
+                name = Trim(LeftText(name, name.size() >= 3 ? name.size() - 3 : 0));
+            if (SameText(name, "TRAINS") || SameText(name, "ROUTES"))
+                found += path + "\n";
+        }
+    }
+    if (found.empty())
+        return false;
+    if (showMessage)
+        ShowError(Msg("RESTORE_FOLDERS_LEG1") + found + Msg("RESTORE_FOLDERS_LEG2"));
+    return true;
+}
+
+bool ValidateMstsFolder(const std::string& folder)
+{
+    if (FolderExists(folder)) {
+        if (FileExists(folder + "\\TRAINS\\TRAINSET\\DEFAULT\\DEFAULT.WAG"))
+            return true;
+        ShowError(Msg("SELECT_MSTS_FOLDER_TAG11") + folder + Msg("SELECT_MSTS_FOLDER_TAG11A"));
+        return false;
+    }
+    const bool fixed = !ReadRegistryString(SETTINGS_KEY, "Fixed MSTS Path").empty();
+    ShowError(Msg(fixed ? "MSTS_FOLDER_MOVED0" : "MSTS_FOLDER_MOVED1") + folder
+        + Msg("QUENBY_FOLDER_MOVED2") + " " + Msg("MSTS_FOLDER_MOVED3"));
+    return false;
+}
+
+} // namespace quenby

@@ -1,0 +1,21 @@
+#pragma once
+// The two folder trees as a whole: bringing the whole collection back into the MSTS folder, and
+// the checks that the storage folder and the MSTS folder are what the program takes them for.
+
+#include <string>
+
+namespace quenby {
+
+// Moves every top-level folder of the storage folder but the data folder back into the MSTS
+// folder, installs the system default's TSECTION.DAT variant, rebuilds the object tree and
+// records "Everything Unstored". False when refused (a restore folder) or cancelled by the user;
+// an interactive run asks first and shows its completion box. sender: the control that asked.
+bool UnstoreEverything(bool interactive, const void* sender);
+// Folders at the top of the storage folder other than TRAINS, ROUTES and QBDATA, and copies of
+// TRAINS or ROUTES at the top of the MSTS folder named like "TRAINS (2)". folder "0" checks the
+// two folders in use. True when any was found (listed in an error box when showMessage).
+bool CheckRestoreFolders(const std::string& folder, bool showMessage);
+// True when the folder holds the simulator's default wagon; an error box says why not.
+bool ValidateMstsFolder(const std::string& folder);
+
+} // namespace quenby

@@ -1,0 +1,340 @@
+#include "engine/tsection.h"
+
+#include "core/data_files.h"
+#include "core/messages.h"
+#include "core/program_identity.h"
+#include "core/shared_state.h"
+#include "core/text.h"
+#include "platform/file_system.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/fake_shell.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace quenby::testing {
+namespace {
+
+    using ::testing::ElementsAre;
+    using ::testing::HasSubstr;
+
+    const std::string Header = "SIMISA@@@@@@@@@@JINX0T0t______";
+
+    class TSectionTest : public EnvironmentTest {
+    protected:
+        // A variant in C:\Variants with an optional build text.
+        std::string Variant(const std::string& name, const std::string& build, int64_t date = 0)
+        {
+            const std::string path = "C:\\Variants\\" + name;
+            std::string body;
+            if (!build.empty())
+                body += "_INFO ( " + build + " )\n";
+            body += "TrackSections ( 1\n)\n";
+            WriteMstsFile(path, Header, body);
+            if (date)
+                PutFile(path, ReadBytes(path), date);
+            return path;
+        }
+        void Spec(
+            const std::string& folder, const std::string& path, int simulation, int maintenance = 0)
+        {
+            RouteInfo spec;
+            spec.PType = folder.empty() ? PTYPE_GLOBAL : PTYPE_ROUTE;
+            spec.Folder = folder;
+            spec.TSectionFileName = path;
+            spec.TSectionDescription = "about " + ExtractFileName(path);
+            spec.TSectionSimulation = simulation;
+            spec.TSectionMaintenance = maintenance;
+            SaveTSectionSpec(spec);
+        }
+        FakeShell shell;
+    };
+
+    TEST_F(TSectionTest, AVariantIsValidByItsTrackSectionsLineAndGivesItsLastBuild)
+    {
+        const struct {
+            const char* name;
+            std::string body;
+            bool valid;
+            std::string build;
+        } cases[] = {
+            { "plain", "_INFO ( Build 38 )\nTrackSections ( 5\n)", true, "Build 38" },
+            { "any case, own case kept", "_info ( \"bUILD 1.2 beta\" )\ntracksections ( 5 )", true,
+                "bUILD 1.2 beta" },
+            { "later block wins", "_INFO ( Build 1 )\n_INFO ( Build 2 )\nTrackSections ( 1 )", true,
+                "Build 2" },
+            { "not a build", "_INFO ( Made by hand )\nTrackSections ( 1 )", true, "" },
+            { "no track sections", "_INFO ( Build 3 )\nSectionIdx ( 1 )", false, "Build 3" },
+            { "swallowed by an open block", "_INFO ( Build 4\nTrackSections ( 1", false,
+                "Build 4TrackSections ( 1" },
+            { "a later line counts", "_INFO ( Build 4\nTrackSections ( 1 )\nTrackSections ( 2 )",
+                true, "Build 4TrackSections ( 1" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            WriteMstsFile("C:\\Variants\\TSECTION.DAT", Header, c.body);
+            RouteInfo spec;
+            spec.TSectionFileName = "C:\\Variants\\TSECTION.DAT";
+            spec.TSectionBuild = "stale";
+            EXPECT_EQ(CheckTSectionFile(spec), c.valid);
+            EXPECT_EQ(spec.TSectionBuild, c.build);
+        }
+        EXPECT_TRUE(env.messages.shown.empty());
+    }
+
+    TEST_F(TSectionTest, AVariantThatDoesNotOpenIsReportedForItsOwner)
+    {
+        RouteInfo route;
+        route.PType = PTYPE_ROUTE;
+        route.Name = "Marias Pass";
+        route.TSectionFileName = "C:\\Variants\\gone.dat";
+        EXPECT_FALSE(CheckTSectionFile(route));
+        RouteInfo global;
+        global.PType = PTYPE_GLOBAL;
+        global.TSectionFileName = "C:\\Variants\\gone.dat";
+        EXPECT_FALSE(CheckTSectionFile(global));
+        EXPECT_THAT(env.messages.Texts(),
+            ElementsAre(Msg("TSECTION_SPECIFIC_ERROR_1") + "Marias Pass"
+                    + Msg("TSECTION_SPECIFIC_ERROR_2") + "C:\\Variants\\gone.dat"
+                    + Msg("TSECTION_MISSING_ERROR_1"),
+                Msg("TSECTION_DEFAULT_ERROR_3") + "C:\\Variants\\gone.dat"
+                    + Msg("TSECTION_MISSING_ERROR_1")));
+        EXPECT_EQ(env.messages.shown[0].icon, MessageIcon::Error);
+    }
+
+    TEST_F(TSectionTest, SpecificationsLiveInTheirRouteFileAndAnEmptyPathErasesThem)
+    {
+        Spec("", "C:\\Variants\\default.dat", 2, 1);
+        Spec("Routes\\USA1", "C:\\Variants\\usa1.dat", 1, 2);
+        auto other = OpenCacheFile("USA1\\ROUTE.QBC");
+        other->Ini.WriteString("Explore Mode Activity", "FileName", "x.act");
+        other->Modified = true;
+        CloseCacheFile(std::move(other));
+
+        RouteInfo route;
+        route.PType = PTYPE_ROUTE;
+        route.Folder = "Routes\\USA1";
+        route.TSectionBuild = "stale";
+        ASSERT_TRUE(LoadTSectionSpec(route));
+        EXPECT_EQ(route.TSectionFileName, "C:\\Variants\\usa1.dat");
+        EXPECT_EQ(route.TSectionDescription, "about usa1.dat");
+        EXPECT_EQ(route.TSectionSimulation, 1);
+        EXPECT_EQ(route.TSectionMaintenance, 2);
+        EXPECT_EQ(route.TSectionBuild, "");
+
+        RouteInfo global;
+        ASSERT_TRUE(LoadDefaultTSectionSpec(&global));
+        EXPECT_EQ(global.TSectionFileName, "C:\\Variants\\default.dat");
+        EXPECT_EQ(global.TSectionSimulation, 2);
+        EXPECT_TRUE(FileExists(StoreFolder + "\\QBDATA\\ROUTE.QBC"));
+
+        route.TSectionFileName.clear();
+        SaveTSectionSpec(route);
+        EXPECT_FALSE(LoadTSectionSpec(route));
+        EXPECT_EQ(route.TSectionFileName, "");
+        EXPECT_EQ(route.TSectionSimulation, 0);
+        EXPECT_EQ(route.TSectionMaintenance, 0);
+        // The route file's other sections are not the specification's to touch.
+        auto after = OpenCacheFile("USA1\\ROUTE.QBC");
+        EXPECT_EQ(after->Ini.ReadString("Explore Mode Activity", "FileName", ""), "x.act");
+        EXPECT_FALSE(after->Ini.SectionExists("TSECTION"));
+        CloseCacheFile(std::move(after));
+    }
+
+    TEST_F(TSectionTest, RowsComeFromTheRoutesInUseWithTheirOwnOrTheDefaultSpecification)
+    {
+        RecordList<ConflictInfo> rows;
+        shell.AddRoute("Usa One", "Routes\\USA1", "usa1.trk", STORE_IND_IN_USE);
+        EXPECT_TRUE(BuildTSectionConflictRows(rows, false));
+        EXPECT_TRUE(rows.empty()); // no system default, no rows
+        EXPECT_EQ(ChooseTSectionRow(rows), -1);
+
+        Spec("", Variant("default.dat", "Build 30"), 0, 2);
+        Spec("Routes\\USA2", Variant("usa2.dat", "Build 40"), 1, 0);
+        shell.AddRoute("Usa Two", "Routes\\USA2", "usa2.trk", STORE_IND_IN_USE);
+        shell.AddRoute("Stored", "Routes\\EUROPE1", "e1.trk", STORE_IND_IN_STORE);
+        shell.AddRoute(
+            "Marked in error", "Routes\\JAPAN1", "j1.trk", STORE_IND_IN_USE + STORE_IND_ERROR);
+
+        ASSERT_TRUE(BuildTSectionConflictRows(rows, false));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0]->RouteName, "Usa One");
+        EXPECT_TRUE(rows[0]->UsesSystemDefault);
+        EXPECT_EQ(rows[0]->TSectionPath, "C:\\Variants\\default.dat");
+        EXPECT_EQ(rows[0]->Build, "Build 30");
+        EXPECT_EQ(rows[0]->Action, 0);
+        EXPECT_EQ(rows[1]->RouteFolder, "Routes\\USA2");
+        EXPECT_EQ(rows[1]->RouteFileName, "usa2.trk");
+        EXPECT_FALSE(rows[1]->UsesSystemDefault);
+        EXPECT_EQ(rows[1]->TSectionDescription, "about usa2.dat");
+        EXPECT_EQ(rows[1]->Build, "Build 40");
+        EXPECT_EQ(rows[1]->Action, 1);
+        EXPECT_TRUE(rows[1]->Checked);
+        EXPECT_EQ(rows[1]->ConflictCount, 0);
+
+        rows.clear();
+        shell.simulationTab = false;
+        ASSERT_TRUE(BuildTSectionConflictRows(rows, true));
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[0]->Action, 2); // the maintenance action of the default
+        EXPECT_EQ(rows[1]->Action, 0);
+    }
+
+    TEST_F(TSectionTest, ARoutesMissingVariantStopsTheRows)
+    {
+        Spec("", Variant("default.dat", "Build 30"), 0);
+        Spec("Routes\\USA2", "C:\\Variants\\gone.dat", 1);
+        shell.AddRoute("Usa One", "Routes\\USA1", "usa1.trk", STORE_IND_IN_USE);
+        shell.AddRoute("Usa Two", "Routes\\USA2", "usa2.trk", STORE_IND_IN_USE);
+        shell.AddRoute("Usa Three", "Routes\\USA3", "usa3.trk", STORE_IND_IN_USE);
+        RecordList<ConflictInfo> rows;
+        EXPECT_FALSE(BuildTSectionConflictRows(rows, false));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0]->RouteName, "Usa One");
+        ASSERT_EQ(env.messages.shown.size(), 1u);
+        EXPECT_THAT(env.messages.shown[0].text, HasSubstr("'Usa Two'"));
+    }
+
+    std::unique_ptr<ConflictInfo> Row(
+        const std::string& name, int action, const std::string& path, const std::string& build)
+    {
+        auto row = std::make_unique<ConflictInfo>();
+        row->RouteName = name;
+        row->Action = action;
+        row->TSectionPath = path;
+        row->Build = build;
+        return row;
+    }
+
+    TEST_F(TSectionTest, ConflictsFollowTheActionsFilesAndBuilds)
+    {
+        const struct {
+            const char* name;
+            int actionA;
+            std::string pathA, buildA;
+            int actionB;
+            std::string pathB, buildB;
+            bool conflict;
+        } cases[] = {
+            { "one file in two cases", 1, "C:\\V\\t.dat", "Build 1", 1, "c:\\v\\T.DAT", "Build 1",
+                false },
+            { "two files", 1, "C:\\V\\a.dat", "Build 1", 1, "C:\\V\\b.dat", "Build 1", true },
+            { "specific file higher than asked", 1, "a", "Build 5", 2, "b", "Build 4", false },
+            { "specific file lower than asked", 1, "a", "Build 3", 2, "b", "Build 4", true },
+            { "asked build above the specific file", 2, "a", "Build 5", 1, "b", "Build 4", true },
+            { "two builds asked", 2, "a", "Build 5", 2, "b", "Build 1", false },
+            { "any file", 0, "a", "Build 1", 1, "b", "Build 9", false },
+            { "an unset action", -1, "a", "Build 1", 1, "b", "Build 9", false },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            RecordList<ConflictInfo> rows;
+            rows.push_back(Row("A", c.actionA, c.pathA, c.buildA));
+            rows.push_back(Row("B", c.actionB, c.pathB, c.buildB));
+            EXPECT_EQ(CountTSectionConflicts(rows, false), c.conflict);
+            EXPECT_EQ(rows[0]->ConflictCount, c.conflict ? 1 : 0);
+            EXPECT_EQ(rows[1]->ConflictCount, c.conflict ? 1 : 0);
+        }
+    }
+
+    TEST_F(TSectionTest, CountingSortsAndChoosingTakesTheHighestTickedBuild)
+    {
+        RecordList<ConflictInfo> rows;
+        rows.push_back(Row("b route", 1, "C:\\V\\low.dat", "Build 9"));
+        rows.push_back(Row("a route", 1, "C:\\V\\mid.dat", "Build 10"));
+        rows.push_back(Row("c route", 0, "C:\\V\\mid.dat", "Build 10"));
+        rows.push_back(Row("d route", 1, "C:\\V\\mid.dat", "Build 10"));
+
+        EXPECT_TRUE(CountTSectionConflicts(rows, true));
+        // "b route" conflicts with the two other specific files.
+        EXPECT_EQ(rows[0]->RouteName, "b route");
+        EXPECT_EQ(rows[0]->ConflictCount, 2);
+        EXPECT_EQ(rows[1]->ConflictCount, 1);
+        EXPECT_EQ(rows[2]->ConflictCount, 1);
+        EXPECT_EQ(rows[3]->RouteName, "c route");
+        EXPECT_EQ(ChooseTSectionRow(rows), -1);
+
+        rows[0]->Checked = false;
+        EXPECT_FALSE(CountTSectionConflicts(rows, true));
+        EXPECT_EQ(rows[3]->RouteName, "b route"); // unticked rows go last
+        // Text order: "Build 9" is above "Build 10"; among equal builds the later row wins.
+        EXPECT_EQ(ChooseTSectionRow(rows), 2);
+        EXPECT_EQ(rows[2]->RouteName, "d route");
+
+        for (auto& row : rows)
+            row->Checked = false;
+        EXPECT_EQ(ChooseTSectionRow(rows), -1);
+    }
+
+    TEST_F(TSectionTest, BuildsWithoutTextCompareByTheirFilesDay)
+    {
+        const int64_t day = 86400;
+        const int64_t base = 1'400'000'000;
+        ConflictInfo a, b, c;
+        a.TSectionPath = Variant("a.dat", "", base);
+        b.TSectionPath = Variant("b.dat", "", base + day / 2);
+        c.TSectionPath = Variant("c.dat", "", base + 3 * day);
+        EXPECT_EQ(CompareTSectionBuilds(a, b), 0);
+        EXPECT_LT(CompareTSectionBuilds(a, c), 0);
+        EXPECT_EQ(CompareTSectionBuilds(c, a), 3);
+        ConflictInfo built;
+        built.Build = "Build 1";
+        EXPECT_EQ(CompareTSectionBuilds(a, built), -1);
+        EXPECT_EQ(CompareTSectionBuilds(built, a), 1);
+        ConflictInfo lower;
+        lower.Build = "build 10";
+        built.Build = "Build 9";
+        EXPECT_GT(CompareTSectionBuilds(built, lower), 0);
+    }
+
+    TEST_F(TSectionTest, DeselectingMarksTheLeftOutRoutesForStoring)
+    {
+        ItemTree::Node* usa1 = shell.AddRoute("Usa One", "Routes\\USA1", "usa1.trk", 1);
+        shell.AddRoute("Usa Two", "Routes\\USA2", "usa2.trk", 1);
+        RecordList<ConflictInfo> rows;
+        auto left = Row("Usa One", 1, "a", "");
+        left->RouteFolder = "Routes\\USA1";
+        left->RouteFileName = "usa1.trk";
+        left->Checked = false;
+        rows.push_back(std::move(left));
+        auto gone = Row("Gone", 1, "a", "");
+        gone->RouteFolder = "Routes\\GONE";
+        gone->RouteFileName = "gone.trk";
+        gone->Checked = false;
+        rows.push_back(std::move(gone));
+        auto kept = Row("Usa Two", 1, "a", "");
+        kept->RouteFolder = "Routes\\USA2";
+        kept->RouteFileName = "usa2.trk";
+        rows.push_back(std::move(kept));
+
+        EXPECT_FALSE(DeselectTSectionRoutes(shell.tree, rows));
+
+        EXPECT_EQ(usa1->Data()->StoreInd, STORE_IND_IN_STORE);
+        EXPECT_THAT(shell.calls, ElementsAre("SetSelectedNodeState 2"));
+        EXPECT_THAT(env.window.informationPane.Text(),
+            HasSubstr("Error: Unexpected result at Module: 'TSECTION'  Line No.: 379\n - "
+                      "'Routes\\GONE'"));
+    }
+
+    TEST_F(TSectionTest, InstallingKeepsTheVariantsTimesAndAFailureSaysWhere)
+    {
+        PutFile(MstsFolder + "\\GLOBAL\\TSECTION.DAT", "the simulator's own", 1'200'000'000);
+        const std::string variant = Variant("v.dat", "Build 7", 1'300'000'000);
+
+        EXPECT_TRUE(InstallTSectionFile(variant));
+        EXPECT_EQ(ReadBytes(MstsFolder + "\\GLOBAL\\TSECTION.DAT"), ReadBytes(variant));
+        EXPECT_EQ(WriteTimeOf(MstsFolder + "\\GLOBAL\\TSECTION.DAT"), 1'300'000'000);
+
+        PutFile(MstsFolder + "\\GLOBAL\\TSECTION.DAT", "the simulator's own", 1'200'000'000);
+        EXPECT_FALSE(InstallTSectionFile("C:\\Variants\\gone.dat"));
+        EXPECT_EQ(ReadBytes(MstsFolder + "\\GLOBAL\\TSECTION.DAT"), "the simulator's own");
+        const std::string expected = Msg("TSECTION_MOVE_ERROR1") + "C:\\Variants\\gone.dat"
+            + Msg("TSECTION_MOVE_ERROR2") + MstsFolder + "\\GLOBAL\\TSECTION.DAT)";
+        ASSERT_EQ(env.messages.shown.size(), 2u); // the copy's box, then this one
+        EXPECT_THAT(env.messages.shown[0].text, HasSubstr(Msg("COPY_ERROR")));
+        EXPECT_EQ(env.messages.shown[1].text, expected);
+        EXPECT_THAT(env.window.informationPane.Text(), HasSubstr("Error in moving the TSECTION"));
+    }
+
+} // namespace
+} // namespace quenby::testing

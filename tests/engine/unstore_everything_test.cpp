@@ -1,0 +1,214 @@
+#include "engine/unstore_everything.h"
+
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "core/user_interface.h"
+#include "engine/move_engine.h"
+#include "engine/tsection.h"
+#include "platform/file_system.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/fake_shell.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace quenby::testing {
+namespace {
+
+    using ::testing::ElementsAre;
+    using ::testing::HasSubstr;
+    namespace fs = std::filesystem;
+
+    class UnstoreEverythingTest : public EnvironmentTest {
+    protected:
+        UnstoreEverythingTest()
+        {
+            BatchMode = false;
+            MoveErrors = false;
+            MoveChoice = TPathSet {};
+        }
+        ~UnstoreEverythingTest() override { BatchMode = false; }
+        std::string Store(const std::string& relative) const
+        {
+            return StoreFolder + "\\" + relative;
+        }
+        std::string Msts(const std::string& relative) const { return MstsFolder + "\\" + relative; }
+        FakeShell shell;
+        ScriptedDuplicateQuestion question;
+    };
+
+    TEST_F(UnstoreEverythingTest, MergesTheStoredTreesBackAndKeepsTheDataFolder)
+    {
+        PutFile(Store("TRAINS\\CONSISTS\\a.con"), "a", 1'300'000'000);
+        PutFile(Store("ROUTES\\USA1\\usa1.trk"), "trk", 1'300'000'000);
+        PutFile(Msts("ROUTES\\USA1\\PATHS\\p.pat"), "p", 1'300'000'000);
+        PutFile(Store("QBData\\CACHECON.QBC"), "cache", 1'300'000'000);
+        PutFile(Store("loose.txt"), "stays", 1'300'000'000);
+        WriteRegistryString(SETTINGS_KEY, "Everything Unstored", "false");
+        WriteRegistryString(SETTINGS_KEY, "Selected Unstored", "x");
+        CurrentScenarioFile = "C:\\x.qbs";
+        shell.simulationTab = false;
+        MoveChoice.Choice = MOVE_KEEP_ALL; // from an earlier batch
+        env.messages.answers = { IDYES };
+        int sender = 0;
+
+        EXPECT_TRUE(UnstoreEverything(true, &sender));
+
+        EXPECT_EQ(ReadBytes(Msts("TRAINS\\CONSISTS\\a.con")), "a");
+        EXPECT_EQ(ReadBytes(Msts("ROUTES\\USA1\\usa1.trk")), "trk");
+        EXPECT_EQ(ReadBytes(Msts("ROUTES\\USA1\\PATHS\\p.pat")), "p");
+        EXPECT_EQ(ReadBytes(Store("QBData\\CACHECON.QBC")), "cache");
+        EXPECT_EQ(ReadBytes(Store("loose.txt")), "stays");
+        EXPECT_FALSE(fs::exists(env.HostPath(StoreFolder) + "/TRAINS"));
+        EXPECT_FALSE(fs::exists(env.HostPath(MstsFolder) + "/QBData"));
+        EXPECT_EQ(MoveChoice.Choice, MOVE_ASK);
+        EXPECT_EQ(ReadSetting("Everything Unstored"), "true");
+        EXPECT_EQ(ReadSetting("Selected Unstored"), "");
+        EXPECT_EQ(CurrentScenarioFile, "");
+        EXPECT_EQ(shell.lastSender, &sender);
+        EXPECT_THAT(shell.calls,
+            ElementsAre("QuerySaveScenario", "ClearOpenScenarioFileName", "LoadObjectTree 0 -1",
+                "ShowSimulationTab", "RefreshMainFormState", "ShowSelectedNodeInformation"));
+        // Asked first; no completion box without "Confirm Completion".
+        EXPECT_THAT(env.messages.Texts(), ElementsAre(Msg("UNSTORE_EVERYTHING_QUERY_TAG")));
+        EXPECT_FALSE(BusyMode);
+        EXPECT_FALSE(env.window.hourglass);
+        EXPECT_TRUE(StatusStack.Empty());
+    }
+
+    TEST_F(UnstoreEverythingTest, TheAnswersAndTheCallerDecideWhatIsShown)
+    {
+        const struct {
+            const char* name;
+            bool interactive;
+            bool batch;
+            bool confirm;
+            std::deque<int> answers;
+            int query;
+            bool result;
+            std::vector<std::string> texts;
+        } cases[] = {
+            { "No", true, false, false, { IDNO }, 1, false,
+                { Msg("UNSTORE_EVERYTHING_QUERY_TAG") } },
+            { "scenario cancelled", true, false, false, { IDYES }, IDCANCEL, false,
+                { Msg("UNSTORE_EVERYTHING_QUERY_TAG") } },
+            { "confirm completion", true, false, true, { IDYES }, 1, true,
+                { Msg("UNSTORE_EVERYTHING_QUERY_TAG"), Msg("PROCESS_COMPLETED") } },
+            { "batch mode", true, true, false, { IDYES }, 1, true,
+                { Msg("UNSTORE_EVERYTHING_QUERY_TAG"), Msg("PROCESS_COMPLETED") } },
+            { "uninstall", false, true, true, {}, 1, true, {} },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            PutFile(Store("TRAINS\\CONSISTS\\a.con"), "a", 1'300'000'000);
+            BatchMode = c.batch;
+            WriteSettingBool(c.confirm, "Confirm Completion");
+            env.messages.shown.clear();
+            env.messages.answers = c.answers;
+            shell.queryAnswer = c.query;
+            EXPECT_EQ(UnstoreEverything(c.interactive, nullptr), c.result);
+            EXPECT_EQ(env.messages.Texts(), c.texts);
+            EXPECT_EQ(FileExists(Store("TRAINS\\CONSISTS\\a.con")), !c.result);
+            if (FileExists(Msts("TRAINS\\CONSISTS\\a.con")))
+                DeleteFileAt(Msts("TRAINS\\CONSISTS\\a.con"));
+            if (FileExists(Store("TRAINS\\CONSISTS\\a.con")))
+                DeleteFileAt(Store("TRAINS\\CONSISTS\\a.con"));
+        }
+    }
+
+    TEST_F(UnstoreEverythingTest, FilesLeftBehindAreWarnedAboutAndErrorsReported)
+    {
+        PutFile(Store("TRAINS\\CONSISTS\\a.con"), "new", 1'400'000'000);
+        PutFile(Msts("TRAINS\\CONSISTS\\a.con"), "old", 1'300'000'000);
+        PutFile(Store("TRAINS\\CONSISTS\\b.con"), "b", 1'300'000'000);
+        fs::create_directories(env.HostPath(MstsFolder) + "/TRAINS/CONSISTS");
+        question.answers = { DuplicateChoice::Cancel };
+        env.messages.answers = { IDYES };
+
+        EXPECT_TRUE(UnstoreEverything(true, nullptr));
+
+        EXPECT_EQ(ReadBytes(Store("TRAINS\\CONSISTS\\a.con")), "new");
+        EXPECT_EQ(ReadBytes(Msts("TRAINS\\CONSISTS\\b.con")), "b");
+        EXPECT_THAT(env.messages.Texts(),
+            ElementsAre(Msg("UNSTORE_EVERYTHING_QUERY_TAG"), Msg("WARN_UNSTORE_EVERYTHING")));
+        EXPECT_EQ(ReadSetting("Everything Unstored"), "true");
+
+        // A failed move: the completion box carries the warning.
+        PutFile(Store("TRAINS\\CONSISTS\\c.con"), "c", 1'300'000'000);
+        std::ofstream(env.HostPath(Store("TRAINS\\CONSISTS")) + "/C.CON") << "C";
+        InvalidateListingCache();
+        env.messages.shown.clear();
+        env.messages.answers = { IDYES };
+        question.answers = { DuplicateChoice::Cancel };
+        EXPECT_TRUE(UnstoreEverything(true, nullptr));
+        EXPECT_THAT(env.messages.Texts(),
+            ElementsAre(Msg("UNSTORE_EVERYTHING_QUERY_TAG"), Msg("WARN_UNSTORE_EVERYTHING"),
+                Msg("PROCESS_COMPLETED") + Msg("MOVE_ERRORS")));
+    }
+
+    TEST_F(UnstoreEverythingTest, InstallsTheSystemDefaultVariant)
+    {
+        WriteBytes("C:\\Variants\\default.dat", "variant");
+        PutFile(Msts("GLOBAL\\TSECTION.DAT"), "old", 1'300'000'000);
+        RouteInfo spec;
+        spec.PType = PTYPE_GLOBAL;
+        spec.TSectionFileName = "C:\\Variants\\default.dat";
+        SaveTSectionSpec(spec);
+        EXPECT_TRUE(UnstoreEverything(false, nullptr));
+        EXPECT_EQ(ReadBytes(Msts("GLOBAL\\TSECTION.DAT")), "variant");
+    }
+
+    TEST_F(UnstoreEverythingTest, RestoreFoldersStopEverythingBeforeAMove)
+    {
+        PutFile(Store("TRAINS\\CONSISTS\\a.con"), "a", 1'300'000'000);
+        fs::create_directories(env.HostPath(StoreFolder) + "/Backup");
+        EXPECT_FALSE(UnstoreEverything(false, nullptr));
+        EXPECT_TRUE(env.messages.shown.empty());
+        EXPECT_FALSE(UnstoreEverything(true, nullptr));
+        ASSERT_EQ(env.messages.shown.size(), 1u);
+        EXPECT_EQ(env.messages.shown[0].text,
+            Msg("RESTORE_FOLDERS_LEG1") + StoreFolder + "\\Backup\n" + Msg("RESTORE_FOLDERS_LEG2"));
+        EXPECT_TRUE(FileExists(Store("TRAINS\\CONSISTS\\a.con")));
+        EXPECT_TRUE(shell.calls.empty());
+    }
+
+    TEST_F(UnstoreEverythingTest, RestoreCopiesOfTheTopFoldersAreFoundByTheirNames)
+    {
+        for (const char* name : { "TRAINS (2)", "Routes(1)", "TRAINS (1)(2)", "TRAINS2",
+                 "TRAINS (12)", "ROUTES.OLD (1)", "Sound (1)", "QBDATA", "TRAINS" })
+            fs::create_directories(env.HostPath(MstsFolder) + "/" + name);
+        fs::create_directories(env.HostPath(StoreFolder) + "/qbdata");
+        fs::create_directories(env.HostPath(StoreFolder) + "/Routes");
+        EXPECT_TRUE(CheckRestoreFolders("0", true));
+        ASSERT_EQ(env.messages.shown.size(), 1u);
+        const std::string& text = env.messages.shown[0].text;
+        for (const char* name : { "Routes(1)", "TRAINS (1)(2)", "TRAINS (2)" })
+            EXPECT_THAT(text, HasSubstr(MstsFolder + "\\" + name + "\n"));
+        for (const char* name :
+            { "TRAINS2", "TRAINS (12)", "ROUTES.OLD", "Sound", "QBDATA", "qbdata", "Routes\n" })
+            EXPECT_THAT(text, ::testing::Not(HasSubstr(std::string("\\") + name)));
+    }
+
+    TEST_F(UnstoreEverythingTest, TheMstsFolderMustHoldTheDefaultWagon)
+    {
+        EXPECT_FALSE(ValidateMstsFolder(MstsFolder));
+        PutFile(Msts("TRAINS\\TRAINSET\\DEFAULT\\DEFAULT.WAG"), "w", 1'300'000'000);
+        EXPECT_TRUE(ValidateMstsFolder(MstsFolder));
+        EXPECT_FALSE(ValidateMstsFolder("C:\\Gone"));
+        WriteRegistryString(SETTINGS_KEY, "Fixed MSTS Path", "C:\\Gone");
+        EXPECT_FALSE(ValidateMstsFolder("C:\\Gone"));
+        EXPECT_THAT(env.messages.Texts(),
+            ElementsAre(
+                Msg("SELECT_MSTS_FOLDER_TAG11") + MstsFolder + Msg("SELECT_MSTS_FOLDER_TAG11A"),
+                Msg("MSTS_FOLDER_MOVED1") + "C:\\Gone" + Msg("QUENBY_FOLDER_MOVED2") + " "
+                    + Msg("MSTS_FOLDER_MOVED3"),
+                Msg("MSTS_FOLDER_MOVED0") + "C:\\Gone" + Msg("QUENBY_FOLDER_MOVED2") + " "
+                    + Msg("MSTS_FOLDER_MOVED3")));
+    }
+
+} // namespace
+} // namespace quenby::testing
