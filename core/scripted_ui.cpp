@@ -16,7 +16,10 @@ namespace {
     };
     constexpr AnswerWord AnswerWords[]
         = { { "OK", IDOK }, { "Cancel", IDCANCEL }, { "Abort", IDABORT }, { "Retry", IDRETRY },
-              { "Ignore", IDIGNORE }, { "Yes", IDYES }, { "No", IDNO } };
+              { "Ignore", IDIGNORE }, { "Yes", IDYES }, { "No", IDNO },
+              // The duplicate-file question's answers, on the codes it is asked with.
+              { "Replace", IDYES }, { "Keep", IDNO }, { "ReplaceAll", IDRETRY },
+              { "KeepAll", IDIGNORE } };
 
     // One log line per field: line breaks of any form become the two characters "\n".
     std::string OneLine(const std::string& text)

@@ -4,10 +4,11 @@
 // QUENBY_SCRIPT_LOG instead of being shown.
 //
 // Script file: one answer a line ("OK", "Cancel", "Yes", "No", "Abort", "Retry", "Ignore", or a
-// number); blank lines and lines starting with "#" are skipped. When the answers run out, and for
-// a word that is no answer, the box's cancelling answer is given (Cancel, No, Abort, or OK for a
-// box with only OK).
-// Log: per box "caption: <caption>", "text: <text with line breaks as \n>", "answer: <answer>".
+// number; the duplicate-file question also takes "Replace", "ReplaceAll", "Keep" and "KeepAll",
+// logged as "Yes", "Retry", "No" and "Ignore"); blank lines and lines starting with "#" are
+// skipped. When the answers run out, and for a word that is no answer, the box's cancelling answer
+// is given (Cancel, No, Abort, or OK for a box with only OK). Log: per box "caption: <caption>",
+// "text: <text with line breaks as \n>", "answer: <answer>".
 
 #include "core/user_interface.h"
 

@@ -406,40 +406,6 @@ namespace {
         DuplicateChoice Ask(const DuplicateFile&) override { return DuplicateChoice::Cancel; }
     };
 
-    // Scripted mode: the question is a box of the script, Yes for Replace, No for Keep, Retry for
-    // Replace All, Ignore for Keep All; anything else closes it.
-    class ScriptedQuestion : public DuplicateFileQuestion {
-    public:
-        explicit ScriptedQuestion(MessageBoxService& box)
-            : m_box(box)
-        {
-        }
-        DuplicateChoice Ask(const DuplicateFile& file) override
-        {
-            const ConfirmFileMoveTexts t = BuildConfirmFileMoveTexts(file);
-            std::string text = t.label1 + "\r" + t.label2 + "\r" + t.label3A + "\r" + t.label4A
-                + "\r" + t.label5 + "\r" + t.label3B + "\r" + t.label4B;
-            if (!t.label6.empty())
-                text += "\r" + t.label6;
-            switch (
-                m_box.Show(t.caption, text, MessageIcon::Question, MessageButtons::YesNoCancel)) {
-            case IDYES:
-                return DuplicateChoice::Replace;
-            case IDNO:
-                return DuplicateChoice::Keep;
-            case IDRETRY:
-                return DuplicateChoice::ReplaceAll;
-            case IDIGNORE:
-                return DuplicateChoice::KeepAll;
-            default:
-                return DuplicateChoice::Cancel;
-            }
-        }
-
-    private:
-        MessageBoxService& m_box;
-    };
-
 } // namespace
 
 void SetDuplicateFileQuestion(DuplicateFileQuestion* question) { g_question = question; }
@@ -449,11 +415,32 @@ DuplicateFileQuestion& CurrentDuplicateFileQuestion()
     if (g_question)
         return *g_question;
     if (MessageBoxService* scripted = ScriptedMessagesFromEnvironment()) {
-        static ScriptedQuestion question(*scripted);
+        static MessageBoxDuplicateQuestion question(*scripted);
         return question;
     }
     static UnansweredQuestion nobody;
     return nobody;
+}
+
+DuplicateChoice MessageBoxDuplicateQuestion::Ask(const DuplicateFile& file)
+{
+    const ConfirmFileMoveTexts t = BuildConfirmFileMoveTexts(file);
+    std::string text = t.label1 + "\r" + t.label2 + "\r" + t.label3A + "\r" + t.label4A + "\r"
+        + t.label5 + "\r" + t.label3B + "\r" + t.label4B;
+    if (!t.label6.empty())
+        text += "\r" + t.label6;
+    switch (m_box.Show(t.caption, text, MessageIcon::Question, MessageButtons::YesNoCancel)) {
+    case IDYES:
+        return DuplicateChoice::Replace;
+    case IDNO:
+        return DuplicateChoice::Keep;
+    case IDRETRY:
+        return DuplicateChoice::ReplaceAll;
+    case IDIGNORE:
+        return DuplicateChoice::KeepAll;
+    default:
+        return DuplicateChoice::Cancel;
+    }
 }
 
 std::string FormatConfirmDate(int64_t secondsSinceEpoch)

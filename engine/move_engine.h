@@ -8,6 +8,8 @@
 // half-written copy where a file was. Failures are numbered error entries in the Information pane
 // and raise MoveErrors; what was moved stays moved.
 
+#include "core/user_interface.h"
+
 #include <cstdint>
 #include <string>
 
@@ -50,6 +52,20 @@ public:
 // otherwise Cancel, so that nothing is replaced or dropped without someone answering.
 void SetDuplicateFileQuestion(DuplicateFileQuestion* question);
 DuplicateFileQuestion& CurrentDuplicateFileQuestion();
+
+// The question asked as a message box (Yes/No/Cancel) of the service: Yes is Replace, No Keep,
+// Retry Replace All, Ignore Keep All, anything else Cancel. Scripted mode asks it this way.
+class MessageBoxDuplicateQuestion : public DuplicateFileQuestion {
+public:
+    explicit MessageBoxDuplicateQuestion(MessageBoxService& box)
+        : m_box(box)
+    {
+    }
+    DuplicateChoice Ask(const DuplicateFile& file) override;
+
+private:
+    MessageBoxService& m_box;
+};
 
 // What the confirmation dialog shows for one duplicate, in the program's words.
 struct ConfirmFileMoveTexts {

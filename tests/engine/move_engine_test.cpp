@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/program_identity.h"
+#include "core/scripted_ui.h"
 #include "core/shared_state.h"
 #include "core/status.h"
 #include "platform/clock.h"
@@ -420,6 +421,46 @@ namespace {
             months[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
         EXPECT_EQ(FormatConfirmDate(moment), expected);
         EXPECT_EQ(FormatConfirmDate(moment).size(), 20u);
+    }
+
+} // namespace
+} // namespace quenby::testing
+
+namespace quenby::testing {
+namespace {
+
+    TEST(ScriptedDuplicateAnswers, TheScriptAnswersTheQuestionByName)
+    {
+        const fs::path folder
+            = fs::temp_directory_path() / ("quenby-script-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        {
+            std::ofstream(folder / "script") << "Replace\nReplaceAll\nKeep\nKeepAll\n\nnonsense\n";
+        }
+        ProductNameText = "Quenby";
+        DuplicateFile file;
+        file.source = "C:\\STORE\\a.con";
+        file.destination = "C:\\MSTS\\a.con";
+        file.filesDiffer = 0;
+        std::vector<DuplicateChoice> answers;
+        {
+            ScriptedMessageBox box((folder / "script").string(), (folder / "log").string());
+            MessageBoxDuplicateQuestion question(box);
+            for (int i = 0; i < 6; ++i)
+                answers.push_back(question.Ask(file));
+        }
+        EXPECT_EQ(answers,
+            (std::vector<DuplicateChoice> { DuplicateChoice::Replace, DuplicateChoice::ReplaceAll,
+                DuplicateChoice::Keep, DuplicateChoice::KeepAll, DuplicateChoice::Cancel,
+                DuplicateChoice::Cancel }));
+        std::ifstream log(folder / "log");
+        std::string first, second;
+        std::getline(log, first);
+        std::getline(log, second);
+        EXPECT_EQ(first, "caption: Quenby - Confirm File Move");
+        EXPECT_EQ(second.rfind("text: The file 'C:\\MSTS\\a.con' already exists.\\n", 0), 0u);
+        EXPECT_NE(second.find("(The file contents are the same)"), std::string::npos);
+        fs::remove_all(folder);
     }
 
 } // namespace
