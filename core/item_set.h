@@ -23,6 +23,7 @@ inline constexpr uint32_t PTYPE_MAINTENANCE_PATH = 0x2000000;
 inline constexpr uint32_t PTYPE_TRAFFIC = 0x4000000;
 inline constexpr uint32_t PTYPE_STOCK_ITEM = 0x8000000;
 inline constexpr uint32_t PTYPE_LIST_KINDS = 0x3000068;
+inline constexpr uint32_t PTYPE_SELECTION_BITS = 0x300006f;
 
 // Property bits and marks.
 inline constexpr uint32_t PTYPE_ENGINE = 0x80;

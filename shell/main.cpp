@@ -1,20 +1,25 @@
-// The main window arrives with the shell; until then the program shows who it is and ends.
+// The program: the application object, the main window and the message loop.
 #include "core/program_identity.h"
 #include "core/ui/qt_user_interface.h"
-#include "core/user_interface.h"
+#include "shell/shell_setup.h"
+#include "shell/ui/main_form.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    quenby::LoadVersionInfo();
-    app.setApplicationName(QString::fromStdString(quenby::ProductNameText));
+    app.setApplicationName(QStringLiteral("Quenby"));
     quenby::InstallQtUserInterface(nullptr);
-    quenby::ShowMessage(quenby::ProductNameText + " " + quenby::ProductVersionText + " (Build "
-            + quenby::FileVersionText + ")\r" + quenby::CopyrightText
-            + "\r\rThe main window is not built yet.",
-        quenby::MessageIcon::Information);
+    quenby::ConnectShellLinks();
+    int result = 0;
+    {
+        quenby::TMainForm form;
+        if (form.FormShow()) {
+            form.show();
+            result = app.exec();
+        }
+    }
     quenby::UninstallQtUserInterface();
-    return 0;
+    return result;
 }

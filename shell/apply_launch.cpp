@@ -1,0 +1,193 @@
+#include "shell/apply_launch.h"
+
+#include "content/content_state.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "core/text.h"
+#include "core/user_interface.h"
+#include "platform/file_system.h"
+#include "shell/main_form_state.h"
+#include "shell/shell_links.h"
+
+namespace quenby {
+
+namespace {
+    constexpr int LAUNCH_MODE_PLAIN = 0;
+    constexpr int LAUNCH_MODE_EXPLORE = 1;
+
+    int AskNoByDefault(const std::string& text)
+    {
+        return ShowMessage(text, MessageIcon::Question, MessageButtons::YesNo);
+    }
+} // namespace
+
+int ConfirmInUseItems(const ClassicTree& tree, bool& anyRouteInUse)
+{
+    anyRouteInUse = false;
+    int activities = 0;
+    for (const TreeNode* node : tree.Nodes()) {
+        const ItemSet& item = *node->Data();
+        if ((item.PType & PTYPE_ROUTE) && item.StoreInd == STORE_IND_IN_USE)
+            anyRouteInUse = true;
+        if ((item.PType & PTYPE_ACTIVITY) && (item.PType & PTYPE_HEADING) && node->ParentNode()
+            && node->ParentNode()->Data()->StoreInd == STORE_IND_IN_USE) {
+            ChildStateCounts counts;
+            CountChildStates(node, counts, true);
+            activities += counts.InUse;
+        }
+    }
+    if (activities > 0 || !anyRouteInUse || ExploreBaseActivityItem)
+        return 1;
+    return AskNoByDefault(
+        Msg("DO_NOT_ALLOWED_TAG2") + Msg("DO_NOT_ALLOWED_TAG1A") + "\n" + Msg("ARE_YOU_SURE_TAG"));
+}
+
+std::string DrivePart(const std::string& folder)
+{
+    if (folder.size() >= 2 && folder[1] == ':')
+        return UpperCase(folder.substr(0, 2));
+    if (StartsWithText(folder, "\\\\")) {
+        const size_t server = folder.find('\\', 2);
+        if (server == std::string::npos)
+            return UpperCase(folder);
+        const size_t share = folder.find('\\', server + 1);
+        return UpperCase(folder.substr(0, share));
+    }
+    return {};
+}
+
+bool ApplyConfiguration(FormControls& form, ClassicTree& tree, const ApplyFlags& flags)
+{
+    bool stop = false;
+    bool anyRouteInUse = false;
+    std::string tsectionFile;
+    const bool confirmed = ConfirmInUseItems(tree, anyRouteInUse) != IDNO;
+    if (!confirmed)
+        stop = true;
+    else if (Links().ChooseTSection && !Links().ChooseTSection(tsectionFile, anyRouteInUse))
+        stop = true;
+    if (!anyRouteInUse) {
+        if (!flags.maintenance) {
+            if (AskNoByDefault(Msg("DO_NOT_ALLOWED_TAG1") + Msg("DO_NOT_ALLOWED_TAG1A") + "\n"
+                    + Msg("ARE_YOU_SURE_TAG"))
+                != IDYES)
+                stop = true;
+        } else if (!flags.defaultRoutes) {
+            ShowError(Msg("DO_NOT_ALLOWED_TAG6"));
+            stop = true;
+        }
+    }
+    if (!EnsureExclusionLists()) {
+        ShowError(Msg("NO_EXCLUSIONS_ENTERED"));
+        stop = true;
+    }
+    if (!SameText(DrivePart(StoreFolder), DrivePart(MstsFolder))) {
+        ShowError(Msg("DO_NOT_ALLOWED_TAG4"));
+        stop = true;
+    }
+    if (stop)
+        return false;
+
+    // A run that moves nothing must not report the errors of an earlier one.
+    MoveErrors = false;
+    bool result = false;
+    if (Links().RunStoreUnstore) {
+        RunStoreUnstoreArgs args;
+        args.maintenance = flags.maintenance;
+        args.partialRoute = flags.partialRoute;
+        args.defaultRoutes = flags.defaultRoutes;
+        args.allConsists = flags.allConsists;
+        args.allStock = flags.allStock;
+        args.silent = flags.silent;
+        args.tsectionFile = tsectionFile;
+        result = Links().RunStoreUnstore(args);
+    } else {
+        ShowError(Msg("UNEXPECTED_LEG") + " RunStoreUnstore");
+    }
+    if (result)
+        RefreshMainFormState(form, tree);
+    if (MoveErrors) {
+        ShowMessage(Msg("PROCESS_COMPLETED") + Msg("MOVE_ERRORS"), MessageIcon::Warning);
+    } else if (result && !BatchMode) {
+        std::string text = ReadSettingBool("Confirm Completion") ? Msg("PROCESS_COMPLETED") : "";
+        if (ExploreBaseActivityItem && ExploreSetup.SaveNumber > 0) {
+            if (!text.empty())
+                text += "\n\n";
+            // The explore generator names the session; until it is there the number stands.
+            text += Msg("EXPLORE_LOAD_REMINDER") + IntToStr(ExploreSetup.SaveNumber) + "'";
+        }
+        if (!text.empty())
+            ShowMessage(text, MessageIcon::Information);
+    }
+    return result;
+}
+
+bool ApplyAndLaunch(FormControls& form, ClassicTree& tree, const LaunchWindow& window, bool silent,
+    int reselectIndex)
+{
+    ApplyFlags flags;
+    flags.silent = silent;
+    if (!ApplyConfiguration(form, tree, flags))
+        return false;
+    form.SetChecked("AllConsistsCbx", false);
+    if (form.IsChecked("AllStockCbx")) {
+        form.SetChecked("AllStockCbx", false);
+        WriteSettingBool(false, "All Stock");
+    }
+    if (!form.IsChecked("LaunchMSTSCbx"))
+        return true;
+    const int save = window.querySaveScenario ? window.querySaveScenario() : 1;
+    if (save == IDCANCEL)
+        return true;
+    if (save == IDNO)
+        CurrentScenarioFile.clear();
+    SetCurrentFolder(MstsFolder);
+    const bool explore = ExploreBaseActivityItem != nullptr;
+    const bool spawnWait = ReadSettingBool("Spawn Wait");
+    const bool startRd = ReadSettingBool("Start RD");
+    const bool wait = spawnWait && !BatchMode && (!startRd || explore);
+    const bool noWait = !wait;
+    // The explore generator writes its files here once it is there; until then none is written.
+    const bool exploreWritten = false;
+
+    int launched = -1;
+    if (startRd && !explore) {
+        if (Links().RaiseWindow && Links().RaiseWindow("TApplication", "RailDriver Manager"))
+            launched = 0;
+        else if (Links().LaunchProgram)
+            launched = Links().LaunchProgram(
+                ReadRegistryString(SETTINGS_KEY + "\\RailDriver", "RD EXE Path"),
+                ReadRegistryString(SETTINGS_KEY + "\\RailDriver", "RD EXE Params"), "", noWait,
+                LAUNCH_MODE_PLAIN, true);
+    } else if (Links().LaunchProgram) {
+        launched
+            = Links().LaunchProgram(ReadSetting("MSTS EXE Path"), ReadSetting("MSTS EXE Params"),
+                "", noWait, exploreWritten ? LAUNCH_MODE_EXPLORE : LAUNCH_MODE_PLAIN, true);
+    } else {
+        ShowError(Msg("UNEXPECTED_LEG") + " LaunchProgram");
+    }
+    if (BatchMode)
+        return true;
+    if (reselectIndex >= 0)
+        tree.Select(tree.NodeAt(reselectIndex));
+    // A failed launch has been reported: the program stays open, as the simulator never ran.
+    if (launched < 0) {
+        if (window.restore)
+            window.restore();
+        return true;
+    }
+    if (!spawnWait || (startRd && !explore)) {
+        CloseSilently = true;
+        if (window.closeSilently)
+            window.closeSilently();
+        return true;
+    }
+    if (explore)
+        ExploreSetup.SaveNumber = -1;
+    if (window.restore)
+        window.restore();
+    return true;
+}
+
+} // namespace quenby

@@ -1,0 +1,74 @@
+#include "shell/object_tree_load.h"
+
+#include "content/scenario_files.h"
+#include "content/tree_items.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "core/user_interface.h"
+
+namespace quenby {
+
+namespace {
+    class HourglassScope {
+    public:
+        HourglassScope()
+        {
+            if (MainWindowHost* window = Ui().mainWindow) {
+                m_was = window->Hourglass();
+                window->SetHourglass(true);
+            }
+        }
+        ~HourglassScope()
+        {
+            if (MainWindowHost* window = Ui().mainWindow)
+                window->SetHourglass(m_was);
+        }
+
+    private:
+        bool m_was = false;
+    };
+} // namespace
+
+void LoadObjectTree(ClassicTree& tree, const std::string& scenario, RecordList<ItemSet>* items,
+    int mode, int listMode, TextPane* pane)
+{
+    if (!TraceLogIsActive())
+        ClearReport(pane);
+    HourglassScope hourglass;
+    TreeClearing = true;
+    tree.Clear();
+    StatusScope status("TREE");
+    RecordList<ItemSet> built;
+    bool changed = false;
+    if (scenario == "0" && !items && mode == -1)
+        BuildTreeItems(built, listMode, true, true);
+    else
+        changed = BuildTreeItemsFromScenario(built, scenario, items, listMode, true);
+    tree.FillFromItemList(built);
+    if (scenario != "0" && changed)
+        ReapplyActivitiesOfStoredRoutes(tree);
+    if (!tree.Empty()) {
+        if (ReadSettingBool("Expand List"))
+            tree.ExpandAll();
+        else
+            tree.SetExpanded(tree.Root(0), true);
+    }
+    TreeClearing = false;
+    if (scenario != "0" && changed) {
+        ScenarioModified = true;
+        ShowMessage(Msg("SCENARIO_MODIFIED"), MessageIcon::Information);
+    }
+}
+
+void CopyObjectTree(ClassicTree& tree, int mode, int listMode, TextPane* pane)
+{
+    if (tree.Empty())
+        return;
+    RecordList<ItemSet> copies;
+    SaveTreeScenario(tree, "0", &copies);
+    LoadObjectTree(tree, "0", &copies, mode, listMode, pane);
+}
+
+} // namespace quenby

@@ -1,0 +1,90 @@
+#include "shell/scenario_query.h"
+
+#include "content/scenario_files.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "core/text.h"
+#include "core/user_interface.h"
+#include "platform/file_system.h"
+
+namespace quenby {
+
+namespace {
+    std::string FolderWithBackslash(const std::string& file)
+    {
+        return IncludeTrailingBackslash(ExtractFileDir(file));
+    }
+
+    bool WriteScenario(ClassicTree& tree, const std::string& file)
+    {
+        WriteRegistryString(SETTINGS_KEY, "Last Scenario Save Folder", FolderWithBackslash(file));
+        UpdateHistoryList("MRUs", file, false, 9);
+        if (!SaveTreeScenario(tree, file, nullptr))
+            return false;
+        ScenarioModified = false;
+        return true;
+    }
+} // namespace
+
+bool CheckScenarioFolder(const std::string& file)
+{
+    const std::string lower = LowerCase(file);
+    const bool inMsts
+        = !MstsFolder.empty() && lower.find(LowerCase(MstsFolder)) != std::string::npos;
+    const bool inStore
+        = !StoreFolder.empty() && lower.find(LowerCase(StoreFolder)) != std::string::npos;
+    if (inMsts || inStore) {
+        ShowError(
+            Msg("INVALID_QBS_FOLDER") + Msg("GENERAL_NOT_FOUND2") + ExtractFileDir(file) + "'");
+        return false;
+    }
+    return true;
+}
+
+bool SaveScenarioAs(ClassicTree& tree, const ChooseScenarioFile& choose)
+{
+    if (tree.Empty() || !choose)
+        return false;
+    const std::string file = choose(CurrentScenarioFile, ReadSetting("Last Scenario Save Folder"));
+    if (file.empty() || !CheckScenarioFolder(file))
+        return false;
+    if (!WriteScenario(tree, file))
+        return false;
+    CurrentScenarioFile = file;
+    return true;
+}
+
+bool SaveScenario(ClassicTree& tree, const ChooseScenarioFile& choose)
+{
+    if (tree.Empty())
+        return false;
+    if (!CurrentScenarioFile.empty()) {
+        if (!CheckScenarioFolder(CurrentScenarioFile))
+            return false;
+        if (FileExists(CurrentScenarioFile))
+            return WriteScenario(tree, CurrentScenarioFile);
+        UpdateHistoryList("MRUs", CurrentScenarioFile, true, 9);
+    }
+    return SaveScenarioAs(tree, choose);
+}
+
+int QuerySaveScenario(ClassicTree& tree, const ChooseScenarioFile& choose)
+{
+    const std::string ending
+        = CurrentScenarioFile.empty() ? "?" : " to '" + CurrentScenarioFile + "'?";
+    if (!ScenarioModified)
+        return 1;
+    const bool ask
+        = (!CurrentScenarioFile.empty() && CurrentScenarioFile != ReadSetting("Default Scenario"))
+        || ReadSettingBool("Show Save Warning");
+    if (!ask)
+        return 1;
+    const int answer = ShowMessage(
+        Msg("SAVE_QUERY_TAG") + ending, MessageIcon::Question, MessageButtons::YesNoCancel);
+    if (answer == IDYES && !SaveScenario(tree, choose))
+        return IDCANCEL;
+    return answer;
+}
+
+} // namespace quenby

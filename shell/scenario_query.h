@@ -1,0 +1,24 @@
+#pragma once
+// The question whether to save the marks as a scenario before they are lost, and the save itself.
+
+#include "shell/classic_tree.h"
+
+#include <functional>
+#include <string>
+
+namespace quenby {
+
+// The file chosen in the save dialog (start file and folder given); empty when cancelled.
+using ChooseScenarioFile
+    = std::function<std::string(const std::string& file, const std::string& folder)>;
+
+// False, after its message, when the file would lie in the MSTS or the storage folder.
+bool CheckScenarioFolder(const std::string& file);
+// Save: to the current scenario file when it exists, else Save As. True when the file was written.
+bool SaveScenario(ClassicTree& tree, const ChooseScenarioFile& choose);
+bool SaveScenarioAs(ClassicTree& tree, const ChooseScenarioFile& choose);
+// 1 when nothing was asked, else IDYES, IDNO or IDCANCEL. A Yes whose save did not happen counts
+// as Cancel, so that no caller throws unsaved marks away.
+int QuerySaveScenario(ClassicTree& tree, const ChooseScenarioFile& choose);
+
+} // namespace quenby

@@ -1,0 +1,25 @@
+#pragma once
+// The places where start-up, the main timer and the close call work of parts that are not built
+// yet: the language choice, the Easy page's background and lists, the splash work, the check for
+// newly saved games and the viewer windows. Each is called where its part will stand; an empty
+// hook does nothing.
+
+#include <functional>
+
+namespace quenby {
+
+struct ShellHookSet {
+    // True when a language module was chosen and loaded (then the language menu stays on).
+    std::function<bool()> ChooseStartupLanguage;
+    std::function<void()> ShowEasyBackground;
+    // The modal splash work: data folder, one-time conversion, cache rebuilds, lot number,
+    // command line.
+    std::function<void()> RunStartupWork;
+    std::function<void()> RefreshEasyPage;
+    std::function<void()> CheckForNewActivitySaves;
+    std::function<void(bool closeAll)> ServiceViewerWindows;
+};
+
+ShellHookSet& ShellHooks();
+
+} // namespace quenby

@@ -1,0 +1,60 @@
+#pragma once
+// What the shell calls in the folders that other parts of the program fill in: the store and
+// unstore engine, the storage-folder set-up, the launcher and the window finder. Each link is set
+// once at start-up by the part that owns the operation; a link left empty answers as described
+// here, so that a program without it refuses the step instead of guessing.
+
+#include "core/record_lists.h"
+
+#include <functional>
+#include <string>
+
+namespace quenby {
+
+class ObjectTree;
+
+struct RunStoreUnstoreArgs {
+    bool maintenance = false;
+    bool partialRoute = false;
+    bool defaultRoutes = false;
+    bool allConsists = false;
+    bool allStock = false;
+    bool silent = false;
+    std::string tsectionFile; // empty: none to install
+};
+
+// One row of the TSECTION.DAT choice; the shell reads only the variant file.
+struct TSectionChoiceRow {
+    std::string TSectionPath;
+};
+
+struct ShellLinks {
+    // The folder picker: the chosen folder, empty unless it ended with OK. Empty: cancelled.
+    std::function<std::string(
+        const std::string& start, const std::string& prompt, const std::string& captionSuffix)>
+        SelectFolder;
+    // True when the folder holds an MSTS installation; otherwise it has shown its message.
+    // Empty: no check.
+    std::function<bool(const std::string& folder)> ValidateMstsFolder;
+    // True when folders must be restored by hand (shown with the flag). Empty: none.
+    std::function<bool(const std::string& folder, bool showMessage)> CheckRestoreFolders;
+    // The first set-up of the storage folder, modal: true only when a folder was recorded.
+    // Empty: the set-up cannot run and the start ends.
+    std::function<bool()> SetUpStorageFolder;
+    // The survey and the moves of one run; true when the moves ran. Empty: refused with a message.
+    std::function<bool(const RunStoreUnstoreArgs& args)> RunStoreUnstore;
+    // The TSECTION.DAT choice of the routes in use: false when a specification is invalid or the
+    // user cancelled the choice (then anyRouteInUse may have changed); tsectionFile receives the
+    // variant to install. Empty: no specification, nothing to install.
+    std::function<bool(std::string& tsectionFile, bool& anyRouteInUse)> ChooseTSection;
+    // Starts a program; -1 when it failed (reported). Empty: the launch fails with a message.
+    std::function<int(const std::string& path, const std::string& params,
+        const std::string& errorLabel, bool noWait, int launchMode, bool minimiseSelf)>
+        LaunchProgram;
+    // Brings a top-level window of that class and title up; false when none exists.
+    std::function<bool(const std::string& windowClass, const std::string& title)> RaiseWindow;
+};
+
+ShellLinks& Links();
+
+} // namespace quenby

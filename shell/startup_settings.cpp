@@ -1,0 +1,220 @@
+#include "shell/startup_settings.h"
+
+#include "core/file_helpers.h"
+#include "core/messages.h"
+#include "core/program_identity.h"
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "core/user_interface.h"
+#include "platform/file_system.h"
+#include "shell/shell_links.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace quenby {
+
+namespace {
+    struct OutsideTool {
+        const char* subkey;
+        const char* value;
+        const char* appPath;
+    };
+    constexpr OutsideTool OUTSIDE_TOOLS[] = {
+        { "ConBuilder", "CB EXE Path", "ConBuilder.exe" },
+        { "Route_Riter", "RR EXE Path", "Route_Riter.exe" },
+        { "Editor", "Editor EXE Path", "WordPad.exe" },
+        { "RailDriver", "RD EXE Path", "RDMgr.exe" },
+    };
+    const std::string APP_PATHS_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+
+    int Ask(const std::string& text, MessageIcon icon = MessageIcon::Question)
+    {
+        return ShowMessage(text, icon, MessageButtons::YesNo);
+    }
+
+    // Percent references of the environment, as the tools' registry entries carry them.
+    std::string ExpandEnvironment(const std::string& text)
+    {
+        std::string out;
+        size_t pos = 0;
+        while (pos < text.size()) {
+            const size_t open = text.find('%', pos);
+            const size_t close = open == std::string::npos ? open : text.find('%', open + 1);
+            if (close == std::string::npos) {
+                out += text.substr(pos);
+                break;
+            }
+            const std::string name = UpperCase(text.substr(open + 1, close - open - 1));
+            out += text.substr(pos, open - pos);
+            if (const char* value = name.empty() ? nullptr : std::getenv(name.c_str()))
+                out += value;
+            else
+                out += text.substr(open, close - open + 1);
+            pos = close + 1;
+        }
+        return out;
+    }
+
+    std::string StripOneQuotePair(const std::string& text)
+    {
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+            return text.substr(1, text.size() - 2);
+        return text;
+    }
+
+    bool FirstSetUp(const std::string& mstsPath)
+    {
+        MstsFolder.clear();
+        if (Ask(Msg("SELECT_MSTS_FOLDER_TAG1")) != IDYES) {
+            std::string chosen;
+            if (Links().SelectFolder)
+                chosen = Links().SelectFolder(
+                    mstsPath, Msg("SELECT_MSTS_FOLDER_TAG2"), Msg("SELECT_MSTS_FOLDER_TAG7"));
+            MstsFolder = ExcludeTrailingBackslash(chosen);
+            if (MstsFolder.empty()) {
+                if (Ask(Msg("SELECT_MSTS_FOLDER_TAG3") + Msg("SELECT_MSTS_FOLDER_TAG1")) != IDYES)
+                    return false;
+            }
+        }
+        WriteRegistryString(SETTINGS_KEY, "Fixed MSTS Path", MstsFolder);
+        if (MstsFolder.empty())
+            MstsFolder = ExcludeTrailingBackslash(mstsPath);
+        if (Links().ValidateMstsFolder && !Links().ValidateMstsFolder(MstsFolder))
+            return false;
+        if (!EnsureExclusionLists())
+            return false;
+        if (!Links().SetUpStorageFolder || !Links().SetUpStorageFolder())
+            return false;
+        WriteRegistryString(SETTINGS_KEY, "Everything Unstored", "true");
+        WriteRegistryString(SETTINGS_KEY, "Selected Unstored", "");
+        WriteRegistryString(SETTINGS_KEY, "MSTS EXE Path",
+            ReadRegistryString(MSTS_KEY, "EXE Path") + "\\" + "TRAIN.EXE");
+        return true;
+    }
+
+    bool NormalStart(const std::string& mstsPath)
+    {
+        const std::string fixed = ReadSetting("Fixed MSTS Path");
+        MstsFolder = ExcludeTrailingBackslash(fixed.empty() ? mstsPath : fixed);
+        if (Links().ValidateMstsFolder && !Links().ValidateMstsFolder(MstsFolder))
+            return false;
+        if (!EnsureExclusionLists())
+            return false;
+        const std::string lastUsed = ReadSetting("Last Used MSTS Folder");
+        if (lastUsed != MstsFolder) {
+            if (!ReadSettingBool("Everything Unstored") && !lastUsed.empty()
+                && CountFiles(ReadSetting("Store Path"), "0", -1) > 1) {
+                SetStatusDetail("");
+                Messages().Show(ProductNameText + " - " + Msg("WARNING_LEG"), Msg("CHANGED_MSTS"),
+                    MessageIcon::Warning, MessageButtons::Ok);
+            }
+            WriteRegistryString(SETTINGS_KEY, "Last Used MSTS Folder", MstsFolder);
+        }
+        return true;
+    }
+
+    void FindOutsideTools()
+    {
+        for (const OutsideTool& tool : OUTSIDE_TOOLS) {
+            const std::string key = SETTINGS_KEY + "\\" + tool.subkey;
+            if (!ReadRegistryString(key, tool.value).empty())
+                continue;
+            const std::string appKey = APP_PATHS_KEY + tool.appPath;
+            if (!RegistryKeyExists(RegistryRoot::LocalMachine, appKey))
+                continue;
+            WriteRegistryString(key, tool.value,
+                ExpandEnvironment(ReadRegistryValue(RegistryRoot::LocalMachine, appKey, "")));
+        }
+    }
+
+    void FindViewer()
+    {
+        ScreenshotFolder.clear();
+        const std::string sviewKey = SETTINGS_KEY + "\\SVIEW";
+        SviewExePath = ReadRegistryString(sviewKey, "SVIEW EXE Path");
+        if (SviewExePath.empty()) {
+            const std::string type = ReadRegistryValue(RegistryRoot::ClassesRoot, ".s", "");
+            std::string command;
+            if (!type.empty())
+                command = ExpandEnvironment(ReadRegistryValue(
+                    RegistryRoot::ClassesRoot, type + "\\shell\\View\\command", ""));
+            if (!command.empty()) {
+                const size_t placeholder = command.find(" \"%1\"");
+                if (placeholder != std::string::npos)
+                    command = StripOneQuotePair(command.substr(0, placeholder));
+                SviewExePath = command;
+                WriteRegistryString(sviewKey, "SVIEW EXE Path", SviewExePath);
+            }
+        }
+        ViewerControlRegistered
+            = !ReadRegistryValue(RegistryRoot::ClassesRoot, "trainlib.sfCanvas\\CLSID", "").empty();
+        ScreenshotFolder = ReadSetting("screenshotLocation");
+        if (ScreenshotFolder.empty())
+            ScreenshotFolder = ReadRegistryValue(RegistryRoot::CurrentUser,
+                "Software\\VB and VBA Program Settings\\Kestrin\\MSTS Shape Viewer",
+                "screenshotLocation");
+        const std::string noViewer = ProgramFolder() + "\\NOVIEWER.TXT";
+        if (ProgramFolder().find('\\') != std::string::npos
+                ? FileExists(noViewer)
+                : std::filesystem::exists(ProgramFolder() + "/NOVIEWER.TXT"))
+            ViewerSuppressed = true;
+    }
+} // namespace
+
+std::string ProgramFilePath()
+{
+    std::error_code error;
+    const std::string native = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    const std::string windows = ToWindowsPath(native);
+    return windows.empty() ? native : windows;
+}
+
+std::string ProgramFolder()
+{
+    const std::string file = ProgramFilePath();
+    const size_t cut = file.find_last_of(file.find('\\') != std::string::npos ? '\\' : '/');
+    return cut == std::string::npos ? file : file.substr(0, cut);
+}
+
+bool ProcessStartupSettings()
+{
+    if (!RegistryKeyExists(RegistryRoot::LocalMachine, MSTS_KEY)) {
+        ShowMessage(Msg("NO_MSTS_INSTALLED_LEG"), MessageIcon::Error);
+        return false;
+    }
+    const std::string mstsPath = ReadRegistryString(MSTS_KEY, "Path");
+    if (mstsPath.empty()) {
+        ShowMessage(Msg("NO_MSTS_PATH_LEG"), MessageIcon::Error);
+        return false;
+    }
+    StoreFolder = ExcludeTrailingBackslash(ReadSetting("Store Path"));
+    if (!StoreFolder.empty() && !FolderExists(StoreFolder)) {
+        if (Ask(Msg("QUENBY_FOLDER_MOVED1") + StoreFolder + Msg("QUENBY_FOLDER_MOVED2") + " "
+                + Msg("QUENBY_FOLDER_MOVED3"))
+            == IDYES)
+            return false;
+        // No is the safe default of this question.
+        if (ShowMessage(Msg("RESET_QUENBY_FOLDER"), MessageIcon::Question, MessageButtons::YesNo)
+            != IDYES)
+            return false;
+        StoreFolder.clear();
+        if (!DeleteRegistryKeyTree(SETTINGS_KEY))
+            return false;
+    }
+    bool result = StoreFolder.empty() ? FirstSetUp(mstsPath) : NormalStart(mstsPath);
+    if (!result)
+        return false;
+    if (Links().CheckRestoreFolders && Links().CheckRestoreFolders("0", true))
+        result = false;
+    const std::string self = ProgramFilePath();
+    if (ReadSetting("QB EXE Path") != self)
+        WriteRegistryString(SETTINGS_KEY, "QB EXE Path", self);
+    FindOutsideTools();
+    FindViewer();
+    return result;
+}
+
+} // namespace quenby

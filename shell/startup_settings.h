@@ -1,0 +1,18 @@
+#pragma once
+// Where MSTS, the storage folder and the outside tools are, found once at start-up.
+
+#include <string>
+
+namespace quenby {
+
+inline const std::string MSTS_KEY = "SOFTWARE\\Microsoft\\Microsoft Games\\Train Simulator\\1.0";
+
+// False when the program must end (a message has been shown, except for a first set-up closed
+// without OK and a failed reset of the settings).
+bool ProcessStartupSettings();
+
+// This program's file and folder, Windows form; the host path when no drive maps it.
+std::string ProgramFilePath();
+std::string ProgramFolder();
+
+} // namespace quenby

@@ -1,0 +1,1193 @@
+#include "shell/ui/main_form.h"
+
+#include "content/activity_reader.h"
+#include "content/content_state.h"
+#include "core/data_files.h"
+#include "core/file_helpers.h"
+#include "core/messages.h"
+#include "core/program_identity.h"
+#include "core/scripted_ui.h"
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "core/ui/control_helpers.h"
+#include "core/ui/folder_picker.h"
+#include "core/ui/image_lists.h"
+#include "core/user_interface.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "shell/apply_launch.h"
+#include "shell/item_information.h"
+#include "shell/main_form_state.h"
+#include "shell/object_tree_load.h"
+#include "shell/scenario_query.h"
+#include "shell/shell_hooks.h"
+#include "shell/startup_settings.h"
+#include "shell/ui/tree_model.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <ctime>
+
+namespace quenby {
+
+namespace {
+    constexpr int DESIGN_TREE_WIDTH = 267;
+    constexpr int CONTROLS_PANEL_WIDTH = 184;
+    constexpr int TREE_CHANGE_DELAY_MS = 50;
+    constexpr int TIMER_INTERVAL_MS = 1000;
+    constexpr double SECONDS_PER_DAY = 86400.0;
+    // Days from 30 December 1899 to 1 January 1970.
+    constexpr double EPOCH_DAYS = 25569.0;
+
+    QString WidgetText(const std::string& caption)
+    {
+        QString text = QString::fromStdString(caption);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        return text;
+    }
+
+    std::string CaptionText(const QString& text)
+    {
+        QString caption = text;
+        caption.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+        return caption.toStdString();
+    }
+
+    // "Last Close": days since 30 December 1899 in local time, the fraction being the time of day.
+    std::string CloseTimeText()
+    {
+        const std::time_t now = static_cast<std::time_t>(NowSeconds());
+        std::tm local {};
+        localtime_r(&now, &local);
+        const double days
+            = EPOCH_DAYS + (static_cast<double>(now) + local.tm_gmtoff) / SECONDS_PER_DAY;
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.15g", days);
+        return buffer;
+    }
+
+    int32_t CloseTimeToFileDate(const std::string& text)
+    {
+        double days = 0;
+        if (text.empty() || !TextToDouble(text, days))
+            return 0;
+        // The text is local time; find the moment whose local time it is.
+        const double localSeconds = (days - EPOCH_DAYS) * SECONDS_PER_DAY;
+        std::time_t guess = static_cast<std::time_t>(std::llround(localSeconds));
+        std::tm local {};
+        localtime_r(&guess, &local);
+        guess -= local.tm_gmtoff;
+        return ToDosDateTime(static_cast<int64_t>(guess));
+    }
+    void InstallMainWindow(MainWindowHost* host) { Ui().mainWindow = host; }
+    void UninstallMainWindow() { Ui().mainWindow = nullptr; }
+} // namespace
+
+class TMainForm::FormHost : public QtMainWindowHost {
+public:
+    explicit FormHost(TMainForm& form)
+        : QtMainWindowHost(&form)
+        , m_form(form)
+    {
+    }
+    void ApplySettingsToMainForm() override { quenby::ApplySettingsToMainForm(m_form); }
+
+private:
+    TMainForm& m_form;
+};
+
+TMainForm::TMainForm()
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Quenby"));
+    resize(760, 600);
+    CreateFixedDefsForm();
+    m_host = std::make_unique<FormHost>(*this);
+    BuildMenus();
+
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    const struct {
+        const char* name;
+        int image;
+        const char* action;
+    } buttons[] = { { "NewTBtn", 0, "New1" }, { "OpenTBtn", 1, "Open1" },
+        { "SaveTBtn", 2, "Save1" }, { "SaveAsTBtn", 4, "SaveAs1" }, { "PrintTBtn", 3, "Print1" },
+        { "UnStoreCompletelyTBtn", 5, "UnStoreCompletely" } };
+    for (const auto& b : buttons) {
+        auto* button = new QToolButton(ToolBar1);
+        button->setIcon(FixedDefsForm()->ToolBarImageList.Icon(b.image));
+        if (auto* action = qobject_cast<QAction*>(Control(b.action)))
+            connect(button, &QToolButton::clicked, action, &QAction::trigger);
+        ToolBar1->addWidget(button);
+        Register(button, b.name);
+    }
+
+    MainPageControl = new QTabWidget(this);
+    Register(MainPageControl, "MainPageControl");
+    auto* easy = new QWidget;
+    auto* classic = new QWidget;
+    Register(easy, "Easy");
+    Register(classic, "ClassicTab");
+    MainPageControl->addTab(easy, QStringLiteral("Easy"));
+    MainPageControl->addTab(classic, QStringLiteral("Classic"));
+    MainPageControl->setMinimumSize(750, 535);
+    BuildEasyPage(easy);
+    BuildClassicPage(classic);
+    MainPageControl->setCurrentIndex(MAIN_PAGE_CLASSIC);
+    setCentralWidget(MainPageControl);
+    connect(MainPageControl, &QTabWidget::currentChanged, this, [this] { RefreshState(); });
+
+    m_host->SetInformationPane(InformationMemo);
+    m_host->AddBusyControl(ToolBar1);
+    m_host->AddBusyControl(MainPageControl);
+    if (auto* language = qobject_cast<QMenu*>(Control("LanguageMnu")))
+        m_host->SetLanguageMenu(language);
+
+    m_model = new ObjectTreeModel(m_tree, this);
+    QuenbyObjects->setModel(m_model);
+    m_tree.SetObserver(this);
+    connect(QuenbyObjects->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current) {
+            if (m_syncingView)
+                return;
+            m_syncingView = true;
+            m_tree.Select(m_model->NodeOf(current));
+            m_syncingView = false;
+            m_changeDelay.start();
+        });
+    connect(QuenbyObjects, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (!m_syncingView)
+            m_tree.SetExpanded(m_model->NodeOf(index), true);
+    });
+    connect(QuenbyObjects, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        if (!m_syncingView)
+            m_tree.SetExpanded(m_model->NodeOf(index), false);
+    });
+    m_changeDelay.setSingleShot(true);
+    m_changeDelay.setInterval(TREE_CHANGE_DELAY_MS);
+    connect(&m_changeDelay, &QTimer::timeout, this, &TMainForm::QuenbyObjectsChange);
+    connect(&Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    m_instance.onRaise = [this] { RaiseFromOtherStart(); };
+    SetMainForm(this);
+}
+
+TMainForm::~TMainForm()
+{
+    m_tree.SetObserver(nullptr);
+    m_instance.Close();
+    if (Ui().mainWindow == m_host.get())
+        UninstallMainWindow();
+    SetMainForm(nullptr);
+}
+
+void TMainForm::Register(QObject* object, const char* name)
+{
+    object->setObjectName(QString::fromLatin1(name));
+    m_controls[name] = object;
+}
+
+QObject* TMainForm::Control(std::string_view name) const
+{
+    const auto it = m_controls.find(std::string(name));
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+QMenu* TMainForm::AddMenu(QMenu* parent, const char* name, const char* caption)
+{
+    QMenu* menu = parent ? parent->addMenu(QString::fromUtf8(caption))
+                         : menuBar()->addMenu(QString::fromUtf8(caption));
+    Register(menu, name);
+    m_controls[std::string(name) + "#action"] = menu->menuAction();
+    return menu;
+}
+
+QAction* TMainForm::AddAction(
+    QMenu* menu, const char* name, const char* caption, const char* hint, bool checkable)
+{
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setCheckable(checkable);
+    if (*hint)
+        action->setStatusTip(QStringLiteral("|") + QString::fromUtf8(hint));
+    Register(action, name);
+    connect(action, &QAction::hovered, this, [this, action] {
+        m_host->SetCurrentHint(action->statusTip());
+        ShowHintInStatusBar();
+    });
+    return action;
+}
+
+void TMainForm::BuildMenus()
+{
+    QMenu* file = AddMenu(nullptr, "File1", "&File");
+    AddAction(file, "New1", "&New", "Start a new Scenario");
+    AddAction(file, "Open1", "&Open...", "Open a saved Scenario");
+    QAction* save = AddAction(file, "Save1", "&Save", "Save the current Scenario");
+    QAction* saveAs
+        = AddAction(file, "SaveAs1", "Save &As...", "Save the current Scenario as a new file");
+    file->addSeparator();
+    AddAction(file, "Print1", "&Print...", "Print the Information pane");
+    AddAction(file, "PrintSetup1", "P&rint Setup...");
+    file->addSeparator();
+    AddAction(file, "UnStoreCompletely", "Unstore &Everything!",
+        "Move every stored item back into the MSTS folder");
+    file->addSeparator();
+    QAction* exit = AddAction(file, "Exit1", "E&xit");
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    const ChooseScenarioFile choose
+        = [this](const std::string& current, const std::string& folder) {
+              if (ScriptedMessagesFromEnvironment())
+                  return std::string(); // no file dialog in the scripted mode
+              const QString name = QFileDialog::getSaveFileName(this, QString(),
+                  QString::fromStdString(current.empty() ? folder : current),
+                  QStringLiteral("Quenby Scenario (*.QBS)"));
+              return ToWindowsPath(name.toStdString());
+          };
+    connect(save, &QAction::triggered, this, [this, choose] {
+        SaveScenario(m_tree, choose);
+        RefreshState();
+    });
+    connect(saveAs, &QAction::triggered, this, [this, choose] {
+        SaveScenarioAs(m_tree, choose);
+        RefreshState();
+    });
+    connect(file, &QMenu::aboutToShow, this, [this] { CancelMenuWhenBusy(); });
+
+    QMenu* edit = AddMenu(nullptr, "EditMnu", "&Edit");
+    QAction* copy = AddAction(edit, "CopyMnu", "&Copy              CTRL+C");
+    connect(copy, &QAction::triggered, this, [this] { CopyControlText(focusWidget()); });
+    AddAction(edit, "SaveTxtMnu", "&Save contents");
+    AddAction(edit, "FindMnu", "&Find ...            CTRL+F");
+    AddAction(edit, "FindNextMnu", "Find N&ext        F3");
+    connect(edit, &QMenu::aboutToShow, this, [this] { CancelMenuWhenBusy(); });
+
+    QMenu* view = AddMenu(nullptr, "ViewMnu", "&View");
+    QAction* refresh = AddAction(
+        view, "ViewRefresh", "&Refresh", "Reload the tree from the MSTS and storage folders");
+    connect(refresh, &QAction::triggered, this, [this] {
+        if (BusyMode || QuerySaveScenario(m_tree, {}) == IDCANCEL)
+            return;
+        CurrentScenarioFile.clear();
+        ScenarioModified = false;
+        BusyScope busy;
+        LoadObjectTree(m_tree, "0", nullptr, -1, ListMode(), m_host->InformationPane());
+        RefreshState();
+        ShowSelectedNodeInformation();
+    });
+
+    QMenu* routes = AddMenu(nullptr, "RoutesMnu", "&Routes");
+    connect(AddAction(routes, "StoreRouteMnu", "&Store Selected Route(s)"), &QAction::triggered,
+        this, [this] { StoreBtnClick(STORE_IND_IN_STORE); });
+    connect(AddAction(routes, "UnstoreRouteMnu", "&Unstore Selected Route(s)"), &QAction::triggered,
+        this, [this] { StoreBtnClick(STORE_IND_IN_USE); });
+    AddAction(routes, "UnStoreThisRouteOnlyMnu", "Unstore This Route Only");
+    AddAction(routes, "SetTSECTIONMnu", "&TSECTION.DAT Settings ...");
+
+    QMenu* activities = AddMenu(nullptr, "ActivitiesMnu", "&Activities");
+    connect(AddAction(activities, "StoreActivityMnu", "&Store Selected Activity(ies)"),
+        &QAction::triggered, this, [this] { StoreBtnClick(STORE_IND_IN_STORE); });
+    connect(AddAction(activities, "UnStoreActivityMnu", "&Unstore Selected Activity(ies)"),
+        &QAction::triggered, this, [this] { StoreBtnClick(STORE_IND_IN_USE); });
+    AddAction(activities, "UnStoreThisActivityOnlyMnu", "Unstore This Activity Only");
+
+    QMenu* paths = AddMenu(nullptr, "PathsMnu", "&Paths");
+    AddAction(paths, "ViewAllPathsMnu", "View All Paths for This Route");
+    AddAction(paths, "AddExploreModePathsMnu", "Edit Selected Explore Mode Paths List ...");
+    AddAction(paths, "AddMaintenancePathsMnu", "Edit Selected Maintenance Mode Paths List ...");
+    AddAction(paths, "AddPathListMnu", "Create new Path List ...");
+    AddAction(paths, "ActivatePathListMnu", "Activate Selected Path List(s)");
+    AddAction(paths, "DeActivatePathListMnu", "DeActivate Selected Path List(s)");
+    AddAction(paths, "ActivateThisPathListOnlyMnu", "Activate Selected Path List Only");
+    AddAction(paths, "WhereUsedMnu2", "Where &Used");
+
+    QMenu* consists = AddMenu(nullptr, "ExploreModeConsistsMnu", "&Consists");
+    AddAction(consists, "ViewAllConsistsMnu", "View all Consists ...");
+    AddAction(consists, "AddExploreModeConsistMnu", "Edit Selected Explore Mode Consist List ...");
+    AddAction(consists, "AddMaintenanceConsistsMnu", "Edit Selected Maintenance Consist List ...");
+    AddAction(consists, "AddConsistListMnu", "Create new Consist List ...");
+    AddAction(consists, "ActivateConsistListMnu", "Activate Selected Consist List(s)");
+    AddAction(consists, "DeActivateConsistListMnu", "DeActivate Selected Consist List(s)");
+    AddAction(consists, "ActivateThisConsistListOnlyMnu", "Activate Selected Consist List Only");
+    AddAction(consists, "WhereUsedMnu", "Where &Used", "Show where the selected item is used");
+    AddAction(consists, "SVIEWMnu", "Show Selected Item in Viewer",
+        "Show the selected item in the viewer");
+
+    QMenu* stock = AddMenu(nullptr, "StockMnu", "&Stock");
+    AddAction(stock, "ViewAllStockItemsMnu", "View all Stock Items ...");
+    AddAction(stock, "AddMaintenanceStockMnu", "Edit Selected Maintenance Stock List ...");
+    AddAction(stock, "AddStockListMnu", "Create new Stock List ...");
+    AddAction(stock, "ActivateStockListMnu", "Activate Selected Stock List(s)");
+    AddAction(stock, "DeActivateStockListMnu", "DeActivate Selected Stock List(s)");
+    AddAction(stock, "ActivateThisStockListOnlyMnu", "Activate Selected Stock List Only");
+    AddAction(stock, "WhereUsedMnu1", "Where &Used");
+    AddAction(stock, "SVIEWMnu1", "Show Selected Item in Viewer");
+
+    QMenu* tools = AddMenu(nullptr, "ToolsMnu", "&Tools");
+    AddAction(tools, "RebuildCachesMnu", "&Rebuild Cache Files");
+    AddAction(tools, "CheckAttributes", "Check A&ttributes")->setVisible(false);
+    AddAction(tools, "ResetPaneWidthMnu", "Reset Pane &Widths",
+        "Reset the widths of the Tree Pane and the Information Pane to their default values");
+    connect(
+        qobject_cast<QAction*>(Control("ResetPaneWidthMnu")), &QAction::triggered, this, [this] {
+            if (!isMaximized())
+                resize(760, 577);
+            SplitterPnl->setSizes(
+                { DESIGN_TREE_WIDTH, std::max(1, SplitterPnl->width() - DESIGN_TREE_WIDTH) });
+            SaveTreeWidth();
+        });
+    QMenu* reports = AddMenu(tools, "ReportsMnu", "Reports");
+    AddAction(reports, "StatisticsMnu", "&Statistics");
+    AddAction(reports, "WhereUsedNoUnusedMnu", "Where Used (no unused items)");
+    AddAction(reports, "UnusedItemsMnu", "Unused Items");
+    AddAction(reports, "WhereUsedCompleteMnu", "Where Used (Complete)");
+    AddAction(tools, "TSectionMnu", "System Default &TSECTION.DAT Settings ...");
+    AddAction(tools, "StartCBMnu", "Start ConBuilder");
+    AddAction(tools, "StartRRMnu", "Start Route_Riter");
+    QMenu* options = AddMenu(tools, "Options1", "&Options");
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* hint;
+    } checks[] = {
+        { "ExpandListByDefault", "E&xpand Routes List when Created",
+            "If checked, the list of routes, activities, consists and stock will be shown expanded "
+            "by default" },
+        { "ViewObjectsbyFileNameMnu", "&View Objects by File Name",
+            "If checked, lists will show the objects' file name; if unchecked the list will show "
+            "the 'Name' assigned" },
+        { "ShowAllEasyConsistsMnu", "Show All Consists for a Locomotive",
+            "If checked, all Consists available in MSTS for the selected locomotive will be "
+            "shown" },
+        { "SuppMSTSLaunchMnu", "Suppress MSTS Launc&h",
+            "If checked, MSTS will NOT be launched after pressing the Run button, or the Explore "
+            "button" },
+        { "SuppBackgrdImageMnu", "Suppress Background &Image",
+            "If checked, the background image will not be shown and the screen panels will be "
+            "maximised to use all of the space in the window" },
+        { "SpawnWaitMnu", "Return to Quenby &after MSTS launch",
+            "If checked, after launching MSTS, Quenby will wait to return automatically after MSTS "
+            "is closed" },
+        { "StartBlank", "Start with &Blank Routes Window",
+            "If checked, Quenby will not load the current MSTS configuration on starting" },
+        { "ShowSaveWarning", "Always Show Scenario Save &Warning",
+            "If checked, a Prompt to Save will be displayed for the current MSTS on-disk "
+            "configuration as well as any Saved Configurations" },
+        { "ConfirmCompletion", "&Confirm Completion",
+            "If checked, Quenby will confirm the completion of moves with a confirmation dialogue "
+            "box" },
+        { "SuppressMoveErrorDialogue", "Suppress Move &Error Dialogue",
+            "If checked, the message, warning of errors during the move preparation process, will "
+            "be suppressed" },
+        { "SuppressActivitySavedWarning", "S&uppress Activity Saved Warning",
+            "If checked, when Quenby is started, there will be no warning messages displayed for "
+            "new Activity Saves" },
+        { "SuppressMaintenanceWarning", "Suppress Mainte&nance Warning",
+            "If checked, the heading which warns if the configuration is not in a state suitable "
+            "for MSTS editing, will not be displayed" },
+        { "SuppressWarningMessagesMnu", "Suppress Warning Messages",
+            "Suppress warning type messages from the Information pane." },
+        { "SuppressWhereUsedMnu", "Suppress 'Where Used' Analysis of Errors", "" },
+        { "SuppressErrorsMnu", "Suppress Error/Warning Highlighting", "" },
+        { "StrictSMSChecking", "&Strict .SMS Checking",
+            "If checked, Quenby will report all missing aliased .SMS files as errors" },
+        { "UseSVIEWMnu", "Use SVIEW as item viewer",
+            "If checked, items will be viewed with SVIEW instead of the internal viewer" },
+    };
+    for (const auto& c : checks)
+        AddAction(options, c.name, c.caption, c.hint, true);
+    qobject_cast<QAction*>(Control("StrictSMSChecking"))->setVisible(false);
+    AddAction(options, "DefaultScenarioMnu", "Use &Default Scenario", "", true);
+    options->addSeparator();
+    AddAction(options, "StorageFolder1", "Quenby Storage &Folder ...");
+    AddAction(options, "FixedObjects1", "Fixed &Objects ...");
+    AddAction(options, "MSTSTopFolder", "&MSTS Folder ...");
+    AddAction(options, "MSTSLaunchSettings", "MSTS &Launch Settings ...");
+    AddAction(options, "EditorSettingsMnu", "Editor Sett&ings ...");
+    AddAction(options, "ConBuilderMnu", "C&onBuilder Settings ...");
+    AddAction(options, "RouteRiterMnu", "Ro&ute_Riter Settings ...");
+    AddAction(options, "RDLaunchSettings", "RailDriver Launch Settings ...");
+    AddAction(options, "RCLaunchSettings", "&Route Control Launch Settings ...")->setVisible(false);
+    AddAction(options, "SVIEWSettingsMnu", "SVIEW Settings ...");
+    AddAction(options, "ViewerScreenshotFolderMnu", "Viewer Screenshot Folder ...");
+    AddMenu(tools, "LanguageMnu", "&Language");
+
+    QMenu* help = AddMenu(nullptr, "HelpMnu", "&Help");
+    AddAction(help, "QuenbyManual", "Quenby &Manual");
+    AddAction(help, "About1", "&About ...");
+    QMenu* spacer = AddMenu(nullptr, "Spacer", "                              ");
+    spacer->menuAction()->setEnabled(false);
+    QMenu* uninstall = AddMenu(nullptr, "UninstallQuenby1", "&Uninstall Quenby");
+    connect(uninstall, &QMenu::aboutToShow, this, [this] { CancelMenuWhenBusy(); });
+}
+
+void TMainForm::BuildClassicPage(QWidget* page)
+{
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* mainPanel = new QWidget(page);
+    Register(mainPanel, "MainPanel");
+    auto* mainLayout = new QVBoxLayout(mainPanel);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    SplitterPnl = new QSplitter(Qt::Horizontal, mainPanel);
+    Register(SplitterPnl, "SplitterPnl");
+    auto* treeSide = new QWidget(SplitterPnl);
+    auto* treeLayout = new QVBoxLayout(treeSide);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    auto* treeLabel = new QLabel(treeSide);
+    treeLabel->setTextFormat(Qt::PlainText);
+    Register(treeLabel, "TreePanelLbl");
+    QuenbyObjects = new QTreeView(treeSide);
+    Register(QuenbyObjects, "QuenbyObjects");
+    QuenbyObjects->setHeaderHidden(true);
+    QuenbyObjects->setUniformRowHeights(true);
+    QuenbyObjects->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    treeLayout->addWidget(treeLabel);
+    treeLayout->addWidget(QuenbyObjects);
+    auto* infoSide = new QWidget(SplitterPnl);
+    auto* infoLayout = new QVBoxLayout(infoSide);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    auto* infoLabel = new QLabel(QStringLiteral("Information"), infoSide);
+    Register(infoLabel, "InformationLabel");
+    InformationMemo = new QTextEdit(infoSide);
+    Register(InformationMemo, "InformationMemo");
+    InformationMemo->setReadOnly(true);
+    InformationMemo->setAcceptRichText(false);
+    InformationMemo->setLineWrapMode(QTextEdit::NoWrap);
+    infoLayout->addWidget(infoLabel);
+    infoLayout->addWidget(InformationMemo);
+    SplitterPnl->addWidget(treeSide);
+    SplitterPnl->addWidget(infoSide);
+    SplitterPnl->setStretchFactor(1, 1);
+    SplitterPnl->setSizes({ DESIGN_TREE_WIDTH, 300 });
+    connect(SplitterPnl, &QSplitter::splitterMoved, this, [this] { SaveTreeWidth(); });
+    mainLayout->addWidget(SplitterPnl);
+    layout->addWidget(mainPanel, 1);
+
+    auto* controls = new QWidget(page);
+    Register(controls, "ControlsPanel");
+    controls->setFixedWidth(CONTROLS_PANEL_WIDTH);
+    auto* c = new QVBoxLayout(controls);
+    c->setContentsMargins(2, 0, 2, 0);
+    auto button = [&](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), controls);
+        b->setIconSize(QSize(32, 32));
+        b->setMinimumHeight(44);
+        Register(b, name);
+        c->addWidget(b);
+        return b;
+    };
+    auto label = [&](const char* name) {
+        auto* l = new QLabel(controls);
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
+        Register(l, name);
+        c->addWidget(l);
+        return l;
+    };
+    auto* store = button("StoreRoute_ActivityBtn", "");
+    auto* unstore = button("UnStoreRoute_ActivityBtn", "");
+    connect(store, &QPushButton::clicked, this, [this] { StoreBtnClick(STORE_IND_IN_STORE); });
+    connect(unstore, &QPushButton::clicked, this, [this] { StoreBtnClick(STORE_IND_IN_USE); });
+    label("ExplMaintConsistStockLbl");
+    button("AddExploreModeConsistsBtn", "");
+    label("ExplMaintPathLbl");
+    button("AddExploreModePathsBtn", "");
+
+    SimulationMaintPageControl = new QTabWidget(controls);
+    Register(SimulationMaintPageControl, "SimulationMaintPageControl");
+    auto* simulation = new QWidget;
+    auto* maintenance = new QWidget;
+    SimulationMaintPageControl->addTab(simulation, QStringLiteral("Simulation"));
+    SimulationMaintPageControl->addTab(maintenance, QStringLiteral("Maintenance"));
+    auto check = [this](QWidget* parent, QLayout* l, const char* name, const char* caption) {
+        auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+        Register(box, name);
+        l->addWidget(box);
+        return box;
+    };
+    auto* sim = new QVBoxLayout(simulation);
+    auto* go = new QPushButton(QStringLiteral("Go!"), simulation);
+    Register(go, "GoBtn");
+    sim->addWidget(go);
+    connect(go, &QPushButton::clicked, this, &TMainForm::GoBtnClick);
+    auto* launch = check(simulation, sim, "LaunchMSTSCbx", "Launch MSTS");
+    auto* startRd = check(simulation, sim, "StartRDCbx", "Use RailDriver");
+    connect(launch, &QCheckBox::toggled, startRd, &QWidget::setEnabled);
+    check(simulation, sim, "IncludeExploreModeCbx", "+ Explore Consists");
+    check(simulation, sim, "IncludeExploreModePathsCbx", "+ Explore Paths");
+    sim->addStretch();
+    auto* maint = new QVBoxLayout(maintenance);
+    auto* prepare = new QPushButton(QStringLiteral("Prepare"), maintenance);
+    Register(prepare, "UnstoreBtn");
+    maint->addWidget(prepare);
+    check(maintenance, maint, "DefaultRoutesCbx", "+ Def. Routes");
+    check(maintenance, maint, "PartialRouteCbx", "Partial Route");
+    check(maintenance, maint, "AllStockCbx", "+ All Stock");
+    check(maintenance, maint, "AllConsistsCbx", "+ All Consists")->setVisible(false);
+    check(maintenance, maint, "EveryThingCbx", "EveryThing!");
+    check(maintenance, maint, "LaunchEditorCbx", "Launch MSTS Editor");
+    maint->addStretch();
+    SimulationMaintPageControl->setUsesScrollButtons(false);
+    SimulationMaintPageControl->tabBar()->setExpanding(true);
+    c->addWidget(SimulationMaintPageControl);
+    connect(SimulationMaintPageControl, &QTabWidget::currentChanged, this, [this] {
+        if (m_tree.Empty() || BusyMode) {
+            RefreshState();
+            return;
+        }
+        // The list sections follow the tab; the marks stay.
+        SaveTreeSelection(m_tree, LastTreeSelection, false);
+        CopyObjectTree(m_tree, -1, ListMode(), m_host->InformationPane());
+        RestoreTreeSelection(false, m_tree, LastTreeSelection);
+        RefreshState();
+        ShowSelectedNodeInformation();
+    });
+    auto* warning = label("MaintenanceLabel");
+    warning->setText(
+        QStringLiteral("The current settings are NOT suitable for editing the MSTS configuration"));
+    warning->setStyleSheet(QStringLiteral("color: #b00000"));
+    c->addStretch();
+    auto* exitButton = new QPushButton(QStringLiteral("E&xit"), controls);
+    Register(exitButton, "ExitBtn");
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    c->addWidget(exitButton);
+    layout->addWidget(controls);
+}
+
+void TMainForm::BuildEasyPage(QWidget* page)
+{
+    auto* layout = new QHBoxLayout(page);
+    auto* routes = new QWidget(page);
+    Register(routes, "RoutesPnl");
+    auto* r = new QVBoxLayout(routes);
+    auto* routeList = new QListWidget(routes);
+    Register(routeList, "RoutesLstbx");
+    r->addWidget(routeList);
+    auto* routeDescription = new QTextEdit(routes);
+    routeDescription->setReadOnly(true);
+    routeDescription->setAcceptRichText(false);
+    Register(routeDescription, "RouteDescription");
+    r->addWidget(routeDescription);
+    layout->addWidget(routes, 1);
+
+    ActivityExplorePageCntrl = new QTabWidget(page);
+    Register(ActivityExplorePageCntrl, "ActivityExplorePageCntrl");
+    auto* run = new QWidget;
+    auto* explore = new QWidget;
+    Register(run, "RunActivityTabSheet");
+    Register(explore, "ExploreTabSheet");
+    ActivityExplorePageCntrl->addTab(run, QStringLiteral("Run an Activity"));
+    ActivityExplorePageCntrl->addTab(explore, QStringLiteral("Explore the Route"));
+    auto* runLayout = new QVBoxLayout(run);
+    auto* activities = new QListWidget(run);
+    Register(activities, "ActivitiesLstbx");
+    runLayout->addWidget(activities);
+    auto* details = new QTextEdit(run);
+    details->setReadOnly(true);
+    details->setAcceptRichText(false);
+    Register(details, "ActivityDetails");
+    runLayout->addWidget(details);
+    auto* showAct = new QPushButton(run);
+    showAct->setIcon(FixedDefsForm()->StateImageList.Icon(5));
+    Register(showAct, "ShowActConsistBtn");
+    runLayout->addWidget(showAct);
+    auto* actRd = new QCheckBox(QStringLiteral("Use RailDriver"), run);
+    Register(actRd, "ActStartRDCbx");
+    runLayout->addWidget(actRd);
+    auto* runButton = new QPushButton(QStringLiteral("Run"), run);
+    Register(runButton, "RunActivityBtn");
+    runLayout->addWidget(runButton);
+
+    auto* exploreLayout = new QVBoxLayout(explore);
+    auto combo = [&](const char* name) {
+        auto* box = new QComboBox(explore);
+        Register(box, name);
+        exploreLayout->addWidget(box);
+        return box;
+    };
+    combo("AllLocomotivesCmbx");
+    auto* locomotives = new QListWidget(explore);
+    Register(locomotives, "LocomotivesLstbx");
+    exploreLayout->addWidget(locomotives);
+    auto* showExp = new QPushButton(explore);
+    showExp->setIcon(FixedDefsForm()->StateImageList.Icon(5));
+    Register(showExp, "ShowExpConsistBtn");
+    exploreLayout->addWidget(showExp);
+    combo("ConsistsCmbx");
+    auto* editList = new QPushButton(QStringLiteral("Edit List"), explore);
+    Register(editList, "AddRemoveConsistBtn");
+    exploreLayout->addWidget(editList);
+    combo("FromCmbx");
+    combo("ToCmbx");
+    combo("ConsistTrafficCmbx");
+    combo("ExploreLoadCmbx");
+    combo("SeasonCmbx");
+    combo("WeatherCmbx");
+    auto* expRd = new QCheckBox(QStringLiteral("Use RailDriver"), explore);
+    Register(expRd, "ExpStartRDCbx");
+    exploreLayout->addWidget(expRd);
+    auto* exploreButton = new QPushButton(QStringLiteral("Explore"), explore);
+    exploreButton->setEnabled(false);
+    Register(exploreButton, "ExploreBtn");
+    exploreLayout->addWidget(exploreButton);
+    layout->addWidget(ActivityExplorePageCntrl, 1);
+}
+
+// --- FormControls ------------------------------------------------------------------------------
+
+void TMainForm::SetEnabled(std::string_view name, bool enabled)
+{
+    QObject* object = Control(name);
+    if (auto* action = qobject_cast<QAction*>(object))
+        action->setEnabled(enabled);
+    else if (auto* menu = qobject_cast<QMenu*>(object))
+        menu->menuAction()->setEnabled(enabled);
+    else if (auto* widget = qobject_cast<QWidget*>(object))
+        widget->setEnabled(enabled);
+}
+
+bool TMainForm::IsEnabled(std::string_view name) const
+{
+    QObject* object = Control(name);
+    if (auto* action = qobject_cast<QAction*>(object))
+        return action->isEnabled();
+    if (auto* menu = qobject_cast<QMenu*>(object))
+        return menu->menuAction()->isEnabled();
+    if (auto* widget = qobject_cast<QWidget*>(object))
+        return widget->isEnabled();
+    return false;
+}
+
+void TMainForm::SetVisible(std::string_view name, bool visible)
+{
+    QObject* object = Control(name);
+    if (auto* action = qobject_cast<QAction*>(object))
+        action->setVisible(visible);
+    else if (auto* menu = qobject_cast<QMenu*>(object))
+        menu->menuAction()->setVisible(visible);
+    else if (auto* widget = qobject_cast<QWidget*>(object))
+        widget->setVisible(visible);
+}
+
+bool TMainForm::IsVisible(std::string_view name) const
+{
+    QObject* object = Control(name);
+    if (auto* action = qobject_cast<QAction*>(object))
+        return action->isVisible();
+    if (auto* menu = qobject_cast<QMenu*>(object))
+        return menu->menuAction()->isVisible();
+    if (auto* widget = qobject_cast<QWidget*>(object))
+        return !widget->isHidden();
+    return false;
+}
+
+void TMainForm::SetChecked(std::string_view name, bool checked)
+{
+    QObject* object = Control(name);
+    if (auto* action = qobject_cast<QAction*>(object))
+        action->setChecked(checked);
+    else if (auto* button = qobject_cast<QAbstractButton*>(object))
+        button->setChecked(checked);
+}
+
+bool TMainForm::IsChecked(std::string_view name) const
+{
+    QObject* object = Control(name);
+    if (auto* action = qobject_cast<QAction*>(object))
+        return action->isChecked();
+    if (auto* button = qobject_cast<QAbstractButton*>(object))
+        return button->isChecked();
+    return false;
+}
+
+void TMainForm::SetCaption(std::string_view name, const std::string& caption)
+{
+    QObject* object = Control(name);
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        action->setText(QString::fromStdString(caption));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
+        button->setText(WidgetText(caption));
+    } else if (auto* label = qobject_cast<QLabel*>(object)) {
+        QString text = WidgetText(caption);
+        text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        label->setText(text);
+    }
+}
+
+std::string TMainForm::Caption(std::string_view name) const
+{
+    QObject* object = Control(name);
+    if (auto* action = qobject_cast<QAction*>(object))
+        return action->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(object))
+        return CaptionText(button->text());
+    if (auto* label = qobject_cast<QLabel*>(object))
+        return CaptionText(label->text());
+    return {};
+}
+
+void TMainForm::SetHint(std::string_view name, const std::string& hint)
+{
+    QObject* object = Control(name);
+    if (auto* action = qobject_cast<QAction*>(object))
+        action->setStatusTip(QString::fromStdString(hint));
+    else if (auto* widget = qobject_cast<QWidget*>(object))
+        widget->setToolTip(WidgetText(hint));
+}
+
+std::string TMainForm::Hint(std::string_view name) const
+{
+    QObject* object = Control(name);
+    if (auto* action = qobject_cast<QAction*>(object))
+        return action->statusTip().toStdString();
+    if (auto* widget = qobject_cast<QWidget*>(object))
+        return CaptionText(widget->toolTip());
+    return {};
+}
+
+void TMainForm::SetPicture(std::string_view name, int index)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(Control(name)))
+        button->setIcon(index < 0 ? QIcon() : FixedDefsForm()->ButtonImageList.Icon(index));
+}
+
+void TMainForm::DisableMenuItems(std::string_view name)
+{
+    auto* menu = qobject_cast<QMenu*>(Control(name));
+    if (!menu)
+        return;
+    std::vector<QMenu*> pending { menu };
+    while (!pending.empty()) {
+        QMenu* current = pending.back();
+        pending.pop_back();
+        for (QAction* action : current->actions()) {
+            action->setEnabled(false);
+            if (action->menu())
+                pending.push_back(action->menu());
+        }
+    }
+}
+
+int TMainForm::PageIndex(std::string_view name) const
+{
+    if (auto* tabs = qobject_cast<QTabWidget*>(Control(name)))
+        return tabs->currentIndex();
+    return -1;
+}
+
+void TMainForm::SetPageIndex(std::string_view name, int index)
+{
+    if (auto* tabs = qobject_cast<QTabWidget*>(Control(name)); tabs && index < tabs->count())
+        tabs->setCurrentIndex(index);
+}
+
+void TMainForm::SetRows(std::string_view name, const std::vector<std::string>& rows)
+{
+    if (auto* box = qobject_cast<QComboBox*>(Control(name))) {
+        box->clear();
+        for (const std::string& row : rows)
+            box->addItem(QString::fromStdString(row));
+    }
+}
+
+void TMainForm::SetRowIndex(std::string_view name, int index)
+{
+    if (auto* box = qobject_cast<QComboBox*>(Control(name)))
+        box->setCurrentIndex(index < box->count() ? index : -1);
+}
+
+int TMainForm::RowIndex(std::string_view name) const
+{
+    if (auto* box = qobject_cast<QComboBox*>(Control(name)))
+        return box->currentIndex();
+    return -1;
+}
+
+void TMainForm::SetWindowCaption(const std::string& caption)
+{
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+std::string TMainForm::WindowCaption() const { return windowTitle().toStdString(); }
+
+// --- The tree's view ---------------------------------------------------------------------------
+
+void TMainForm::TreeAboutToReset() { m_model->BeginReset(); }
+
+void TMainForm::TreeReset()
+{
+    m_syncingView = true;
+    m_model->EndReset();
+    for (TreeNode* node : m_tree.Nodes())
+        if (node->Expanded())
+            QuenbyObjects->setExpanded(m_model->IndexOf(node), true);
+    m_syncingView = false;
+}
+
+void TMainForm::NodeChanged(TreeNode* node) { m_model->NodeChanged(node); }
+
+void TMainForm::NodeExpansionChanged(TreeNode* node)
+{
+    m_syncingView = true;
+    QuenbyObjects->setExpanded(m_model->IndexOf(node), node->Expanded());
+    m_syncingView = false;
+}
+
+void TMainForm::SelectionChanged(TreeNode* node)
+{
+    if (m_syncingView)
+        return;
+    m_syncingView = true;
+    const QModelIndex index = m_model->IndexOf(node);
+    QuenbyObjects->setCurrentIndex(index);
+    if (index.isValid())
+        QuenbyObjects->scrollTo(index);
+    m_syncingView = false;
+    m_changeDelay.start();
+}
+
+int TMainForm::ListMode() const { return SimulationMaintPageControl->currentIndex(); }
+
+// --- Commands ----------------------------------------------------------------------------------
+
+void TMainForm::RefreshState() { RefreshMainFormState(*this, m_tree); }
+
+void TMainForm::QuenbyObjectsChange()
+{
+    if (TreeClearing)
+        return;
+    RefreshState();
+    if (MainPageControl->currentIndex() == MAIN_PAGE_CLASSIC)
+        ShowSelectedNodeInformation();
+}
+
+void TMainForm::ShowSelectedNodeInformation()
+{
+    TreeNode* node = m_tree.Selected();
+    if (!node || focusWidget() != QuenbyObjects)
+        return;
+    ReportEntryCount = 0;
+    ShowItemInformation(*node->Data(), m_host->InformationPane());
+}
+
+void TMainForm::StoreBtnClick(int state)
+{
+    if (BusyMode)
+        return;
+    bool partial = IsChecked("PartialRouteCbx");
+    SetSelectedNodeState(m_tree, state, false,
+        SimulationMaintPageControl->currentIndex() == CLASSIC_TAB_MAINTENANCE, &partial);
+    SetChecked("PartialRouteCbx", partial);
+    RefreshState();
+}
+
+void TMainForm::GoBtnClick()
+{
+    if (BusyMode)
+        return;
+    ApplyAndLaunch(false, -1);
+}
+
+bool TMainForm::ApplyAndLaunch(bool silent, int reselectIndex)
+{
+    LaunchWindow window;
+    window.querySaveScenario = [this] { return QuerySaveScenario(m_tree, {}); };
+    window.closeSilently = [this] { close(); };
+    window.restore = [this] {
+        if (isMinimized())
+            showNormal();
+    };
+    return quenby::ApplyAndLaunch(*this, m_tree, window, silent, reselectIndex);
+}
+
+void TMainForm::SaveTreeWidth()
+{
+    const QList<int> sizes = SplitterPnl->sizes();
+    if (!sizes.isEmpty())
+        WriteRegistryString(SETTINGS_KEY, "Last MainForm Tree Width", IntToStr(sizes[0]));
+}
+
+void TMainForm::RestoreWindowPlacement()
+{
+    const bool was = WindowSizeSaveSuppressed;
+    WindowSizeSaveSuppressed = true;
+    const int treeWidth = ReadSettingInt("Last MainForm Tree Width", -1);
+    if (treeWidth != -1)
+        SplitterPnl->setSizes(
+            { treeWidth, std::max(1, width() - CONTROLS_PANEL_WIDTH - treeWidth) });
+    if (ReadSetting("Last MainForm Maximized") == "true") {
+        showMaximized();
+        WindowSizeSaveSuppressed = was;
+        return;
+    }
+    const QRect screen
+        = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int w = ReadSettingInt("Last MainForm Width", -1);
+    const int h = ReadSettingInt("Last MainForm Height", -1);
+    if (w != -1)
+        resize(w, height());
+    const int top = ReadSettingInt("Last MainForm Top", (screen.height() - height()) / 2);
+    const int left = ReadSettingInt("Last MainForm Left", (screen.width() - width()) / 2);
+    move(left, top);
+    WindowSizeSaveSuppressed = was;
+    if (h != -1)
+        resize(width(), h);
+}
+
+void TMainForm::RaiseFromOtherStart()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+bool TMainForm::CancelMenuWhenBusy()
+{
+    if (BusyMode)
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            popup->close();
+    return BusyMode;
+}
+
+void TMainForm::BusyMenuClick() { CancelMenuWhenBusy(); }
+
+// --- Start-up, timer, close --------------------------------------------------------------------
+
+bool TMainForm::FormShow()
+{
+    ReportThreshold = 0;
+    StartupAborted = false;
+    // The resource-locale pin always holds on this system: the program never restarts itself.
+    if (SingleInstance::OtherInstanceRunning()) {
+        const int semaphore = StrToIntDef(ReadSetting("Waiting Semaphore"), 0);
+        if (semaphore == 1) {
+            StartupAborted = true;
+            return false;
+        }
+        if (semaphore != 2) {
+            SingleInstance::RaiseOtherInstance();
+            StartupAborted = true;
+            return false;
+        }
+    }
+    m_instance.Listen();
+    SetEnabled("Spacer", true);
+    for (const char* name : { "ViewMnu", "RoutesMnu", "ActivitiesMnu", "PathsMnu",
+             "ExploreModeConsistsMnu", "StockMnu", "ToolsMnu", "HelpMnu", "Spacer" })
+        if (auto* menu = qobject_cast<QMenu*>(Control(name)))
+            connect(
+                menu, &QMenu::aboutToShow, this, &TMainForm::BusyMenuClick, Qt::UniqueConnection);
+    InstallMainWindow(m_host.get());
+    LoadVersionInfo();
+    WriteRegistryString(SETTINGS_KEY, "Waiting Semaphore", "0");
+    LastCloseFileDate = CloseTimeToFileDate(ReadSetting("Last Close"));
+
+    ResetSharedState();
+    BusyMode = false;
+    CloseSilently = false;
+    BatchMode = false;
+    InitialLoadPending = true;
+    FirstTickPending = false;
+    MainFormRefreshPending = true;
+    ErrorsChanged = false;
+    ExtendedActivityCache = ReadSettingBool("Extended Activity Cache");
+    EasyLastRouteText.clear();
+    EasyLastRouteIndex = -1;
+    EasyLastTabIndex = -1;
+    ExploreBaseActivityItem = nullptr;
+    EasyBackgroundSuppressed = ReadSettingBool("Easy Suppress Image");
+    MwgfxAvailable = false; // the outside image library does not exist on this system
+    TreeClearing = false;
+    ViewerShiftHeld = CloseViewersRequested = MinimiseViewersRequested = ViewerSuppressed = false;
+    LastTreeSelection = ReadTreeSelectionSettings();
+
+    if (!ShellHooks().ChooseStartupLanguage || !ShellHooks().ChooseStartupLanguage())
+        SetEnabled("LanguageMnu", false);
+    GrowMainFormByStatusBar();
+    ClearReport(m_host->InformationPane());
+    WindowSizeSaveSuppressed = false;
+    StartupFolder = CurrentFolder();
+    if (ShellHooks().ShowEasyBackground)
+        ShellHooks().ShowEasyBackground();
+
+    if (!ProcessStartupSettings())
+        return false;
+    if (ReadSettingBool("Everything Unstored") && CountStoredFiles() > 0) {
+        WriteRegistryString(SETTINGS_KEY, "Everything Unstored", "false");
+        TreeSynchronised = false;
+    }
+    ApplyDisplaySettings();
+    setWindowTitle(QString::fromStdString(ProductNameText));
+    if (ShellHooks().RunStartupWork)
+        ShellHooks().RunStartupWork();
+    if (!BatchMode)
+        RestoreWindowPlacement();
+    Timer1.start(TIMER_INTERVAL_MS);
+    FirstTickPending = true;
+    if (MainPageControl->currentIndex() == MAIN_PAGE_CLASSIC)
+        QuenbyObjects->setFocus();
+    m_started = true;
+    return true;
+}
+
+void TMainForm::Timer1Timer()
+{
+    m_host->StatusBar()->Repaint();
+    if (FirstTickPending) {
+        FirstTickPending = false;
+        if (BatchMode) {
+            CloseSilently = true;
+            close();
+            return;
+        }
+        RefreshState();
+        if (InitialLoadPending) {
+            {
+                BusyScope busy;
+                if (MainPageControl->currentIndex() == MAIN_PAGE_EASY) {
+                    if (ShellHooks().RefreshEasyPage)
+                        ShellHooks().RefreshEasyPage();
+                } else if (!ReadSettingBool("Start Blank")) {
+                    const std::string scenario = ReadSetting("Default Scenario");
+                    if (scenario.empty()) {
+                        LoadObjectTree(
+                            m_tree, "0", nullptr, -1, ListMode(), m_host->InformationPane());
+                        RestoreTreeSelection(false, m_tree, LastTreeSelection);
+                    } else {
+                        CurrentScenarioFile = scenario;
+                        LoadObjectTree(
+                            m_tree, scenario, nullptr, -1, ListMode(), m_host->InformationPane());
+                    }
+                    RefreshState();
+                    ShowSelectedNodeInformation();
+                }
+            }
+            if (ShellHooks().CheckForNewActivitySaves)
+                ShellHooks().CheckForNewActivitySaves();
+            InitialLoadPending = false;
+        }
+        return;
+    }
+    if (PendingInfoItem && PendingInfoPane)
+        ShowItemInformation(*PendingInfoItem, PendingInfoPane);
+    if (ShellHooks().ServiceViewerWindows)
+        ShellHooks().ServiceViewerWindows(false);
+}
+
+void TMainForm::PruneActivityCache()
+{
+    auto cache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+    for (const std::string& section : cache->Ini.SectionNames()) {
+        if (SameText(section, VERSION_SECTION))
+            continue;
+        if (!IsSafeRelativePath(section))
+            continue; // not an activity's path: left for the cache readers to judge
+        if (FileExists(StoreFolder + "\\" + section) || FileExists(MstsFolder + "\\" + section))
+            continue;
+        cache->Ini.EraseSection(section);
+        cache->Modified = true;
+    }
+    CloseCacheFile(std::move(cache));
+}
+
+bool TMainForm::FormClose()
+{
+    if (BusyMode)
+        return false;
+    if (!CloseSilently) {
+        const int answer = QuerySaveScenario(m_tree, {});
+        if (answer == IDCANCEL)
+            return false;
+        if (answer == IDNO)
+            CurrentScenarioFile.clear();
+    }
+    if (ShellHooks().ServiceViewerWindows)
+        ShellHooks().ServiceViewerWindows(true);
+    SaveTreeSelection(m_tree, LastTreeSelection, true);
+    TreeClearing = true;
+    m_tree.Clear();
+    TreeClearing = false;
+    if (!StoreFolder.empty())
+        PruneActivityCache();
+    ClearRecordList(RECORD_ITEM_SET, ConsistCacheList);
+    ClearRecordList(RECORD_ITEM_SET, StockCacheList);
+    ClearRecordList(RECORD_ITEM_SET, PathCacheList);
+    ErrorItemList.Clear();
+    MissingStockNames.Clear();
+    StatusStack.Clear();
+    if (TraceLogIsActive())
+        ToggleTraceLog(nullptr);
+    WriteRegistryString(SETTINGS_KEY, "Last Close Scenario", CurrentScenarioFile);
+    WriteRegistryString(SETTINGS_KEY, "Last Close", CloseTimeText());
+    WriteRegistryString(SETTINGS_KEY, "Last Main Page", IntToStr(MainPageControl->currentIndex()));
+    WriteRegistryString(
+        SETTINGS_KEY, "Last Easy Page", IntToStr(ActivityExplorePageCntrl->currentIndex()));
+    SaveMainFormPosition();
+    WriteRegistryString(SETTINGS_KEY, "Last Version", ProductVersionText);
+    WindowSizeSaveSuppressed = true;
+    m_instance.Close();
+    return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // A start that ended early closes without the close handler: nothing of it is written.
+    if (!m_started || m_closing) {
+        event->accept();
+        return;
+    }
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    Timer1.stop();
+    event->accept();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event)
+{
+    if (!BusyMode) {
+        const auto mods = event->modifiers();
+        const bool ctrlAlt = (mods & Qt::ControlModifier) && (mods & Qt::AltModifier);
+        if (ctrlAlt && event->key() == Qt::Key_T)
+            ToggleTraceLog(m_host->InformationPane());
+        else if (ctrlAlt && event->key() == Qt::Key_M)
+            ShowMemoryUsage(m_host->StatusBar());
+        else if ((mods & Qt::ControlModifier) && event->key() == Qt::Key_C
+            && IsCopyableControl(focusWidget()))
+            CopyControlText(focusWidget());
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+} // namespace quenby

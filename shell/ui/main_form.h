@@ -1,0 +1,131 @@
+#pragma once
+// The main window: the Easy and Classic pages, the object tree with the Information pane, the
+// status bar, the menus and buttons; its start-up, main timer and close.
+
+#include "core/ui/main_window_host.h"
+#include "shell/classic_tree.h"
+#include "shell/form_controls.h"
+#include "shell/ui/single_instance.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTextEdit;
+class QToolBar;
+class QTreeView;
+
+namespace quenby {
+
+class ObjectTreeModel;
+
+class TMainForm : public QMainWindow, public FormControls, public TreeObserver {
+    Q_OBJECT
+public:
+    TMainForm();
+    ~TMainForm() override;
+
+    // All start-up work, before the window is first shown. False when the program must end
+    // now; the close handler has then not run and nothing of the close is written.
+    bool FormShow();
+    void Timer1Timer();
+    // The close handler: false refuses the close.
+    bool FormClose();
+
+    ClassicTree& Tree() { return m_tree; }
+    QTreeView* ObjectView() const { return QuenbyObjects; }
+    QTextEdit* Information() const { return InformationMemo; }
+    QtMainWindowHost& Host() { return *m_host; }
+    // A control or menu item by its name; nullptr when there is none.
+    QObject* Control(std::string_view name) const;
+
+    // Commands of the Classic page.
+    void GoBtnClick();
+    void StoreBtnClick(int state);
+    void QuenbyObjectsChange();
+    void RefreshState();
+    void ShowSelectedNodeInformation();
+    // The absolute tree index to select after a launch; -1 none.
+    bool ApplyAndLaunch(bool silent, int reselectIndex);
+
+    // FormControls
+    void SetEnabled(std::string_view name, bool enabled) override;
+    bool IsEnabled(std::string_view name) const override;
+    void SetVisible(std::string_view name, bool visible) override;
+    bool IsVisible(std::string_view name) const override;
+    void SetChecked(std::string_view name, bool checked) override;
+    bool IsChecked(std::string_view name) const override;
+    void SetCaption(std::string_view name, const std::string& caption) override;
+    std::string Caption(std::string_view name) const override;
+    void SetHint(std::string_view name, const std::string& hint) override;
+    std::string Hint(std::string_view name) const override;
+    void SetPicture(std::string_view name, int index) override;
+    void DisableMenuItems(std::string_view name) override;
+    int PageIndex(std::string_view name) const override;
+    void SetPageIndex(std::string_view name, int index) override;
+    void SetRows(std::string_view name, const std::vector<std::string>& rows) override;
+    void SetRowIndex(std::string_view name, int index) override;
+    int RowIndex(std::string_view name) const override;
+    void SetWindowCaption(const std::string& caption) override;
+    std::string WindowCaption() const override;
+
+    // TreeObserver
+    void TreeAboutToReset() override;
+    void TreeReset() override;
+    void NodeChanged(TreeNode* node) override;
+    void NodeExpansionChanged(TreeNode* node) override;
+    void SelectionChanged(TreeNode* node) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    class FormHost;
+    void BuildMenus();
+    void BuildClassicPage(QWidget* page);
+    void BuildEasyPage(QWidget* page);
+    void Register(QObject* object, const char* name);
+    QAction* AddAction(QMenu* menu, const char* name, const char* caption, const char* hint = "",
+        bool checkable = false);
+    QMenu* AddMenu(QMenu* parent, const char* name, const char* caption);
+    void RestoreWindowPlacement();
+    void SaveTreeWidth();
+    void RaiseFromOtherStart();
+    void BusyMenuClick();
+    bool CancelMenuWhenBusy();
+    void PruneActivityCache();
+    int ListMode() const;
+
+    std::unique_ptr<QtMainWindowHost> m_host;
+    ClassicTree m_tree;
+    ObjectTreeModel* m_model = nullptr;
+    SingleInstance m_instance;
+    std::unordered_map<std::string, QObject*> m_controls;
+    bool m_syncingView = false;
+    bool m_started = false;
+    bool m_closing = false;
+
+    QTimer Timer1;
+    QTimer m_changeDelay;
+    QTabWidget* MainPageControl = nullptr;
+    QTabWidget* SimulationMaintPageControl = nullptr;
+    QTabWidget* ActivityExplorePageCntrl = nullptr;
+    QTreeView* QuenbyObjects = nullptr;
+    QTextEdit* InformationMemo = nullptr;
+    QSplitter* SplitterPnl = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+};
+
+} // namespace quenby

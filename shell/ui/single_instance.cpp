@@ -1,0 +1,76 @@
+#include "shell/ui/single_instance.h"
+
+#include "platform/registry_store.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace quenby {
+
+namespace {
+    constexpr int CONNECT_TIMEOUT_MS = 500;
+    const QByteArray RAISE_REQUEST = "raise\n";
+} // namespace
+
+QString SingleInstance::ServerName()
+{
+    const QString file = QFileInfo(QString::fromStdString(RegistryStore::Instance().FilePath()))
+                             .absoluteFilePath();
+    const QByteArray hash
+        = QCryptographicHash::hash(file.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("quenby-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+}
+
+bool SingleInstance::OtherInstanceRunning()
+{
+    QLocalSocket socket;
+    socket.connectToServer(ServerName());
+    const bool connected = socket.waitForConnected(CONNECT_TIMEOUT_MS);
+    socket.abort();
+    return connected;
+}
+
+bool SingleInstance::RaiseOtherInstance()
+{
+    QLocalSocket socket;
+    socket.connectToServer(ServerName());
+    if (!socket.waitForConnected(CONNECT_TIMEOUT_MS))
+        return false;
+    socket.write(RAISE_REQUEST);
+    const bool sent = socket.waitForBytesWritten(CONNECT_TIMEOUT_MS);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(CONNECT_TIMEOUT_MS);
+    return sent;
+}
+
+bool SingleInstance::Listen()
+{
+    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::Accept,
+        Qt::UniqueConnection);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (m_server.listen(ServerName()))
+        return true;
+    if (OtherInstanceRunning())
+        return false;
+    QLocalServer::removeServer(ServerName());
+    return m_server.listen(ServerName());
+}
+
+void SingleInstance::Close() { m_server.close(); }
+
+void SingleInstance::Accept()
+{
+    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (socket->readAll().contains("raise") && onRaise)
+                onRaise();
+        });
+    }
+}
+
+} // namespace quenby

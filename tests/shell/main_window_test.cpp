@@ -1,0 +1,123 @@
+#include "tests/shell/shell_fixture.h"
+
+#include "core/shared_state.h"
+#include "core/text.h"
+
+#include <algorithm>
+
+#include <QImage>
+#include <QTreeView>
+
+namespace quenby::testing {
+namespace {
+
+    class MainWindowTest : public EnvironmentTest {
+    protected:
+        void SetUp() override
+        {
+            if (!GenerateInstallation(env))
+                GTEST_SKIP() << "no generator";
+        }
+    };
+
+    TEST_F(MainWindowTest, Picture)
+    {
+        const char* picture = std::getenv("QUENBY_PICTURE");
+        if (!picture)
+            GTEST_SKIP() << "QUENBY_PICTURE names no file";
+        auto form = StartMainForm();
+        ASSERT_FALSE(form->Tree().Empty());
+        form->ObjectView()->setFocus();
+        TreeNode* activity = nullptr;
+        for (TreeNode* node : form->Tree().Nodes())
+            if ((node->Data()->PType & PTYPE_ACTIVITY) && !(node->Data()->PType & PTYPE_HEADING)) {
+                activity = node;
+                break;
+            }
+        ASSERT_NE(activity, nullptr);
+        form->Tree().Select(activity);
+        Settle(200);
+        ASSERT_TRUE(form->grab().save(QString::fromLocal8Bit(picture)));
+    }
+
+} // namespace
+} // namespace quenby::testing
+
+namespace quenby::testing {
+namespace {
+
+    std::vector<std::string> RouteTexts(const ClassicTree& tree)
+    {
+        std::vector<std::string> texts;
+        TreeNode* routes = tree.Root(1);
+        for (int i = 0; i < routes->ChildCount(); ++i)
+            texts.push_back(routes->ChildNode(i)->Text());
+        return texts;
+    }
+
+    TEST_F(MainWindowTest, StartsOnBothFoldersAndRemembersTheSelection)
+    {
+        // One route lies in the storage folder.
+        const std::string storeRoutes = env.HostPath(TestEnvironment::Store) + "/ROUTES";
+        std::filesystem::create_directories(storeRoutes);
+        std::filesystem::rename(env.HostPath("C:\\MSTS\\ROUTES\\USA2"), storeRoutes + "/USA2");
+        InvalidateListingCache();
+
+        auto form = StartMainForm();
+        ClassicTree& tree = form->Tree();
+        ASSERT_EQ(tree.TopLevelCount(), 2);
+        EXPECT_EQ(tree.Root(0)->Text(), "Global Settings");
+        EXPECT_EQ(tree.Root(1)->Text(), "Routes");
+        const auto routes = RouteTexts(tree);
+        ASSERT_EQ(routes.size(), 6u);
+        EXPECT_TRUE(std::is_sorted(routes.begin(), routes.end(),
+            [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; }));
+        int inUse = 0, inStore = 0;
+        TreeNode* stored = nullptr;
+        for (int i = 0; i < tree.Root(1)->ChildCount(); ++i) {
+            TreeNode* route = tree.Root(1)->ChildNode(i);
+            if (route->StateIndex() == STORE_IND_IN_USE)
+                ++inUse;
+            if (route->StateIndex() == STORE_IND_IN_STORE) {
+                ++inStore;
+                stored = route;
+            }
+            ASSERT_GT(route->ChildCount(), 0);
+            EXPECT_EQ(route->ChildNode(0)->Text(), "Activities");
+        }
+        EXPECT_EQ(inUse, 5);
+        ASSERT_EQ(inStore, 1);
+        EXPECT_EQ(stored->Data()->Folder, "Routes\\USA2");
+        EXPECT_EQ(stored->ChildNode(0)->ChildNode(0)->StateIndex(), STORE_IND_IN_STORE);
+        EXPECT_TRUE(TreeSynchronised);
+        EXPECT_NE(form->WindowCaption().find("[Synchronised]"), std::string::npos);
+        EXPECT_TRUE(form->IsEnabled("GoBtn"));
+
+        // The stored route is selected when the window closes; the next start finds it again.
+        form->ObjectView()->setFocus();
+        tree.Select(stored);
+        Settle();
+        EXPECT_TRUE(form->close());
+        EXPECT_EQ(ReadSetting("Last Node Folder"), "Routes\\USA2");
+        EXPECT_EQ(ReadSetting("Last Main Page"), "1");
+        EXPECT_FALSE(ReadSetting("Last Close").empty());
+        form.reset();
+
+        form = StartMainForm();
+        ASSERT_NE(form->Tree().Selected(), nullptr);
+        EXPECT_EQ(form->Tree().Selected()->Data()->Folder, "Routes\\USA2");
+        form->close();
+    }
+
+    TEST_F(MainWindowTest, CloseIsRefusedWhileBusy)
+    {
+        auto form = StartMainForm();
+        BusyMode = true;
+        EXPECT_FALSE(form->close());
+        BusyMode = false;
+        EXPECT_EQ(ReadSetting("Last Close"), "");
+        EXPECT_TRUE(form->close());
+    }
+
+} // namespace
+} // namespace quenby::testing
