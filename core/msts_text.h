@@ -32,6 +32,9 @@ public:
     std::string BracketedValue(std::string rest);
     void Close() { m_reader.Close(); }
     bool AtEnd() const { return m_atEnd; }
+    // True when reading stopped at a read error rather than at the end of the file: what was
+    // read is then only part of the file.
+    bool Failed() const { return m_reader.Failed(); }
     // Chunks read since the file was opened, those a bracketed value took included.
     size_t LinesRead() const { return m_linesRead; }
 

@@ -14,36 +14,6 @@ namespace quenby {
 
 namespace {
 
-    constexpr uint32_t Replacement = 0xFFFD;
-
-    // Appends one code point as UTF-8; out must have room for 4 bytes.
-    inline size_t PutUtf8(char* out, uint32_t code)
-    {
-        if (code < 0x80) {
-            out[0] = static_cast<char>(code);
-            return 1;
-        }
-        if (code < 0x800) {
-            out[0] = static_cast<char>(0xC0 | (code >> 6));
-            out[1] = static_cast<char>(0x80 | (code & 0x3F));
-            return 2;
-        }
-        if (code < 0x10000) {
-            out[0] = static_cast<char>(0xE0 | (code >> 12));
-            out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out[2] = static_cast<char>(0x80 | (code & 0x3F));
-            return 3;
-        }
-        out[0] = static_cast<char>(0xF0 | (code >> 18));
-        out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[3] = static_cast<char>(0x80 | (code & 0x3F));
-        return 4;
-    }
-
-    inline bool IsHighSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-    inline bool IsLowSurrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
     // A folder opens as a stream on this host but never on the simulator's: refuse it here.
     bool IsFolderStream(FILE* file)
     {
@@ -85,61 +55,6 @@ namespace {
         return done;
     }
 
-    // Decodes one code point of UTF-8 at text[pos], advancing pos. A malformed sequence (stray
-    // continuation byte, overlong form, encoded surrogate, beyond U+10FFFF, cut short) gives
-    // U+FFFD and consumes its first byte only.
-    uint32_t DecodeUtf8(const std::string& text, size_t& pos)
-    {
-        const auto lead = static_cast<unsigned char>(text[pos]);
-        if (lead < 0x80) {
-            ++pos;
-            return lead;
-        }
-        size_t extra = 0;
-        uint32_t code = 0;
-        uint32_t minimum = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            code = lead & 0x1F;
-            minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            code = lead & 0x0F;
-            minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            code = lead & 0x07;
-            minimum = 0x10000;
-        } else {
-            ++pos;
-            return Replacement;
-        }
-        if (pos + extra >= text.size()) {
-            ++pos;
-            return Replacement;
-        }
-        for (size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[pos + k]);
-            if ((next & 0xC0) != 0x80) {
-                ++pos;
-                return Replacement;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            ++pos;
-            return Replacement;
-        }
-        pos += extra + 1;
-        return code;
-    }
-
-    void AppendUnit(std::string& out, uint32_t unit)
-    {
-        out += static_cast<char>(unit & 0xFF);
-        out += static_cast<char>(unit >> 8);
-    }
-
 } // namespace
 
 // --- Reader ------------------------------------------------------------------------------------
@@ -152,6 +67,7 @@ void Utf16LineReader::Reset()
     m_len = 0;
     m_first = true;
     m_eof = false;
+    m_failed = false;
     m_memoryPos = 0;
 }
 
@@ -222,8 +138,10 @@ bool Utf16LineReader::Ensure(size_t count)
             m_eof = m_memoryPos >= m_memory.size();
         } else if (m_file) {
             got = std::fread(m_buffer + m_len, 1, room, m_file);
-            // A short read is the end of the file or an error; either way nothing more comes.
             m_eof = got < room;
+            // Half a file must not pass for a whole one.
+            if (m_eof && std::ferror(m_file))
+                m_failed = true;
         } else {
             m_eof = true;
         }
@@ -280,106 +198,62 @@ bool Utf16LineReader::ReadLine(std::string& line)
                 units += 2;
                 continue;
             }
-            used += PutUtf8(out + used, Replacement);
-        } else if (IsLowSurrogate(unit)) {
-            used += PutUtf8(out + used, Replacement);
-        } else {
-            used += PutUtf8(out + used, unit);
         }
+        // Any other unit; a lone surrogate becomes what the one conversion makes of it.
+        used += PutUtf8(out + used, unit);
         m_pos += 2;
         ++units;
+    }
+    if (m_failed) {
+        line.clear();
+        return false;
     }
     line.assign(out, used);
     return units > 0;
 }
 
-// --- Conversions -------------------------------------------------------------------------------
-
-std::string Utf8ToUtf16LeBytes(const std::string& utf8)
-{
-    std::string out;
-    out.reserve(utf8.size() * 2);
-    size_t pos = 0;
-    while (pos < utf8.size()) {
-        uint32_t code = DecodeUtf8(utf8, pos);
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            AppendUnit(out, 0xD800 + (code >> 10));
-            AppendUnit(out, 0xDC00 + (code & 0x3FF));
-        } else {
-            AppendUnit(out, code);
-        }
-    }
-    return out;
-}
-
-std::string Utf16LeBytesToUtf8(const std::string& bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t count = bytes.size() / 2;
-    char code[4];
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t unit = UnitAt(data + 2 * i);
-        uint32_t value = unit;
-        if (IsHighSurrogate(unit) && i + 1 < count && IsLowSurrogate(UnitAt(data + 2 * i + 2))) {
-            value = 0x10000 + ((unit - 0xD800) << 10) + (UnitAt(data + 2 * i + 2) - 0xDC00);
-            ++i;
-        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-            value = Replacement;
-        }
-        out.append(code, PutUtf8(code, value));
-    }
-    return out;
-}
-
 // --- Writer ------------------------------------------------------------------------------------
-
-Utf16Writer::~Utf16Writer()
-{
-    if (m_file)
-        std::fclose(m_file);
-}
 
 bool Utf16Writer::Create(const std::string& windowsPath, const std::string& headerLine)
 {
-    if (m_file)
-        Close();
-    m_failed = false;
-    m_file = OpenFile(windowsPath, "wb");
-    if (!m_file) {
-        m_failed = true;
+    m_open = false;
+    m_failed = true;
+    m_bytes.clear();
+    const size_t cut = windowsPath.find_last_of('\\');
+    if (cut == std::string::npos || !FolderExists(windowsPath.substr(0, cut)))
         return false;
-    }
-    return Write(std::string("\xFF\xFE", 2) + Utf8ToUtf16LeBytes(headerLine + "\r\n"));
+    // Only a file is replaced: never a folder, and never a device or pipe that a path names.
+    const std::string native = NativePath(windowsPath);
+    struct stat status { };
+    if (native.empty() || (::stat(native.c_str(), &status) == 0 && !S_ISREG(status.st_mode)))
+        return false;
+    m_path = windowsPath;
+    m_open = true;
+    m_failed = false;
+    m_bytes.assign("\xFF\xFE", 2);
+    m_bytes += Utf8ToUtf16LeBytes(headerLine + "\r\n");
+    return true;
 }
 
 bool Utf16Writer::WriteLine(const std::string& utf8Line)
 {
-    if (!m_file) {
+    if (!m_open) {
         m_failed = true;
         return false;
     }
-    return Write(Utf8ToUtf16LeBytes(utf8Line + "\r\n"));
-}
-
-bool Utf16Writer::Write(const std::string& bytes)
-{
-    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
-        m_failed = true;
-    return !m_failed;
+    m_bytes += Utf8ToUtf16LeBytes(utf8Line + "\r\n");
+    return true;
 }
 
 bool Utf16Writer::Close()
 {
-    if (m_file) {
-        if (std::fclose(m_file) != 0)
-            m_failed = true;
-        m_file = nullptr;
-    }
-    const bool ok = !m_failed;
+    bool ok = !m_failed;
+    if (m_open)
+        ok = WriteFileAtomic(m_path, m_bytes) && ok;
+    m_open = false;
     m_failed = false;
+    m_bytes.clear();
+    m_bytes.shrink_to_fit();
     return ok;
 }
 

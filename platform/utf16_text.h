@@ -1,6 +1,8 @@
 #pragma once
 // The simulator's text files: UTF-16 little-endian with a byte-order mark and a header line.
 
+#include "platform/text_encoding.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,8 +15,8 @@ namespace quenby {
 // 255 units; a carriage return does not end a read. A longer physical line arrives in chunks of up
 // to 255 units; a surrogate pair is never split between two chunks (the chunk ends one unit early
 // instead). A leading byte-order mark is dropped, a file without one is read as UTF-16LE all the
-// same, invalid UTF-16 (a lone surrogate) becomes U+FFFD and an odd trailing byte is ignored.
-// Text is UTF-8.
+// same, a lone surrogate is converted as Utf16LeBytesToUtf8 does and an odd trailing byte is
+// ignored. Text is UTF-8.
 class Utf16LineReader {
 public:
     static constexpr int MaxLineChars = 255;
@@ -31,9 +33,12 @@ public:
     // Reads from a copy of the bytes as if they were a file.
     void OpenMemory(std::string bytes);
     bool IsOpen() const { return m_file != nullptr || m_inMemory; }
-    // The next chunk, line break included as read (callers trim); false at end of file. The
-    // string's storage is reused from call to call.
+    // The next chunk, line break included as read (callers trim); false at end of file or after
+    // a read error. The string's storage is reused from call to call.
     bool ReadLine(std::string& line);
+    // True once a read failed: ReadLine gave false before the end of the file, and the chunk the
+    // error cut short was not given at all.
+    bool Failed() const { return m_failed; }
     void Close();
 
 private:
@@ -51,31 +56,30 @@ private:
     size_t m_len = 0;
     bool m_first = true;
     bool m_eof = false;
+    bool m_failed = false;
 };
 
-// Converts between UTF-8 and UTF-16LE bytes (no byte-order mark is added or removed). Invalid input
-// becomes U+FFFD; an odd trailing byte is ignored.
-std::string Utf8ToUtf16LeBytes(const std::string& utf8);
-std::string Utf16LeBytesToUtf8(const std::string& bytes);
-
 // Writes a simulator text file: the byte-order mark, the header line, then lines, each ended by
-// CR LF. An existing file is replaced.
+// CR LF. The text is gathered in memory and put in place by Close through the one atomic commit
+// (a temporary file beside the target, flushed to disk, renamed into place): until then, and when
+// any step fails, an existing file stays as it was. A writer dropped without Close writes nothing.
 class Utf16Writer {
 public:
     Utf16Writer() = default;
-    ~Utf16Writer();
     Utf16Writer(const Utf16Writer&) = delete;
     Utf16Writer& operator=(const Utf16Writer&) = delete;
 
+    // False when the path cannot name a file: its folder is missing, or a folder or something
+    // other than a file stands there.
     bool Create(const std::string& windowsPath, const std::string& headerLine);
     bool WriteLine(const std::string& utf8Line);
-    bool Close(); // false when anything failed to write
-    bool IsOpen() const { return m_file != nullptr; }
+    bool Close(); // false when the file could not be put in place whole
+    bool IsOpen() const { return m_open; }
 
 private:
-    bool Write(const std::string& bytes);
-
-    FILE* m_file = nullptr;
+    std::string m_path;
+    std::string m_bytes;
+    bool m_open = false;
     bool m_failed = false;
 };
 

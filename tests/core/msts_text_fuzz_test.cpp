@@ -108,14 +108,27 @@ namespace {
         bool operator==(const PatternResult&) const = default;
     };
 
+    // Units U+DC80..U+DCFF stand for bytes of names that are not UTF-8, and come out as those
+    // bytes; text without them must come out as valid UTF-8.
+    bool CarriesBytes(const std::string& utf16)
+    {
+        for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
+            if (static_cast<unsigned char>(utf16[i + 1]) == 0xDC
+                && static_cast<unsigned char>(utf16[i]) >= 0x80)
+                return true;
+        }
+        return false;
+    }
+
     // The reading pattern with a small keyword table of both value forms and both converters.
-    PatternResult RunPattern(MstsTextReader& reader)
+    PatternResult RunPattern(MstsTextReader& reader, bool utf8Only)
     {
         PatternResult result;
         std::string line, rest;
         while (reader.NextLine(line)) {
             EXPECT_LE(line.size(), 255u * 3) << "a chunk holds at most 255 units";
-            EXPECT_TRUE(IsValidUtf8(line));
+            if (utf8Only)
+                EXPECT_TRUE(IsValidUtf8(line));
             if (MatchKeyword(line, "Wagon", rest) || MatchKeyword(line, "Engine", rest)) {
                 result.values.push_back("token:" + LeadingTokenValue(rest));
             } else if (MatchKeyword(line, "Name", rest)) {
@@ -196,9 +209,10 @@ namespace {
             testing::WriteBytes(Path, bytes);
             MstsTextReader reader;
             EXPECT_TRUE(reader.OpenPath(Path)) << caseName;
-            const PatternResult fromFile = RunPattern(reader);
+            const bool utf8Only = !CarriesBytes(bytes);
+            const PatternResult fromFile = RunPattern(reader, utf8Only);
             reader.OpenMemory(bytes);
-            const PatternResult fromMemory = RunPattern(reader);
+            const PatternResult fromMemory = RunPattern(reader, utf8Only);
             EXPECT_EQ(fromFile, fromMemory) << caseName;
             // Every chunk takes at least one unit of two bytes.
             EXPECT_LE(fromFile.lines, bytes.size() / 2) << caseName;

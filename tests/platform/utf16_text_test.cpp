@@ -4,6 +4,7 @@
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -105,6 +106,11 @@ namespace {
                             u"b"),
                 { "a\xEF\xBF\xBD"
                   "b" } },
+            { "a byte of a name that is not UTF-8",
+                Bom
+                    + Bytes(u"caf\xDCE9"
+                            u".wag"),
+                { "caf\xE9.wag" } },
             { "a high surrogate at the end of the file", Bom + Bytes(u"a\xD83D"),
                 { "a\xEF\xBF\xBD" } },
             { "a high surrogate before a line feed", Bom + Bytes(u"\xD83D\nz"),
@@ -252,14 +258,15 @@ namespace {
         EXPECT_FALSE(writer.WriteLine("x"));
         EXPECT_FALSE(writer.Close());
 
-        // A device that takes no bytes: the loss shows no later than at closing.
+        ASSERT_TRUE(CreateFolders("C:\\MSTS\\folder.act"));
+        EXPECT_FALSE(writer.Create("C:\\MSTS\\folder.act", "H")) << "a folder is no file";
+        // A rewrite renames a new file into place: a device must never be what it replaces.
         SetDriveMap("Z=/");
-        ASSERT_TRUE(writer.Create("Z:\\dev\\full", "H"));
-        bool allWritten = true;
-        for (int i = 0; i < 10000; ++i)
-            allWritten = writer.WriteLine(std::string(100, 'x')) && allWritten;
-        const bool closed = writer.Close();
-        EXPECT_FALSE(allWritten && closed);
+        EXPECT_FALSE(writer.Create("Z:\\dev\\null", "H"));
+        EXPECT_FALSE(writer.Close());
+        struct stat status { };
+        ASSERT_EQ(::stat("/dev/null", &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode));
     }
 
     struct ConversionCase {
@@ -268,24 +275,27 @@ namespace {
         std::string utf16;
     };
 
-    TEST(Utf16Conversion, InvalidInputBecomesReplacementCharacters)
+    // Host names need not be UTF-8; each byte that is not part of UTF-8 travels as U+DC80..U+DCFF.
+    TEST(Utf16Conversion, BytesThatAreNotUtf8TravelAsLoneLowSurrogates)
     {
-        const std::string fffd = Bytes(u"\xFFFD");
         const ConversionCase toUtf16[] = {
             { "ASCII and beyond", "a\xC3\xA9\xE2\x82\xAC", Bytes(u"a\u00E9\u20AC") },
             { "four bytes give a surrogate pair", "\xF0\x9F\x98\x80", Bytes(u"\U0001F600") },
+            { "a name in a Windows code page", "caf\xE9.wag", Bytes(u"caf\xDCE9.wag") },
             { "a stray continuation byte",
                 "a\x80"
                 "b",
-                Bytes(u"a") + fffd + Bytes(u"b") },
-            { "an overlong form", "\xC0\xAF", fffd + fffd },
-            { "an encoded surrogate", "\xED\xA0\x80", fffd + fffd + fffd },
-            { "beyond U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd },
-            { "a sequence cut short", "\xE2\x82", fffd + fffd },
+                Bytes(u"a\xDC80"
+                      u"b") },
+            { "an overlong form", "\xC0\xAF", Bytes(u"\xDCC0\xDCAF") },
+            { "an encoded surrogate", "\xED\xA0\x80", Bytes(u"\xDCED\xDCA0\xDC80") },
+            { "beyond U+10FFFF", "\xF4\x90\x80\x80", Bytes(u"\xDCF4\xDC90\xDC80\xDC80") },
+            { "a sequence cut short", "\xE2\x82", Bytes(u"\xDCE2\xDC82") },
             { "a sequence cut by another character",
                 "\xE2\x82"
                 "a",
-                fffd + fffd + Bytes(u"a") },
+                Bytes(u"\xDCE2\xDC82"
+                      u"a") },
         };
         for (const ConversionCase& c : toUtf16)
             EXPECT_EQ(Utf8ToUtf16LeBytes(c.utf8), c.utf16) << c.name;
@@ -293,12 +303,42 @@ namespace {
         const ConversionCase toUtf8[] = {
             { "a pair", "\xF0\x9F\x98\x80", Bytes(u"\U0001F600") },
             { "a mark is kept as a character", "\xEF\xBB\xBFx", Bytes(u"\xFEFFx") },
-            { "a lone low surrogate", "\xEF\xBF\xBDx", Bytes(u"\xDC00x") },
+            { "an escaped byte", "caf\xE9", Bytes(u"caf\xDCE9") },
+            { "a lone low surrogate that stands for no byte", "\xEF\xBF\xBDx", Bytes(u"\xDC00x") },
+            { "the last unit below the escapes", "\xEF\xBF\xBD", Bytes(u"\xDC7F") },
+            { "the first unit above them", "\xEF\xBF\xBD", Bytes(u"\xDD00") },
             { "a high surrogate at the end", "x\xEF\xBF\xBD", Bytes(u"x\xD800") },
             { "an odd last byte", "x", Bytes(u"x") + "y" },
         };
         for (const ConversionCase& c : toUtf8)
             EXPECT_EQ(Utf16LeBytesToUtf8(c.utf16), c.utf8) << c.name;
+    }
+
+    TEST(Utf16Conversion, EveryByteStringComesBackFromUtf16Unchanged)
+    {
+        std::vector<std::string> names = { "", "plain.eng", "caf\xE9", "\xFF\xFE", "\xC3",
+            "\xC3\xA9\xC3", "\xED\xB2\x80", "\xF0\x9F\x98", "\xF0\x9F\x98\x80\x80" };
+        std::string everyByte;
+        for (int b = 0; b < 256; ++b)
+            everyByte += static_cast<char>(b);
+        names.push_back(everyByte);
+        uint32_t seed = 12345;
+        for (int round = 0; round < 200; ++round) {
+            std::string name;
+            for (int i = 0; i < 40; ++i) {
+                seed = seed * 1103515245 + 12345;
+                name += static_cast<char>(seed >> 24);
+            }
+            names.push_back(name);
+        }
+        for (const std::string& name : names) {
+            const std::string utf16 = Utf8ToUtf16LeBytes(name);
+            EXPECT_EQ(Utf16LeBytesToUtf8(utf16), name);
+            std::string read;
+            for (const std::string& chunk : ReadAllFromMemory(Bom + utf16))
+                read += chunk;
+            EXPECT_EQ(read, name) << "the line reader converts as the rest of the program does";
+        }
     }
 
 } // namespace
