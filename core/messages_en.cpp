@@ -47,6 +47,12 @@ namespace {
         { "ALREADY_RUNNING_ERR_LEG", "is already running" },
         { "ARE_YOU_SURE_TAG", "Are you sure you want to continue?" },
         { "BAD_REGISTRY_DELETE_LEG1", "System Error: Unexpected Registry delete failure.\r" },
+        { "BAD_REGISTRY_READ_LEG1", "System Error: Unexpected Registry read failure.\r" },
+        { "BAD_REGISTRY_READ_LEG2",
+            "Quenby cannot continue.\r"
+            "Check that your account has the necessary\r"
+            "permissions to read the Registry file '" },
+        { "BAD_REGISTRY_READ_LEG3", "'.\r\rKey: '" },
         { "BAD_REGISTRY_WRITE_LEG1", "System Error: Unexpected Registry write failure.\r" },
         { "BAD_REGISTRY_WRITE_LEG2",
             "Quenby cannot continue.\r"

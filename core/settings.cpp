@@ -24,6 +24,20 @@ namespace {
         return Msg("BAD_REGISTRY_WRITE_LEG1") + Msg("BAD_REGISTRY_WRITE_LEG2") + name + "'";
     }
 
+    // The settings file is there but cannot be read: taking it for empty would hand out defaults
+    // and then save them over everything the user set.
+    std::string ReadFailureText(const std::string& name)
+    {
+        return Msg("BAD_REGISTRY_READ_LEG1") + Msg("BAD_REGISTRY_READ_LEG2")
+            + RegistryStore::Instance().FilePath() + Msg("BAD_REGISTRY_READ_LEG3") + name + "'";
+    }
+
+    [[noreturn]] void StopOnReadFailure(const std::string& name)
+    {
+        ShowError(ReadFailureText(name));
+        StopProgram(1);
+    }
+
     std::string DeleteFailureText(const std::string& keyPath)
     {
         return Msg("BAD_REGISTRY_DELETE_LEG1") + Msg("BAD_REGISTRY_WRITE_LEG2") + keyPath + "'";
@@ -115,7 +129,8 @@ std::string ReadRegistryValue(
     try {
         if (auto value = RegistryStore::Instance().ReadValue(root, keyPath, name))
             return ValueText(*value);
-    } catch (const std::exception&) {
+    } catch (const RegistryError&) {
+        StopOnReadFailure(name);
     }
     return {};
 }
@@ -129,8 +144,8 @@ bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath)
 {
     try {
         return RegistryStore::Instance().KeyExists(root, keyPath);
-    } catch (const std::exception&) {
-        return false;
+    } catch (const RegistryError&) {
+        StopOnReadFailure(keyPath);
     }
 }
 
@@ -139,8 +154,8 @@ bool RegistryKeyHasValues(const std::string& keyPath)
     try {
         RegistryStore& store = RegistryStore::Instance();
         return store.KeyExists(LM, keyPath) && !store.ValueNames(LM, keyPath).empty();
-    } catch (const std::exception&) {
-        return false;
+    } catch (const RegistryError&) {
+        StopOnReadFailure(keyPath);
     }
 }
 
@@ -196,18 +211,32 @@ bool DeleteSettingsKey(const std::string& subkey)
     return DeleteRegistryKeyTree(SettingsSubkey(subkey));
 }
 
+namespace {
+
+    // False, after the read-failure message, when the list could not be read.
+    bool ReadHistoryInto(const std::string& subkey, StringList& list)
+    {
+        const std::string keyPath = SettingsSubkey(subkey);
+        try {
+            RegistryStore& store = RegistryStore::Instance();
+            for (const std::string& name : store.ValueNames(LM, keyPath)) {
+                auto value = store.ReadValue(LM, keyPath, name);
+                list.Add(value ? ValueText(*value) : std::string());
+            }
+        } catch (const RegistryError&) {
+            list.Clear();
+            ShowError(ReadFailureText(keyPath));
+            return false;
+        }
+        return true;
+    }
+
+} // namespace
+
 std::unique_ptr<StringList> ReadHistoryList(const std::string& subkey)
 {
     auto list = std::make_unique<StringList>();
-    const std::string keyPath = SettingsSubkey(subkey);
-    try {
-        RegistryStore& store = RegistryStore::Instance();
-        for (const std::string& name : store.ValueNames(LM, keyPath)) {
-            auto value = store.ReadValue(LM, keyPath, name);
-            list->Add(value ? ValueText(*value) : std::string());
-        }
-    } catch (const std::exception&) {
-    }
+    ReadHistoryInto(subkey, *list);
     return list;
 }
 
@@ -216,7 +245,10 @@ bool UpdateHistoryList(
 {
     if (Trim(entry).empty())
         return true;
-    const std::unique_ptr<StringList> old = ReadHistoryList(subkey);
+    StringList old;
+    // A list that cannot be read must not be replaced by the one new entry.
+    if (!ReadHistoryInto(subkey, old))
+        return false;
     if (!DeleteSettingsKey(subkey))
         return false;
     // The old list is gone now: a key that cannot be made again means the list was lost, which
@@ -230,7 +262,7 @@ bool UpdateHistoryList(
             return false;
         ++written;
     }
-    for (const std::string& text : *old) {
+    for (const std::string& text : old) {
         if (written >= maximum)
             break;
         if (text == entry)
@@ -251,8 +283,10 @@ bool ReadExclusionList(const std::string& keyPath, RecordList<ExclusionInfo>& li
             auto value = store.ReadValue(LM, keyPath, name);
             texts.push_back(value ? ValueText(*value) : std::string());
         }
-    } catch (const std::exception&) {
-        texts.clear();
+    } catch (const RegistryError&) {
+        // The defaults stand for a list that is not there, not for one that cannot be read.
+        ShowError(ReadFailureText(keyPath));
+        return false;
     }
     if (texts.empty())
         texts.push_back(folders ? DEFAULT_FOLDER_EXCLUSION : DEFAULT_FILE_EXCLUSION);

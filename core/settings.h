@@ -23,7 +23,8 @@ struct ExclusionInfo {
 };
 
 // Root 0 (RegistryRoot::LocalMachine) is HKEY_LOCAL_MACHINE. A failed write or delete of a value
-// shows its message and stops the program with exit code 1.
+// shows its message and stops the program with exit code 1; so does a read (of a value, or whether
+// a key exists or has values) when the settings file is there but cannot be read.
 bool WriteRegistryValue(RegistryRoot root, const std::string& keyPath, const std::string& name,
     const std::string& text);
 bool WriteRegistryString(
@@ -49,14 +50,17 @@ void WriteSettingBool(bool flag, const std::string& name);
 bool DeleteRegistryKeyTree(const std::string& keyPath);
 bool DeleteSettingsKey(const std::string& subkey);
 
-// A new list owned by the caller; empty when the subkey is missing.
+// A new list owned by the caller; empty when the subkey is missing, and, after the read-failure
+// message, when the settings file cannot be read.
 std::unique_ptr<StringList> ReadHistoryList(const std::string& subkey);
 // Adds the entry at the front (an equal old entry moves there) or removes it, keeping at most
-// maximum entries. False, after its message, when the list could not be rewritten whole.
+// maximum entries. False, after its message, when the list could not be read (nothing is changed
+// then) or could not be rewritten whole.
 bool UpdateHistoryList(
     const std::string& subkey, const std::string& entry, bool remove, int maximum);
 
-// Appends one entry per value, or the default entry when the key has none.
+// Appends one entry per value, or the default entry when the key has none. False, after the
+// read-failure message, when the settings file cannot be read; nothing is appended then.
 bool ReadExclusionList(const std::string& keyPath, RecordList<ExclusionInfo>& list, bool folders);
 // Replaces the key's values by the list's entries of that kind, each named by its position in the
 // whole list. False, after its message, when the key could not be rewritten whole.

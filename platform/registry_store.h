@@ -1,33 +1,20 @@
 #pragma once
 // A file-backed registry: keys and values as a Windows program names them, saved in the text
 // form of a registry export. Other programs' keys can be looked up, read-only, in a Wine
-// prefix's system.reg and user.reg.
+// prefix's system.reg and user.reg. Several processes may use one file: every change is a
+// read-modify-write under a lock between them, so none drops what another saved.
+// A file that is there but cannot be read is an error (RegistryError) for every call that needs
+// it, reads included, and is never written over.
+
+#include "platform/registry_text.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace quenby {
-
-enum class RegistryRoot { LocalMachine = 0, CurrentUser, ClassesRoot, Users };
-
-struct RegistryValue {
-    enum class Type { String, Integer, Binary };
-    std::string name; // empty: the key's default value
-    Type type = Type::String;
-    std::string text; // String
-    uint32_t integer = 0; // Integer (REG_DWORD)
-    std::vector<uint8_t> bytes; // Binary
-};
-
-// Raised by the store when a write or delete fails (disk, rights, or the test switch).
-class RegistryError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class RegistryStore {
 public:
@@ -54,7 +41,8 @@ public:
     std::vector<std::string> ValueNames(RegistryRoot root, const std::string& keyPath);
     std::vector<std::string> SubkeyNames(RegistryRoot root, const std::string& keyPath);
 
-    // Writes create the key when needed. Each change is saved at once, atomically.
+    // Writes create the key when needed. Each change is saved at once, atomically, applied to the
+    // file as it is on disk at that moment.
     void WriteString(RegistryRoot root, const std::string& keyPath, const std::string& name,
         const std::string& text);
     void WriteInteger(
@@ -81,6 +69,9 @@ public:
 
 private:
     void WriteValue(RegistryRoot root, const std::string& keyPath, RegistryValue value);
+    // Runs one change on the file's current contents under the lock and saves it when the change
+    // says something changed.
+    template <typename Change> void Modify(Change&& change);
     void Refresh();
     void Save();
 

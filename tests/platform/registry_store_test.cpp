@@ -5,6 +5,8 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quenby {
 namespace {
@@ -329,6 +331,75 @@ namespace {
         EXPECT_EQ(store.ReadValue(kMachine, msts, "Path")->text, "E:\\MSTS");
         EXPECT_FALSE(store.ReadValue(kMachine, msts, "EXE Path"));
         EXPECT_EQ(FileText().find("Classes"), std::string::npos);
+    }
+
+    // Another instance of the program, started while this one runs, writes its own values at the
+    // same time: no save may drop what another process saved (the single-instance rule's
+    // "Waiting Semaphore" is written that way).
+    TEST_F(RegistryStoreTest, ProcessesWritingAtOnceKeepEveryValue)
+    {
+        constexpr int kProcesses = 4;
+        constexpr int kValues = 50;
+        Store().WriteString(kMachine, kSettings, "Waiting Semaphore", "0");
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                int code = 0;
+                try {
+                    RegistryStore store = Store();
+                    for (int i = 0; i < kValues; ++i)
+                        store.WriteString(kMachine, kSettings,
+                            "P" + std::to_string(p) + "-" + std::to_string(i), std::to_string(i));
+                } catch (...) {
+                    code = 1;
+                }
+                ::_exit(code);
+            }
+            children.push_back(pid);
+        }
+        RegistryStore mine = Store();
+        for (int i = 0; i < kValues; ++i)
+            mine.WriteString(kMachine, kSettings, "Waiting Semaphore", std::to_string(i % 3));
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+
+        RegistryStore reread = Store();
+        EXPECT_EQ(reread.ValueNames(kMachine, kSettings).size(), size_t(kProcesses * kValues + 1));
+        for (int p = 0; p < kProcesses; ++p) {
+            for (int i = 0; i < kValues; ++i) {
+                const auto value = reread.ReadValue(
+                    kMachine, kSettings, "P" + std::to_string(p) + "-" + std::to_string(i));
+                ASSERT_TRUE(value) << p << "-" << i;
+                EXPECT_EQ(value->text, std::to_string(i));
+            }
+        }
+        EXPECT_EQ(reread.ReadValue(kMachine, kSettings, "Waiting Semaphore")->text,
+            std::to_string((kValues - 1) % 3));
+        EXPECT_EQ(mine.ReadValue(kMachine, kSettings, "P3-49")->text, "49");
+        EXPECT_EQ(
+            FolderNames(m_dir / "config/Holvane"), (std::vector<std::string> { "Quenby.reg" }));
+    }
+
+    // A store file that is there but cannot be read is no empty store: every call that needs it
+    // fails, and nothing is ever saved over it.
+    TEST_F(RegistryStoreTest, AFileThatCannotBeReadIsAnErrorAndIsNeverOverwritten)
+    {
+        m_dir.MakeFolders("config/Holvane/Quenby.reg/inside");
+        RegistryStore store = Store();
+        EXPECT_THROW(store.ReadValue(kMachine, kSettings, "Value"), RegistryError);
+        EXPECT_THROW(store.KeyExists(kMachine, kSettings), RegistryError);
+        EXPECT_THROW(store.ValueNames(kMachine, kSettings), RegistryError);
+        EXPECT_THROW(store.WriteString(kMachine, kSettings, "Value", "x"), RegistryError);
+        EXPECT_THROW(store.CreateKey(kMachine, std::string(kSettings) + "\\New"), RegistryError);
+        EXPECT_THROW(store.DeleteValue(kMachine, kSettings, "Value"), RegistryError);
+        EXPECT_TRUE(m_dir.Exists("config/Holvane/Quenby.reg/inside"));
+        EXPECT_EQ(
+            FolderNames(m_dir / "config/Holvane"), (std::vector<std::string> { "Quenby.reg" }));
     }
 
 } // namespace

@@ -1,0 +1,205 @@
+#include "platform/registry_file.h"
+
+#include "platform/registry_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quenby {
+
+namespace {
+
+    std::string Reason(int error) { return std::strerror(error); }
+
+    // No entry at the path: a folder on the way that is missing, or a file in its place.
+    bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+    bool SameVersion(const struct stat& a, const struct stat& b)
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+            && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+    }
+
+} // namespace
+
+RegistryFileVersion::~RegistryFileVersion()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+RegistryFileVersion::RegistryFileVersion(RegistryFileVersion&& other) noexcept
+    : m_fd(other.m_fd)
+{
+    other.m_fd = -1;
+}
+
+RegistryFileVersion& RegistryFileVersion::operator=(RegistryFileVersion&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool RegistryFileVersion::Read(
+    const std::string& nativePath, std::string& bytes, RegistryFileVersion& version)
+{
+    bytes.clear();
+    version = RegistryFileVersion();
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (IsMissing(errno))
+            return false;
+        throw RegistryError("cannot open the registry file " + nativePath + ": " + Reason(errno));
+    }
+    RegistryFileVersion read;
+    read.m_fd = fd;
+    struct stat status { };
+    if (::fstat(fd, &status) != 0)
+        throw RegistryError("cannot read the registry file " + nativePath + ": " + Reason(errno));
+    if (!S_ISREG(status.st_mode))
+        throw RegistryError("the registry file " + nativePath + " is not a file");
+    bytes.reserve(static_cast<size_t>(status.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw RegistryError(
+                "cannot read the registry file " + nativePath + ": " + Reason(errno));
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    version = std::move(read);
+    return true;
+}
+
+bool RegistryFileVersion::IsCurrent(const std::string& nativePath) const
+{
+    struct stat now { };
+    if (::stat(nativePath.c_str(), &now) != 0) {
+        if (IsMissing(errno))
+            return m_fd < 0;
+        throw RegistryError(
+            "cannot look at the registry file " + nativePath + ": " + Reason(errno));
+    }
+    struct stat known { };
+    return m_fd >= 0 && ::fstat(m_fd, &known) == 0 && SameVersion(now, known);
+}
+
+RegistryFileVersion RegistryFileVersion::OfPath(const std::string& nativePath)
+{
+    RegistryFileVersion version;
+    version.m_fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    return version;
+}
+
+RegistryFileLock::RegistryFileLock(const std::string& storePath)
+    : m_path(storePath + ".lock")
+{
+    for (;;) {
+        m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            throw RegistryError(
+                "cannot lock the registry file " + storePath + ": " + Reason(errno));
+        int locked;
+        do
+            locked = ::flock(m_fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            const int error = errno;
+            ::close(m_fd);
+            m_fd = -1;
+            throw RegistryError(
+                "cannot lock the registry file " + storePath + ": " + Reason(error));
+        }
+        // The holder before us removes the lock file as it lets go: a lock on a removed file
+        // guards nothing, so take the one that is there now.
+        struct stat held {
+        }, named {};
+        if (::fstat(m_fd, &held) == 0 && ::stat(m_path.c_str(), &named) == 0
+            && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return;
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+RegistryFileLock::~RegistryFileLock()
+{
+    if (m_fd < 0)
+        return;
+    ::unlink(m_path.c_str());
+    ::close(m_fd);
+}
+
+std::string ParentOfHostPath(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void MakeRegistryFolders(const std::string& folder)
+{
+    struct stat status { };
+    if (::stat(folder.c_str(), &status) == 0) {
+        if (!S_ISDIR(status.st_mode))
+            throw RegistryError("cannot create the folder " + folder + ": " + Reason(ENOTDIR));
+        return;
+    }
+    const std::string parent = ParentOfHostPath(folder);
+    if (parent != folder)
+        MakeRegistryFolders(parent);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw RegistryError("cannot create the folder " + folder + ": " + Reason(errno));
+}
+
+void CommitRegistryFile(const std::string& nativePath, const std::string& text)
+{
+    const std::string folder = ParentOfHostPath(nativePath);
+    std::string temp = nativePath + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        throw RegistryError("cannot create a file beside " + nativePath + ": " + Reason(errno));
+    ::fchmod(fd, 0644);
+    size_t done = 0;
+    int error = 0;
+    while (error == 0 && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? errno : EIO;
+        else
+            done += static_cast<size_t>(n);
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temp.c_str(), nativePath.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        throw RegistryError("cannot save " + nativePath + ": " + Reason(error));
+    }
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+} // namespace quenby

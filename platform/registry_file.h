@@ -1,0 +1,60 @@
+#pragma once
+// The registry's files on the host: reading one whole, knowing whether it changed since, and the
+// lock that makes a read-modify-write of the store's file one step between processes.
+
+#include <memory>
+#include <string>
+
+namespace quenby {
+
+// One version of a file as it was read: the file stays open, so its inode cannot be reused by a
+// later file while the version is known, and a file replaced by another (every save renames a
+// new file into place) or changed in place is never taken for this one.
+class RegistryFileVersion {
+public:
+    RegistryFileVersion() = default;
+    ~RegistryFileVersion();
+    RegistryFileVersion(RegistryFileVersion&& other) noexcept;
+    RegistryFileVersion& operator=(RegistryFileVersion&& other) noexcept;
+    RegistryFileVersion(const RegistryFileVersion&) = delete;
+    RegistryFileVersion& operator=(const RegistryFileVersion&) = delete;
+
+    // The file's whole bytes and its version. A missing file gives false, with an empty version
+    // that stands for "missing". Throws RegistryError when the file is there but cannot be read
+    // (no rights, a read error, a folder in its place): such a file is never taken for empty.
+    static bool Read(
+        const std::string& nativePath, std::string& bytes, RegistryFileVersion& version);
+    // Whether the path still names this version (or, for "missing", still names nothing).
+    // Throws RegistryError when the path cannot be looked at.
+    bool IsCurrent(const std::string& nativePath) const;
+    // Takes the version the path names now (after this process saved it, under the lock).
+    static RegistryFileVersion OfPath(const std::string& nativePath);
+
+private:
+    int m_fd = -1;
+};
+
+// Held across one read-modify-write of the store: another process's change either lands before
+// this one's re-read or waits until its save. A lock file beside the store, removed on release so
+// that only the store is left in its folder. Throws RegistryError when the lock cannot be had.
+class RegistryFileLock {
+public:
+    explicit RegistryFileLock(const std::string& storePath);
+    ~RegistryFileLock();
+    RegistryFileLock(const RegistryFileLock&) = delete;
+    RegistryFileLock& operator=(const RegistryFileLock&) = delete;
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
+// Writes the text to a temporary file beside the target, flushes it to disk and renames it into
+// place. Throws RegistryError, leaving the old file whole, when any step fails.
+void CommitRegistryFile(const std::string& nativePath, const std::string& text);
+
+// Creates the folder and its missing parents (the default store location's first save).
+void MakeRegistryFolders(const std::string& folder);
+std::string ParentOfHostPath(const std::string& path);
+
+} // namespace quenby
