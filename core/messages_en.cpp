@@ -184,6 +184,11 @@ namespace {
         { "ENGINE_NAME_FILTER_HINT",
             "Enter all or part of a Locomotive Name to restrict any Consists\r"
             "displayed in the Consist list (which have locomotives)\r" },
+        { "ERRORS_FILE_WRITE_ERROR",
+            "The error list could not be written to the file '" },
+        { "ERRORS_FILE_WRITE_ERROR2",
+            "'\r"
+            "Nothing has been moved." },
         { "ERROR_BAD_FORMAT_LEG",
             "The .exe file is invalid (non-Win32® .exe or error in .exe image)." },
         { "ERROR_FILE_NOT_FOUND_LEG", "The specified file was not found." },
@@ -305,6 +310,11 @@ namespace {
         { "MAINT_UNSTORED", "[Maint. Prepared]" },
         { "MAINT_UNSTORED_ALL_CONSISTS", "[Maint. Prepared (All Consists)]" },
         { "MAINT_UNSTORED_ALL_STOCK", "[Maint. Prepared (All Stock)]" },
+        { "MAX_UNSTORE_ITERATIONS_LEG",
+            "The search for the Activities and Services that use the wanted Paths and Services\r"
+            "stopped after the number of rounds set by 'Max Unstore Iterations'\r"
+            "while new Activities were still being found.\r"
+            "The MSTS folder may lack some of the items that the Route needs." },
         { "MOVETHING_ERROR1", "There was an error in moving" },
         { "MOVETHING_ERROR10",
             "\r"
@@ -407,6 +417,8 @@ namespace {
         { "OPEN_SCENARIO_TITLE_CHOOSE", "Choose Default Quenby Scenario" },
         { "OPEN_SCENARIO_TITLE_OPEN", "Open Quenby Scenario" },
         { "ORIGINAL_LIST_LEG", "Original List" },
+        { "OUTSIDE_ROOT_LEG",
+            "The following entry names a file outside its folder and will not be used" },
         { "OUT_OF_TAG", "out of" },
         { "PATHS_AVAILABLE_TAG", "Paths Available" },
         { "PATHS_SELECTED_TAG", "Paths Selected" },

@@ -16,6 +16,9 @@ namespace {
         void ClearOpenScenarioFileName() override { }
         void SelectNode(ObjectTreeNode*) override { }
         void SetSelectedNodeState(int, bool) override { }
+        bool SelectDefaultRoutes() override { return true; }
+        int MainPage() const override { return 1; }
+        int ActivityExploreTab() const override { return 0; }
     };
 
     class NoExplore : public ExploreServices {

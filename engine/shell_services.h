@@ -33,6 +33,13 @@ public:
     // state 1 In Use or 2 in store ("only": every route goes to the store first).
     virtual void SelectNode(ObjectTreeNode* node) = 0;
     virtual void SetSelectedNodeState(int state, bool only) = 0;
+    // Selects and marks In Use the first route node of each of the six default route folders;
+    // false when one has no node (each such route is reported as an error entry).
+    virtual bool SelectDefaultRoutes() = 0;
+    // The main window's page: 0 the Easy page, 1 the Classic page; and the Easy page's tab
+    // (1 the Explore tab).
+    virtual int MainPage() const = 0;
+    virtual int ActivityExploreTab() const = 0;
 };
 
 // The Easy page's part in an explore session while the simulator runs.

@@ -238,6 +238,26 @@ namespace {
 
 } // namespace
 
+struct WhereUsedMemo {
+    struct Service {
+        bool read = false;
+        ServiceInfo info;
+    };
+    struct Activity {
+        bool read = false;
+        std::string name;
+        std::string pathId;
+        std::vector<std::string> services; // the player's and the traffic's included
+        std::vector<std::string> looseStock;
+    };
+    std::unordered_map<std::string, Service, TextHash, TextEqual> services;
+    std::unordered_map<std::string, Activity, TextHash, TextEqual> activities;
+};
+
+void WhereUsedMemoDeleter::operator()(WhereUsedMemo* memo) const { delete memo; }
+
+WhereUsedMemoPtr MakeWhereUsedMemo() { return WhereUsedMemoPtr(new WhereUsedMemo); }
+
 int UsedInCategoryOf(const std::string& itemFile)
 {
     const std::string ext = ExtractFileExt(itemFile);
@@ -304,7 +324,8 @@ void FindConsistUsers(const RecordList<UsedInInfo>& stockQueries,
 
 void FindServiceUsers(const RecordList<UsedInInfo>* consistQueries,
     const RecordList<UsedInInfo>* pathQueries, RecordList<UsedInInfo>& serviceQueries,
-    RecordList<UsedInInfo>& results, const std::string& routeFolder, const std::string& root)
+    RecordList<UsedInInfo>& results, const std::string& routeFolder, const std::string& root,
+    WhereUsedMemo* memo)
 {
     ProcessMessagesIfBusy();
     const QueryIndex consists = IndexQueries(consistQueries);
@@ -321,8 +342,16 @@ void FindServiceUsers(const RecordList<UsedInInfo>* consistQueries,
             MakeQuery(USED_IN_SERVICE, service.Folder + "\\" + service.FileName, query));
     };
     for (const std::string& file : files) {
-        if (!ReadServiceFile(root, file, service))
+        if (memo) {
+            auto [entry, fresh] = memo->services.try_emplace(root + "\\" + file);
+            if (fresh)
+                entry->second.read = ReadServiceFile(root, file, entry->second.info);
+            if (!entry->second.read)
+                continue;
+            service = entry->second.info;
+        } else if (!ReadServiceFile(root, file, service)) {
             continue;
+        }
         if (const auto* matches = QueriesFor(consists, service.TrainConfig))
             for (const UsedInInfo* query : *matches)
                 addUser(*query);
@@ -336,7 +365,7 @@ void FindServiceUsers(const RecordList<UsedInInfo>* consistQueries,
 void FindActivityUsers(const RecordList<UsedInInfo>* stockQueries,
     const RecordList<UsedInInfo>* serviceQueries, const RecordList<UsedInInfo>* pathQueries,
     RecordList<UsedInInfo>& results, CacheFileInfo& activityCache, const std::string& routeFolder,
-    const std::string& root)
+    const std::string& root, WhereUsedMemo* memo)
 {
     ProcessMessagesIfBusy();
     const QueryIndex stock = IndexQueries(stockQueries);
@@ -347,46 +376,60 @@ void FindActivityUsers(const RecordList<UsedInInfo>* stockQueries,
     StringList files = NameList();
     ListRouteKindFiles(files, PTYPE_ACTIVITY, "\\Activities", "*.act", routeFolder, root);
 
-    ActivityInfo activity;
-    StringList activityServices = NameList();
-    StringList looseStock = NameList();
     for (const std::string& file : files) {
         ItemSet item;
         item.PType = PTYPE_ACTIVITY;
         item.Folder = ExtractFileDir(file);
         item.FileName = ExtractFileName(file);
-        ShowProgressDetail(
-            Msg("STATUS_TEXT_LOADING_ACTIVITY") + " '" + PathBelowRoutes(file) + "'");
-        activity = ActivityInfo();
-        activity.ForceParse = !ExtendedActivityCache;
-        activityServices.Clear();
-        looseStock.Clear();
-        if (!ReadActivityFile(root, item, activityCache, activity, &activityServices, &looseStock))
-            continue;
-
         const std::string route = ExtractFileDir(item.Folder);
-        if (!activity.PlayerSrv.empty())
-            activityServices.Add(activity.PlayerSrv);
-        if (activity.TrafficDate < 0 && !activity.Traffic.empty()) {
-            TrafficInfo traffic;
-            ReadTrafficFile(MstsFolder, route + "\\TRAFFIC\\" + activity.Traffic + ".trf", traffic,
-                &activityServices);
+        WhereUsedMemo::Activity fresh;
+        WhereUsedMemo::Activity* facts = &fresh;
+        bool known = false;
+        if (memo) {
+            auto [entry, added] = memo->activities.try_emplace(root + "\\" + file);
+            facts = &entry->second;
+            known = !added;
         }
+        if (!known) {
+            ShowProgressDetail(
+                Msg("STATUS_TEXT_LOADING_ACTIVITY") + " '" + PathBelowRoutes(file) + "'");
+            ActivityInfo activity;
+            activity.ForceParse = !ExtendedActivityCache;
+            StringList activityServices = NameList();
+            StringList looseStock = NameList();
+            facts->read = ReadActivityFile(
+                root, item, activityCache, activity, &activityServices, &looseStock);
+            if (facts->read) {
+                if (!activity.PlayerSrv.empty())
+                    activityServices.Add(activity.PlayerSrv);
+                if (activity.TrafficDate < 0 && !activity.Traffic.empty()) {
+                    TrafficInfo traffic;
+                    ReadTrafficFile(MstsFolder, route + "\\TRAFFIC\\" + activity.Traffic + ".trf",
+                        traffic, &activityServices);
+                }
+                facts->name = activity.Name;
+                facts->pathId = activity.PathID;
+                facts->services = activityServices.Items();
+                facts->looseStock = looseStock.Items();
+            }
+        }
+        if (!facts->read)
+            continue;
         const auto addUser = [&](const UsedInInfo& query) {
             results.push_back(MakeUser(static_cast<int>(PTYPE_ACTIVITY), USED_IN_ACTIVITY,
-                activity.Name, item.Folder, item.FileName, query));
+                facts->name, item.Folder, item.FileName, query));
         };
         if (!stock.empty())
-            for (const std::string& id : looseStock)
+            for (const std::string& id : facts->looseStock)
                 if (const auto* matches = QueriesFor(stock, id))
                     for (const UsedInInfo* query : *matches)
                         addUser(*query);
         if (!services.empty())
-            for (const std::string& service : activityServices)
+            for (const std::string& service : facts->services)
                 if (const auto* matches = QueriesFor(services, service))
                     for (const UsedInInfo* query : *matches)
                         addUser(*query);
-        if (const auto* matches = QueriesFor(paths, route + "\\Paths\\" + activity.PathID))
+        if (const auto* matches = QueriesFor(paths, route + "\\Paths\\" + facts->pathId))
             for (const UsedInInfo* query : *matches)
                 addUser(*query);
     }
@@ -611,6 +654,12 @@ void ReportWhereUsedComplete(int mode, TextPane* pane)
 void FindPathAndServiceUsers(
     uint32_t kind, const StringList& itemFiles, StringList* serviceUsers, StringList& activityUsers)
 {
+    FindPathAndServiceUsers(kind, itemFiles, serviceUsers, activityUsers, nullptr);
+}
+
+void FindPathAndServiceUsers(uint32_t kind, const StringList& itemFiles, StringList* serviceUsers,
+    StringList& activityUsers, WhereUsedMemo* memo)
+{
     auto activityCache = OpenCacheFile(ACTIVITY_CACHE_FILE);
     ProcessMessagesIfBusy();
     StringList routes = NameList();
@@ -636,16 +685,17 @@ void FindPathAndServiceUsers(
             continue;
         if (kind == PTYPE_PATH) {
             RecordList<UsedInInfo> serviceQueries;
-            FindServiceUsers(nullptr, &queries, serviceQueries, users, route, MstsFolder);
-            FindServiceUsers(nullptr, &queries, serviceQueries, users, route, StoreFolder);
+            FindServiceUsers(nullptr, &queries, serviceQueries, users, route, MstsFolder, memo);
+            FindServiceUsers(nullptr, &queries, serviceQueries, users, route, StoreFolder, memo);
             FindActivityUsers(
-                nullptr, &serviceQueries, &queries, users, *activityCache, route, MstsFolder);
-            FindActivityUsers(
-                nullptr, &serviceQueries, &queries, users, *activityCache, route, StoreFolder);
+                nullptr, &serviceQueries, &queries, users, *activityCache, route, MstsFolder, memo);
+            FindActivityUsers(nullptr, &serviceQueries, &queries, users, *activityCache, route,
+                StoreFolder, memo);
         } else {
-            FindActivityUsers(nullptr, &queries, nullptr, users, *activityCache, route, MstsFolder);
             FindActivityUsers(
-                nullptr, &queries, nullptr, users, *activityCache, route, StoreFolder);
+                nullptr, &queries, nullptr, users, *activityCache, route, MstsFolder, memo);
+            FindActivityUsers(
+                nullptr, &queries, nullptr, users, *activityCache, route, StoreFolder, memo);
         }
     }
     CloseCacheFile(std::move(activityCache));
@@ -658,6 +708,17 @@ void FindPathAndServiceUsers(
             activityUsers.Add(path);
         }
     }
+}
+
+void ToolsWhereUsedSearch::ReportWhereUsed(TextPane* pane, const StringList& itemFiles, int mode)
+{
+    quenby::ReportWhereUsed(pane, itemFiles, mode);
+}
+
+void ToolsWhereUsedSearch::FindPathAndServiceUsers(
+    uint32_t kind, const StringList& itemFiles, StringList* serviceUsers, StringList& activityUsers)
+{
+    quenby::FindPathAndServiceUsers(kind, itemFiles, serviceUsers, activityUsers, m_memo.get());
 }
 
 } // namespace quenby

@@ -10,6 +10,7 @@
 // extension; any other item is left out without a message.
 
 #include "core/record_lists.h"
+#include "engine/where_used_search.h"
 
 #include <cstdint>
 #include <string>
@@ -69,16 +70,30 @@ void ReportWhereUsedComplete(int mode, TextPane* pane);
 void FindPathAndServiceUsers(uint32_t kind, const StringList& itemFiles, StringList* serviceUsers,
     StringList& activityUsers);
 
+// What the searches read, kept for a run in which the files do not change (one survey), so
+// that a search repeated round after round reads each file once.
+struct WhereUsedMemo;
+struct WhereUsedMemoDeleter {
+    void operator()(WhereUsedMemo* memo) const;
+};
+using WhereUsedMemoPtr = std::unique_ptr<WhereUsedMemo, WhereUsedMemoDeleter>;
+WhereUsedMemoPtr MakeWhereUsedMemo();
+
+// As above, reading through the memo when one is given.
+void FindPathAndServiceUsers(uint32_t kind, const StringList& itemFiles, StringList* serviceUsers,
+    StringList& activityUsers, WhereUsedMemo* memo);
+
 // The searches, each appending to results; the query lists they are given may be null.
 void FindConsistUsers(const RecordList<UsedInInfo>& stockQueries,
     RecordList<UsedInInfo>* consistQueries, RecordList<UsedInInfo>& results);
 void FindServiceUsers(const RecordList<UsedInInfo>* consistQueries,
     const RecordList<UsedInInfo>* pathQueries, RecordList<UsedInInfo>& serviceQueries,
-    RecordList<UsedInInfo>& results, const std::string& routeFolder, const std::string& root);
+    RecordList<UsedInInfo>& results, const std::string& routeFolder, const std::string& root,
+    WhereUsedMemo* memo = nullptr);
 void FindActivityUsers(const RecordList<UsedInInfo>* stockQueries,
     const RecordList<UsedInInfo>* serviceQueries, const RecordList<UsedInInfo>* pathQueries,
     RecordList<UsedInInfo>& results, CacheFileInfo& activityCache, const std::string& routeFolder,
-    const std::string& root);
+    const std::string& root, WhereUsedMemo* memo = nullptr);
 void FindListUsers(const RecordList<UsedInInfo>& queries, const RecordList<ItemSet>& treeItems,
     uint32_t listKind, RecordList<UsedInInfo>& results, int category);
 
@@ -90,5 +105,18 @@ StringList GetRoutesOfItems(const StringList& itemFiles);
 int CompareUsedInInfo(const UsedInInfo& a, const UsedInInfo& b);
 std::string FormatWhereUsedReport(const RecordList<UsedInInfo>& sortedResults, int mode);
 std::string FormatWhereUsedItem(const std::string& item, const std::string& userLines, int mode);
+
+// The searches above as the store engine's survey reaches them; the shell installs one at
+// start-up (SetWhereUsedSearch).
+class ToolsWhereUsedSearch : public WhereUsedSearch {
+public:
+    void ReportWhereUsed(TextPane* pane, const StringList& itemFiles, int mode) override;
+    void FindPathAndServiceUsers(uint32_t kind, const StringList& itemFiles,
+        StringList* serviceUsers, StringList& activityUsers) override;
+    void StartSurvey() override { m_memo = MakeWhereUsedMemo(); }
+
+private:
+    WhereUsedMemoPtr m_memo;
+};
 
 } // namespace quenby

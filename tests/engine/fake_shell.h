@@ -56,8 +56,19 @@ public:
         calls.push_back("SetSelectedNodeState " + std::to_string(state) + (only ? " only" : ""));
     }
 
+    bool SelectDefaultRoutes() override
+    {
+        calls.push_back("SelectDefaultRoutes");
+        return defaultRoutesFound;
+    }
+    int MainPage() const override { return mainPage; }
+    int ActivityExploreTab() const override { return exploreTab; }
+
     ItemTree tree;
     std::vector<std::string> calls;
+    bool defaultRoutesFound = true;
+    int mainPage = 1;
+    int exploreTab = 0;
     int queryAnswer = 1;
     const void* lastSender = nullptr;
     bool simulationTab = true;

@@ -1,0 +1,143 @@
+#include "engine/move_items.h"
+
+#include "content/item_lists.h"
+#include "core/file_helpers.h"
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "engine/move_engine.h"
+#include "engine/shell_services.h"
+#include "engine/survey_collectors.h"
+#include "engine/tsection.h"
+#include "platform/file_system.h"
+
+namespace quenby {
+
+namespace {
+
+    struct Roots {
+        std::string msts;
+        std::string store;
+    };
+
+    void Move(const std::string& from, const std::string& to)
+    {
+        // MoveThing reports its own failures and raises MoveErrors.
+        MoveThing(from, to, MOVE_MODE_RENAME);
+    }
+
+    // Stores each candidate the wanted list lacks.
+    void StoreUnwanted(const StringList& candidates, const StringList& wanted, const Roots& roots)
+    {
+        for (const std::string& candidate : candidates)
+            if (!wanted.Contains(candidate))
+                Move(roots.msts + candidate, roots.store + candidate);
+    }
+
+    // Unstores each wanted entry that lies in the storage folder; with a folder test, only into
+    // a folder the MSTS folder has.
+    void UnstoreWanted(const StringList& wanted, const Roots& roots, bool needsMstsFolder)
+    {
+        for (const std::string& entry : wanted) {
+            if (!IsSafeRelativePath(entry) || !FileExists(roots.store + entry))
+                continue;
+            if (needsMstsFolder && !FolderExists(roots.msts + ExtractFileDir(entry)))
+                continue;
+            Move(roots.store + entry, roots.msts + entry);
+        }
+    }
+
+    void MoveRouteFileKind(uint32_t kind, const StringList& wanted, const Roots& roots)
+    {
+        StringList candidates = SortedNameList();
+        ListRouteFilesByType(kind, candidates, MstsFolder);
+        StoreUnwanted(candidates, wanted, roots);
+        UnstoreWanted(wanted, roots, true);
+    }
+
+    void MoveRoutes(const StringList& routes, const Roots& roots)
+    {
+        StringList folders = SortedNameList();
+        ListRouteFolders(folders, MstsFolder, "Routes");
+        StringList candidates = SortedNameList();
+        for (const std::string& folder : folders)
+            ListFolderEntries(candidates, MstsFolder + "\\" + folder, false, "*.trk", folder);
+        StoreUnwanted(candidates, routes, roots);
+        for (const std::string& entry : routes)
+            if (IsSafeRelativePath(entry) && FileExists(roots.store + entry))
+                Move(roots.store + entry, roots.msts + entry);
+    }
+
+    std::string AsvOf(const std::string& activity) { return ChangeFileExt(activity, ".ASV"); }
+
+    void MoveActivities(const StringList& activities, const Roots& roots)
+    {
+        StringList candidates = SortedNameList();
+        ListRouteFilesByType(PTYPE_ACTIVITY, candidates, MstsFolder);
+        for (const std::string& candidate : candidates) {
+            if (activities.Contains(candidate))
+                continue;
+            Move(roots.msts + candidate, roots.store + candidate);
+            if (FileExists(roots.msts + AsvOf(candidate)))
+                Move(roots.msts + AsvOf(candidate), roots.store + AsvOf(candidate));
+        }
+        for (const std::string& entry : activities) {
+            if (!IsSafeRelativePath(entry) || !FileExists(roots.store + entry)
+                || !FolderExists(roots.msts + ExtractFileDir(entry)))
+                continue;
+            const auto actTimes = GetFileTimes(roots.store + entry);
+            Move(roots.store + entry, roots.msts + entry);
+            // A saved state older than its activity would not load: it stays stored.
+            const std::string asv = AsvOf(entry);
+            const auto asvTimes = GetFileTimes(roots.store + asv);
+            if (actTimes && asvTimes && actTimes->write <= asvTimes->write)
+                Move(roots.store + asv, roots.msts + asv);
+        }
+    }
+
+} // namespace
+
+void MoveItems(bool maintenance, bool allConsists, bool allStock, const WantedLists& lists,
+    const std::string& tsectionFile)
+{
+    BusyScope busy;
+    const Roots items { MstsFolder + "\\", StoreFolder + "\\" };
+    const Roots stock { MstsFolder + "\\TRAINS\\TRAINSET\\", StoreFolder + "\\TRAINS\\TRAINSET\\" };
+    const Roots consists { MstsFolder + "\\TRAINS\\CONSISTS\\",
+        StoreFolder + "\\TRAINS\\CONSISTS\\" };
+    MoveErrors = false;
+    StatusScope status("MOVE");
+
+    MoveRoutes(lists.routes, items);
+    MoveActivities(lists.activities, items);
+    MoveRouteFileKind(PTYPE_SERVICE, lists.services, items);
+    MoveRouteFileKind(PTYPE_PATH, lists.paths, items);
+
+    StringList candidates = SortedNameList();
+    ListFolderEntries(candidates, MstsFolder + "\\Trains\\Consists", false, "*.CON", "0");
+    StoreUnwanted(candidates, lists.consists, consists);
+    UnstoreWanted(lists.consists, consists, false);
+
+    if (!(maintenance && allStock)) {
+        candidates.Clear();
+        ListStockFiles(MstsFolder, candidates);
+        StoreUnwanted(candidates, lists.stockFiles, stock);
+    }
+    UnstoreWanted(lists.stockFiles, stock, false);
+
+    WriteSetting("Everything Unstored", "false");
+    std::string selected = UNSTORED_NONE;
+    if (maintenance)
+        selected = allStock ? UNSTORED_ALL_STOCK
+                            : (allConsists ? UNSTORED_ALL_CONSISTS : UNSTORED_MAINTENANCE);
+    WriteSetting("Selected Unstored", selected);
+
+    if (!tsectionFile.empty() && !InstallTSectionFile(tsectionFile))
+        MoveErrors = true;
+
+    TreeSynchronised = true;
+    Shell().RefreshMainFormState();
+}
+
+} // namespace quenby

@@ -1,0 +1,42 @@
+#pragma once
+// The store and unstore run behind "Go!", "Prepare", Run and Explore: the survey works out the
+// wanted state from the object tree's marks, the named lists and the explore set-up, writes the
+// error list ERRORS.QBC, prints the where-used analysis of the items in error, asks whether to go
+// on after errors, and hands the wanted lists to the moves.
+//
+// The tree, its marking, the page shown and the window refresh come from the shell (Shell());
+// the explore set-up from ExploreSetup and ExploreBaseActivityItem; the analysis and the users
+// of the partial-route closure from CurrentWhereUsedSearch().
+
+#include "engine/wanted_lists.h"
+
+#include <string>
+
+namespace quenby {
+
+inline const std::string ERRORS_FILE = "ERRORS.QBC";
+
+// Whether to survey for the simulator (Classic "Go!", Easy Run and Explore) or for its editing
+// tools ("Prepare", with the Maintenance tab's check boxes).
+struct SurveyOptions {
+    bool maintenance = false;
+    bool partialRoute = false;
+    bool defaultRoutes = false;
+    bool allConsists = false;
+    bool allStock = false;
+};
+
+// Fills the lists, which arrive empty. True when an error was found. Leaves busy mode on.
+bool SurveyItems(const SurveyOptions& options, WantedLists& lists);
+
+// The whole run. silent (an explore launch): no analysis, no question, and no moves after survey
+// errors. tsectionFile: the full path of the TSECTION.DAT variant to install after the moves, or
+// empty. True when the moves ran. A failure to write ERRORS.QBC ends the run before any move,
+// after a message that says so. Busy mode is off on every way out.
+bool RunStoreUnstore(const SurveyOptions& options, bool silent, const std::string& tsectionFile);
+
+// The error items, one a line ended by CR LF, written whole to the data folder's ERRORS.QBC
+// (empty when there is none). False when the file could not be written.
+bool WriteErrorList(const StringList& errorItems);
+
+} // namespace quenby
