@@ -6,6 +6,7 @@
 #include "core/shared_state.h"
 #include "core/text.h"
 #include "core/user_interface.h"
+#include "engine/tsection.h"
 #include "platform/file_system.h"
 #include "shell/main_form_state.h"
 #include "shell/shell_links.h"
@@ -21,6 +22,28 @@ namespace {
         return ShowMessage(text, MessageIcon::Question, MessageButtons::YesNo);
     }
 } // namespace
+
+bool ChooseTSectionVariant(ClassicTree& tree, std::string& tsectionFile, bool& anyRouteInUse)
+{
+    RecordList<ConflictInfo> rows;
+    bool ok = BuildTSectionConflictRows(rows, false);
+    if (ok && CountTSectionConflicts(rows, true)) {
+        if (!Links().ShowTSectionChoice) {
+            ShowError(Msg("TSECTION_CONFLICT_LEG"));
+            ok = false;
+        } else if (!Links().ShowTSectionChoice(rows)) {
+            ok = false;
+        } else if (!DeselectTSectionRoutes(tree, rows)) {
+            ok = false;
+        } else if (ConfirmInUseItems(tree, anyRouteInUse) == IDNO) {
+            ok = false;
+        }
+    }
+    const int chosen = ChooseTSectionRow(rows);
+    if (chosen >= 0)
+        tsectionFile = rows[chosen]->TSectionPath;
+    return ok;
+}
 
 int ConfirmInUseItems(const ClassicTree& tree, bool& anyRouteInUse)
 {
@@ -65,7 +88,7 @@ bool ApplyConfiguration(FormControls& form, ClassicTree& tree, const ApplyFlags&
     const bool confirmed = ConfirmInUseItems(tree, anyRouteInUse) != IDNO;
     if (!confirmed)
         stop = true;
-    else if (Links().ChooseTSection && !Links().ChooseTSection(tsectionFile, anyRouteInUse))
+    else if (!ChooseTSectionVariant(tree, tsectionFile, anyRouteInUse))
         stop = true;
     if (!anyRouteInUse) {
         if (!flags.maintenance) {

@@ -6,11 +6,16 @@
 #include "shell/form_controls.h"
 
 #include <functional>
+#include <string>
 
 namespace quenby {
 
 // 1 when nothing was asked, else the answer (IDYES, IDNO). Always sets anyRouteInUse.
 int ConfirmInUseItems(const ClassicTree& tree, bool& anyRouteInUse);
+
+// The TSECTION.DAT choice of the routes in use: false when a specification is invalid or the
+// choice was cancelled; tsectionFile receives the variant to install (empty for none).
+bool ChooseTSectionVariant(ClassicTree& tree, std::string& tsectionFile, bool& anyRouteInUse);
 
 // The drive of a folder: "C:" or, for a UNC path, "\\server\share"; upper case.
 std::string DrivePart(const std::string& folder);

@@ -1,9 +1,440 @@
 #include "shell/item_information.h"
 
+#include "content/activity_reader.h"
+#include "content/consist_reader.h"
+#include "content/path_reader.h"
+#include "content/route_readers.h"
+#include "content/stock_reader.h"
+#include "content/stock_scanners.h"
+#include "core/data_files.h"
+#include "core/file_helpers.h"
+#include "core/messages.h"
+#include "core/shared_state.h"
 #include "core/status.h"
+#include "core/string_list.h"
+#include "core/text.h"
 #include "core/user_interface.h"
+#include "engine/tsection.h"
+#include "platform/file_system.h"
+#include "shell/classic_tree.h"
+
+#include <cmath>
+#include <ctime>
 
 namespace quenby {
+
+namespace {
+    const std::string INDENT4(4, ' ');
+    const std::string INDENT8(8, ' ');
+    const std::string INDENT12(12, ' ');
+
+    void Line(TextPane* pane, const std::string& text) { pane->AppendLine(text); }
+
+    StringList SortedUnique()
+    {
+        StringList list;
+        list.SetSorted(true);
+        list.SetDuplicates(StringList::Duplicates::Ignore);
+        return list;
+    }
+
+    // "hh:nn" of a day fraction.
+    std::string FormatDayTime(double fraction)
+    {
+        long long minutes = std::llround((fraction - std::floor(fraction)) * 24.0 * 60.0);
+        minutes %= 24 * 60;
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "%02lld:%02lld", minutes / 60, minutes % 60);
+        return buffer;
+    }
+
+    // "dd mmm yyyy   hh:mm AM/PM" of a file's last write, local time.
+    std::string FormatFileDate(const std::string& path)
+    {
+        const auto times = GetFileTimes(path);
+        if (!times)
+            return {};
+        const std::time_t when = static_cast<std::time_t>(times->write);
+        std::tm local {};
+        localtime_r(&when, &local);
+        char buffer[40];
+        std::strftime(buffer, sizeof buffer, "%d %b %Y   %I:%M %p", &local);
+        return buffer;
+    }
+
+    std::string CacheValue(const CacheFileInfo& cache, const std::string& section, const char* key)
+    {
+        return cache.Ini.ReadString(section, key, "");
+    }
+
+    std::string ParentFolder(const std::string& folder) { return ExtractFileDir(folder); }
+
+    bool ReadPathEitherRoot(PathInfo& path, CacheFileInfo& cache)
+    {
+        return ReadPathFile(StoreFolder, path, cache) || ReadPathFile(MstsFolder, path, cache);
+    }
+
+    // --- Routes ----------------------------------------------------------------------------------
+
+    void WriteTsectionInformation(RouteInfo& spec, TextPane* pane)
+    {
+        const bool systemDefault = spec.PType & 0x1;
+        Line(pane,
+            Msg("TREE_HEADING_TSECTION_NAME") + " ("
+                + Msg(systemDefault ? "TREE_HEADING_TSECTION_DEFAULT"
+                                    : "TREE_HEADING_TSECTION_SPECIFIED")
+                + "):");
+        Line(pane, INDENT4 + Msg("TREE_HEADING_FILE_NAME") + ": " + spec.TSectionFileName);
+        if (CheckTSectionFile(spec)) {
+            std::string build = INDENT4 + Msg("TREE_HEADING_TSECTION_BUILD") + ": ";
+            if (!spec.TSectionBuild.empty())
+                build += "(" + spec.TSectionBuild + ") ";
+            Line(pane, build + "(" + FormatFileDate(spec.TSectionFileName) + ")");
+        }
+        if (!spec.TSectionDescription.empty())
+            Line(pane, INDENT4 + Msg("TREE_HEADING_DESCRIPTION") + ": " + spec.TSectionDescription);
+        Line(pane, INDENT4 + Msg("TREE_HEADING_TSECTION_ACTION") + ":");
+        Line(pane, INDENT8 + Msg("TREE_HEADING_TSECTION_ACTION_SIMULATION") + ":");
+        Line(pane, INDENT12 + GetTextLine(Msg("TSECTION_ACTION_STRINGS"), spec.TSectionSimulation));
+        Line(pane, INDENT8 + Msg("TREE_HEADING_TSECTION_ACTION_MAINTENANCE") + ":");
+        Line(
+            pane, INDENT12 + GetTextLine(Msg("TSECTION_ACTION_STRINGS"), spec.TSectionMaintenance));
+        Line(pane, "");
+    }
+
+    void ShowRoute(const ItemSet& item, TextPane* pane)
+    {
+        RouteInfo route;
+        if (!ReadRoute(item.Folder, item.FileName, route))
+            return;
+        WriteMemoHeading(route.Name, pane);
+        Line(pane, Msg("TREE_HEADING_FOLDER") + ": " + ExtractFileName(route.Folder));
+        Line(pane, Msg("TREE_HEADING_ROUTE_ID") + ":  " + route.RouteID);
+        Line(pane, Msg("TREE_HEADING_FILE_NAME") + ": " + route.FileName);
+        Line(pane, "");
+        const std::string description = route.Description;
+        if (LoadTSectionSpec(route)) {
+            WriteTsectionInformation(route, pane);
+        } else {
+            RouteInfo systemDefault;
+            systemDefault.PType = 1;
+            if (LoadTSectionSpec(systemDefault))
+                WriteTsectionInformation(systemDefault, pane);
+        }
+        AppendMemoText(pane, description, true);
+    }
+
+    // --- Activities ------------------------------------------------------------------------------
+
+    struct ActivityCaches {
+        std::unique_ptr<CacheFileInfo> activity = OpenCacheFile(ACTIVITY_CACHE_FILE);
+        std::unique_ptr<CacheFileInfo> consist = OpenCacheFile(CONSIST_CACHE_FILE);
+        std::unique_ptr<CacheFileInfo> stock = OpenCacheFile(STOCK_CACHE_FILE);
+        std::unique_ptr<CacheFileInfo> path = OpenCacheFile(PATH_CACHE_FILE);
+        ~ActivityCaches()
+        {
+            CloseCacheFile(std::move(activity));
+            CloseCacheFile(std::move(consist));
+            CloseCacheFile(std::move(stock));
+            CloseCacheFile(std::move(path));
+        }
+    };
+
+    std::string StockName(const std::string& id, CacheFileInfo& stockCache, bool force)
+    {
+        ItemSet scratch;
+        scratch.Folder = "TRAINS\\TRAINSET";
+        scratch.FileName = id;
+        StockInfo stock;
+        stock.ForceRead = force;
+        if (!ReadStock(scratch, stock, stockCache))
+            return {};
+        return stock.Name;
+    }
+
+    void ShowActivity(const ItemSet& item, TextPane* pane)
+    {
+        ActivityCaches caches;
+        StringList services = SortedUnique();
+        StringList consists = SortedUnique();
+        StringList looseStock = SortedUnique();
+        ActivityInfo activity;
+        activity.ForceParse = true;
+        if (ReadActivity(item, *caches.activity, activity, nullptr, &looseStock)) {
+            WriteMemoHeading(activity.Name, pane);
+            Line(pane, Msg("TREE_HEADING_FILE_NAME") + ": " + activity.FileName);
+            Line(pane, "");
+            Line(pane, Msg("TREE_HEADING_DESCRIPTION") + ":");
+            AppendMemoText(pane, activity.Description, true);
+            Line(pane, "");
+            ServiceInfo player;
+            ReadService(activity.PlayerSrv, player);
+            if (!activity.PlayerSrv.empty())
+                services.Add(activity.PlayerSrv);
+            Line(pane,
+                "Locomotive: " + CacheValue(*caches.consist, player.TrainConfig, "EngineName"));
+            Line(
+                pane, "Consist: " + CacheValue(*caches.consist, player.TrainConfig, "Description"));
+            PathInfo path;
+            path.Folder = ParentFolder(activity.Folder) + "\\PATHS";
+            path.FileName = activity.PathID;
+            ReadPathEitherRoot(path, *caches.path);
+            Line(pane, "Starting at: " + path.PathStart);
+            Line(pane, "Starting: " + FormatDayTime(activity.StartTime));
+            Line(pane, "Heading towards: " + path.PathEnd);
+            Line(pane, "Season: " + GetTextLine(Msg("SEASONS_LEG_STRINGS"), activity.Season));
+            Line(pane, "Weather: " + GetTextLine(Msg("WEATHER_LEG_STRINGS"), activity.Weather));
+            Line(pane,
+                "Difficulty Level: " + GetTextLine(Msg("DIFFICULTY_STRINGS"), activity.Difficulty));
+            Line(pane, "Duration: " + FormatDayTime(activity.Duration));
+            Line(pane, "");
+            Line(pane, Msg("TREE_HEADING_BRIEFING") + ":");
+            AppendMemoText(pane, activity.Briefing, true);
+            Line(pane, "");
+            Line(pane, Msg("TREE_HEADING_PLAYER_SERVICE") + ":");
+            Line(pane, INDENT4 + FormatNameWithFile(player.Name, player.FileName));
+            Line(pane, "");
+
+            if (!activity.Traffic.empty()) {
+                Line(pane, Msg("TREE_HEADING_TRAFFIC") + ":");
+                TrafficInfo traffic;
+                StringList trafficServices;
+                ReadTrafficFile(MstsFolder,
+                    ParentFolder(activity.Folder) + "\\TRAFFIC\\" + activity.Traffic + ".trf",
+                    traffic, &trafficServices);
+                Line(pane, INDENT4 + FormatNameWithFile(traffic.Name, traffic.FileName));
+                Line(pane, INDENT8 + Msg("TREE_HEADING_SERVICE_PATTERN") + ":");
+                for (int i = 0; i < trafficServices.Count(); ++i) {
+                    services.Add(trafficServices[i]);
+                    ServiceInfo service;
+                    ReadService(trafficServices[i], service);
+                    Line(pane, INDENT12 + FormatNameWithFile(service.Name, service.FileName));
+                }
+                Line(pane, "");
+            }
+        }
+
+        Line(pane, Msg("TREE_HEADING_SERVICE_DETAILS") + ":");
+        for (int i = 0; i < services.Count(); ++i) {
+            ServiceInfo service;
+            ReadService(services[i], service);
+            consists.Add(service.TrainConfig);
+            Line(pane, INDENT4 + FormatNameWithFile(service.Name, service.FileName));
+            ItemSet consistItem;
+            consistItem.Folder = "TRAINS\\CONSISTS";
+            consistItem.FileName = service.TrainConfig;
+            ConsistInfo consist;
+            ReadConsist(consistItem, consist, *caches.consist, *caches.stock, nullptr);
+            Line(pane,
+                INDENT8 + Msg("TYPE_CONSIST_LEG") + ": "
+                    + FormatNameWithFile(consist.Name, consist.FileName));
+            PathInfo path;
+            path.Folder = ParentFolder(service.Folder) + "\\PATHS";
+            path.FileName = service.PathID;
+            ReadPathEitherRoot(path, *caches.path);
+            Line(pane,
+                INDENT8 + Msg("TREE_HEADING_PATH") + ": "
+                    + FormatNameWithFile(path.Name, path.FileName));
+            Line(pane, INDENT12 + "(" + path.PathStart + " --> " + path.PathEnd + ")");
+            Line(pane, "");
+        }
+        Line(pane, "");
+
+        if (!consists.Empty()) {
+            Line(pane, Msg("TREE_HEADING_CONSIST_DETAILS") + ":");
+            for (int i = 0; i < consists.Count(); ++i) {
+                StringList stockIds;
+                ItemSet consistItem;
+                consistItem.Folder = "TRAINS\\CONSISTS";
+                consistItem.FileName = consists[i];
+                ConsistInfo consist;
+                ReadConsist(consistItem, consist, *caches.consist, *caches.stock, &stockIds);
+                Line(pane, INDENT4 + FormatNameWithFile(consist.Name, consist.FileName));
+                for (int v = 0; v < stockIds.Count(); ++v)
+                    Line(pane,
+                        INDENT8 + StockName(stockIds[v], *caches.stock, false) + "     ("
+                            + stockIds[v] + ")");
+                Line(pane, "");
+            }
+            Line(pane, "");
+        }
+        if (!looseStock.Empty()) {
+            Line(pane, Msg("TREE_HEADING_LOOSE_STOCK") + ":");
+            for (int i = 0; i < looseStock.Count(); ++i)
+                Line(pane,
+                    INDENT4 + StockName(looseStock[i], *caches.stock, false) + "     ("
+                        + looseStock[i] + ")");
+        }
+    }
+
+    // --- Consists, stock and paths
+    // ----------------------------------------------------------------
+
+    struct TypeWord {
+        uint32_t bit;
+        const char* consistKey; // nullptr: not listed for a consist
+        const char* stockKey;
+    };
+    constexpr TypeWord TYPE_WORDS[] = {
+        { PTYPE_ENGINE, "TYPE_LIGHT_ENGINE_LEG", "TYPE_ENGINE_LEG" },
+        { PTYPE_TENDER, nullptr, "TYPE_TENDER_LEG" },
+        { PTYPE_CARRIAGE, "TYPE_CARRIAGE_LEG", "TYPE_CARRIAGE_LEG" },
+        { PTYPE_FREIGHT, "TYPE_FREIGHT_LEG", "TYPE_FREIGHT_LEG" },
+        { PTYPE_STEAM, "TYPE_STEAM_LEG", "TYPE_STEAM_LEG" },
+        { PTYPE_DIESEL, "TYPE_DIESEL_LEG", "TYPE_DIESEL_LEG" },
+        { PTYPE_ELECTRIC, "TYPE_ELECTRIC_LEG", "TYPE_ELECTRIC_LEG" },
+    };
+
+    std::string TypeLine(uint32_t type, bool stock)
+    {
+        std::string line = Msg("TREE_HEADING_TYPE") + ": ";
+        for (const TypeWord& word : TYPE_WORDS) {
+            const char* key = stock ? word.stockKey : word.consistKey;
+            if (key && (type & word.bit))
+                line += Msg(key) + ", ";
+        }
+        if (type & PTYPE_DRIVEABLE)
+            line += Msg("TYPE_DRIVEABLE_LEG") + ", ";
+        else if (stock && (type & PTYPE_ENGINE))
+            line += Msg("TYPE_AI_LEG") + ", ";
+        return line.substr(0, line.size() - 2);
+    }
+
+    void ShowConsist(const ItemSet& item, TextPane* pane)
+    {
+        auto consistCache = OpenCacheFile(CONSIST_CACHE_FILE);
+        auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
+        ConsistInfo consist;
+        consist.ForceRead = true;
+        StringList stockIds;
+        const bool found = ReadConsist(item, consist, *consistCache, *stockCache, &stockIds);
+        WriteMemoHeading(found ? consist.Name : item.Description, pane);
+        Line(pane, Msg("TREE_HEADING_FILE_NAME") + ": " + item.FileName);
+        Line(pane, "");
+        if (found) {
+            Line(pane, TypeLine(consist.PType, false));
+            Line(pane, "");
+            if (!consist.EngineName.empty()) {
+                std::string marker;
+                const uint32_t type = consist.PType;
+                if ((type & PTYPE_AI_LOCO) && (type & PTYPE_DRIVEABLE))
+                    marker = " (** " + Msg("NO_CABVIEW_TAG") + " **)";
+                else if ((type & PTYPE_NAME_DIFFERS) && (type & PTYPE_DRIVEABLE))
+                    marker = " (** 'TrainCfg' " + Msg("ERROR_LEG") + " **)";
+                Line(pane, Msg("LOCOMOTIVE_NAME_TAG") + ": " + consist.EngineName + marker);
+                Line(pane, "");
+            }
+            if (!consist.LotNumber.empty()) {
+                Line(pane, "Q.B. " + Msg("TREE_HEADING_LOT_NUMBER") + ": " + consist.LotNumber);
+                Line(pane, "");
+            }
+            Line(pane, Msg("TREE_HEADING_CONTENTS") + ":");
+            for (int i = 0; i < stockIds.Count(); ++i) {
+                ItemSet scratch;
+                scratch.Folder = "TRAINS\\TRAINSET";
+                scratch.FileName = stockIds[i];
+                StockInfo stock;
+                stock.ForceRead = true;
+                const std::string name
+                    = ReadStock(scratch, stock, *stockCache) ? stock.Name : Msg("TYPE_UNKNOWN_LEG");
+                Line(pane, INDENT4 + name + "     (" + stockIds[i] + ")");
+            }
+        }
+        CloseCacheFile(std::move(consistCache));
+        CloseCacheFile(std::move(stockCache));
+    }
+
+    void ScanReferencedFile(const std::string& file, StringList& aliases, TextPane* pane)
+    {
+        std::string root;
+        std::string second;
+        if (FileExists(MstsFolder + "\\" + file)) {
+            root = MstsFolder;
+            second = StoreFolder;
+        } else if (FileExists(StoreFolder + "\\" + file)) {
+            root = StoreFolder;
+            second = MstsFolder;
+        } else {
+            return;
+        }
+        if (SameText(ExtractFileExt(file), ".SMS"))
+            ScanSoundReferences(root, file, second, aliases, false, true, pane);
+        else
+            ScanCabViewReferences(root, file, second, aliases, true, pane);
+    }
+
+    void ShowStock(const ItemSet& item, TextPane* pane)
+    {
+        auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
+        ItemSet scratch;
+        scratch.Folder = item.Folder;
+        scratch.FileName = item.FileName;
+        StockInfo stock;
+        stock.ForceRead = true;
+        std::string root = StoreFolder;
+        std::string second = MstsFolder;
+        bool found = ReadStockFile(StoreFolder, scratch, stock, *stockCache);
+        if (!found) {
+            std::swap(root, second);
+            found = ReadStockFile(MstsFolder, scratch, stock, *stockCache);
+        }
+        StringList files = SortedUnique();
+        StringList aliases = SortedUnique();
+        // Problems of the references are reported to the main window's pane.
+        TextPane* reports = Ui().mainWindow ? Ui().mainWindow->InformationPane() : pane;
+        if (found && (stock.PType & PTYPE_ENGINE))
+            ScanStockReferences(
+                root, "TRAINS\\TRAINSET\\" + stock.FileName, second, files, aliases, true, reports);
+        WriteMemoHeading(found ? stock.Name : item.Description, pane);
+        Line(pane, Msg("TREE_HEADING_FOLDER") + ":   " + ExtractFileDir(item.FileName));
+        Line(pane, "");
+        Line(pane, Msg("TREE_HEADING_FILE_NAME") + ": " + ExtractFileName(item.FileName));
+        Line(pane, "");
+        if (found) {
+            Line(pane, TypeLine(stock.PType, true));
+            Line(pane, "");
+            if (!stock.LotNumber.empty()) {
+                Line(pane, "Q.B. " + Msg("TREE_HEADING_LOT_NUMBER") + ": " + stock.LotNumber);
+                Line(pane, "");
+            }
+            AppendMemoText(pane, Msg("TREE_HEADING_DESCRIPTION") + ": " + stock.Description, true);
+            Line(pane, "");
+        }
+        for (int i = 0; i < files.Count(); ++i)
+            ScanReferencedFile(files[i], aliases, reports);
+        if (!aliases.Empty()) {
+            Line(pane, Msg("TREE_HEADING_ALIASES") + ":");
+            Line(pane, "");
+            for (int i = 0; i < aliases.Count(); ++i)
+                Line(pane, INDENT4 + aliases[i]);
+        }
+        CloseCacheFile(std::move(stockCache));
+    }
+
+    void ShowPath(const ItemSet& item, TextPane* pane)
+    {
+        auto pathCache = OpenCacheFile(PATH_CACHE_FILE);
+        PathInfo path;
+        path.Folder = item.Folder;
+        path.FileName = item.FileName;
+        const bool found = ReadPathEitherRoot(path, *pathCache);
+        WriteMemoHeading(found ? path.Name : item.Description, pane);
+        Line(pane, Msg("TREE_HEADING_FOLDER") + ":   " + path.Folder);
+        Line(pane, "");
+        Line(pane, Msg("TREE_HEADING_FILE_NAME") + ": " + path.FileName);
+        Line(pane, "");
+        if (found) {
+            Line(pane, Msg("TREE_HEADING_FROM") + ": " + path.PathStart);
+            Line(pane, Msg("TREE_HEADING_TO") + ": " + path.PathEnd);
+            Line(pane, "");
+            if (path.PType & PTYPE_DRIVEABLE) {
+                Line(pane, Msg("TYPE_DRIVEABLE_LEG"));
+                Line(pane, "");
+            }
+        }
+        CloseCacheFile(std::move(pathCache));
+    }
+} // namespace
 
 void ClearPendingItemInfo()
 {
@@ -16,10 +447,26 @@ void ShowItemInformation(const ItemSet& item, TextPane* pane)
     if (!pane)
         return;
     pane->Clear();
-    StatusScope status("INFO");
-    pane->AppendLine("");
-    MoveMemoCaret(pane, 0);
-    ClearPendingItemInfo();
+    {
+        StatusScope status("INFO");
+        const uint32_t type = item.PType;
+        if (!(type & PTYPE_HEADING)) {
+            if (type & PTYPE_ROUTE)
+                ShowRoute(item, pane);
+            else if (type & PTYPE_ACTIVITY)
+                ShowActivity(item, pane);
+            else if (type
+                & (PTYPE_CONSIST | PTYPE_EXPLORE_MODE_CONSIST | PTYPE_MAINTENANCE_CONSIST))
+                ShowConsist(item, pane);
+            else if (type & (PTYPE_MAINTENANCE_STOCK | PTYPE_STOCK_ITEM))
+                ShowStock(item, pane);
+            else if (type & (PTYPE_PATH | PTYPE_EXPLORE_MODE_PATH | PTYPE_MAINTENANCE_PATH))
+                ShowPath(item, pane);
+        }
+        pane->AppendLine("");
+        MoveMemoCaret(pane, 0);
+        ClearPendingItemInfo();
+    }
 }
 
 } // namespace quenby

@@ -11,7 +11,7 @@
 
 namespace quenby {
 
-class ObjectTree;
+struct ConflictInfo;
 
 struct RunStoreUnstoreArgs {
     bool maintenance = false;
@@ -23,30 +23,19 @@ struct RunStoreUnstoreArgs {
     std::string tsectionFile; // empty: none to install
 };
 
-// One row of the TSECTION.DAT choice; the shell reads only the variant file.
-struct TSectionChoiceRow {
-    std::string TSectionPath;
-};
-
 struct ShellLinks {
     // The folder picker: the chosen folder, empty unless it ended with OK. Empty: cancelled.
     std::function<std::string(
         const std::string& start, const std::string& prompt, const std::string& captionSuffix)>
         SelectFolder;
-    // True when the folder holds an MSTS installation; otherwise it has shown its message.
-    // Empty: no check.
-    std::function<bool(const std::string& folder)> ValidateMstsFolder;
-    // True when folders must be restored by hand (shown with the flag). Empty: none.
-    std::function<bool(const std::string& folder, bool showMessage)> CheckRestoreFolders;
     // The first set-up of the storage folder, modal: true only when a folder was recorded.
     // Empty: the set-up cannot run and the start ends.
     std::function<bool()> SetUpStorageFolder;
     // The survey and the moves of one run; true when the moves ran. Empty: refused with a message.
     std::function<bool(const RunStoreUnstoreArgs& args)> RunStoreUnstore;
-    // The TSECTION.DAT choice of the routes in use: false when a specification is invalid or the
-    // user cancelled the choice (then anyRouteInUse may have changed); tsectionFile receives the
-    // variant to install. Empty: no specification, nothing to install.
-    std::function<bool(std::string& tsectionFile, bool& anyRouteInUse)> ChooseTSection;
+    // The modal TSECTION.DAT choice over the conflicting rows: true when it ended with OK.
+    // Empty: the conflict is reported and the run stops.
+    std::function<bool(RecordList<ConflictInfo>& rows)> ShowTSectionChoice;
     // Starts a program; -1 when it failed (reported). Empty: the launch fails with a message.
     std::function<int(const std::string& path, const std::string& params,
         const std::string& errorLabel, bool noWait, int launchMode, bool minimiseSelf)>

@@ -8,6 +8,7 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "core/user_interface.h"
+#include "engine/unstore_everything.h"
 #include "platform/file_system.h"
 #include "shell/shell_links.h"
 
@@ -82,7 +83,7 @@ namespace {
         WriteRegistryString(SETTINGS_KEY, "Fixed MSTS Path", MstsFolder);
         if (MstsFolder.empty())
             MstsFolder = ExcludeTrailingBackslash(mstsPath);
-        if (Links().ValidateMstsFolder && !Links().ValidateMstsFolder(MstsFolder))
+        if (!ValidateMstsFolder(MstsFolder))
             return false;
         if (!EnsureExclusionLists())
             return false;
@@ -99,7 +100,7 @@ namespace {
     {
         const std::string fixed = ReadSetting("Fixed MSTS Path");
         MstsFolder = ExcludeTrailingBackslash(fixed.empty() ? mstsPath : fixed);
-        if (Links().ValidateMstsFolder && !Links().ValidateMstsFolder(MstsFolder))
+        if (!ValidateMstsFolder(MstsFolder))
             return false;
         if (!EnsureExclusionLists())
             return false;
@@ -207,7 +208,7 @@ bool ProcessStartupSettings()
     bool result = StoreFolder.empty() ? FirstSetUp(mstsPath) : NormalStart(mstsPath);
     if (!result)
         return false;
-    if (Links().CheckRestoreFolders && Links().CheckRestoreFolders("0", true))
+    if (CheckRestoreFolders("0", true))
         result = false;
     const std::string self = ProgramFilePath();
     if (ReadSetting("QB EXE Path") != self)

@@ -172,9 +172,9 @@ TMainForm::TMainForm()
         m_host->SetLanguageMenu(language);
 
     m_model = new ObjectTreeModel(m_tree, this);
-    QuenbyObjects->setModel(m_model);
+    m_objectView->setModel(m_model);
     m_tree.SetObserver(this);
-    connect(QuenbyObjects->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(m_objectView->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex& current) {
             if (m_syncingView)
                 return;
@@ -183,11 +183,11 @@ TMainForm::TMainForm()
             m_syncingView = false;
             m_changeDelay.start();
         });
-    connect(QuenbyObjects, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+    connect(m_objectView, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (!m_syncingView)
             m_tree.SetExpanded(m_model->NodeOf(index), true);
     });
-    connect(QuenbyObjects, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+    connect(m_objectView, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         if (!m_syncingView)
             m_tree.SetExpanded(m_model->NodeOf(index), false);
     });
@@ -205,6 +205,8 @@ TMainForm::~TMainForm()
     m_instance.Close();
     if (Ui().mainWindow == m_host.get())
         UninstallMainWindow();
+    if (Engine().shell == this)
+        Engine().shell = nullptr;
     SetMainForm(nullptr);
 }
 
@@ -292,12 +294,12 @@ void TMainForm::BuildMenus()
     QAction* refresh = AddAction(
         view, "ViewRefresh", "&Refresh", "Reload the tree from the MSTS and storage folders");
     connect(refresh, &QAction::triggered, this, [this] {
-        if (BusyMode || QuerySaveScenario(m_tree, {}) == IDCANCEL)
+        if (BusyMode || quenby::QuerySaveScenario(m_tree, {}) == IDCANCEL)
             return;
         CurrentScenarioFile.clear();
         ScenarioModified = false;
         BusyScope busy;
-        LoadObjectTree(m_tree, "0", nullptr, -1, ListMode(), m_host->InformationPane());
+        quenby::LoadObjectTree(m_tree, "0", nullptr, -1, ListMode(), m_host->InformationPane());
         RefreshState();
         ShowSelectedNodeInformation();
     });
@@ -463,13 +465,13 @@ void TMainForm::BuildClassicPage(QWidget* page)
     auto* treeLabel = new QLabel(treeSide);
     treeLabel->setTextFormat(Qt::PlainText);
     Register(treeLabel, "TreePanelLbl");
-    QuenbyObjects = new QTreeView(treeSide);
-    Register(QuenbyObjects, "QuenbyObjects");
-    QuenbyObjects->setHeaderHidden(true);
-    QuenbyObjects->setUniformRowHeights(true);
-    QuenbyObjects->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_objectView = new QTreeView(treeSide);
+    Register(m_objectView, "QuenbyObjects");
+    m_objectView->setHeaderHidden(true);
+    m_objectView->setUniformRowHeights(true);
+    m_objectView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     treeLayout->addWidget(treeLabel);
-    treeLayout->addWidget(QuenbyObjects);
+    treeLayout->addWidget(m_objectView);
     auto* infoSide = new QWidget(SplitterPnl);
     auto* infoLayout = new QVBoxLayout(infoSide);
     infoLayout->setContentsMargins(0, 0, 0, 0);
@@ -847,7 +849,7 @@ void TMainForm::TreeReset()
     m_model->EndReset();
     for (TreeNode* node : m_tree.Nodes())
         if (node->Expanded())
-            QuenbyObjects->setExpanded(m_model->IndexOf(node), true);
+            m_objectView->setExpanded(m_model->IndexOf(node), true);
     m_syncingView = false;
 }
 
@@ -856,7 +858,7 @@ void TMainForm::NodeChanged(TreeNode* node) { m_model->NodeChanged(node); }
 void TMainForm::NodeExpansionChanged(TreeNode* node)
 {
     m_syncingView = true;
-    QuenbyObjects->setExpanded(m_model->IndexOf(node), node->Expanded());
+    m_objectView->setExpanded(m_model->IndexOf(node), node->Expanded());
     m_syncingView = false;
 }
 
@@ -866,9 +868,9 @@ void TMainForm::SelectionChanged(TreeNode* node)
         return;
     m_syncingView = true;
     const QModelIndex index = m_model->IndexOf(node);
-    QuenbyObjects->setCurrentIndex(index);
+    m_objectView->setCurrentIndex(index);
     if (index.isValid())
-        QuenbyObjects->scrollTo(index);
+        m_objectView->scrollTo(index);
     m_syncingView = false;
     m_changeDelay.start();
 }
@@ -877,7 +879,7 @@ int TMainForm::ListMode() const { return SimulationMaintPageControl->currentInde
 
 // --- Commands ----------------------------------------------------------------------------------
 
-void TMainForm::RefreshState() { RefreshMainFormState(*this, m_tree); }
+void TMainForm::RefreshState() { quenby::RefreshMainFormState(*this, m_tree); }
 
 void TMainForm::QuenbyObjectsChange()
 {
@@ -891,20 +893,52 @@ void TMainForm::QuenbyObjectsChange()
 void TMainForm::ShowSelectedNodeInformation()
 {
     TreeNode* node = m_tree.Selected();
-    if (!node || focusWidget() != QuenbyObjects)
+    if (!node || focusWidget() != m_objectView)
         return;
     ReportEntryCount = 0;
     ShowItemInformation(*node->Data(), m_host->InformationPane());
+}
+
+void TMainForm::LoadObjectTree(const std::string& scenarioFile, int index)
+{
+    quenby::LoadObjectTree(
+        m_tree, scenarioFile, nullptr, index, ListMode(), m_host->InformationPane());
+}
+
+int TMainForm::QuerySaveScenario(const void*) { return quenby::QuerySaveScenario(m_tree, {}); }
+
+bool TMainForm::SimulationTabShown() const
+{
+    return SimulationMaintPageControl->currentIndex() == CLASSIC_TAB_SIMULATION;
+}
+
+void TMainForm::ShowSimulationTab()
+{
+    SimulationMaintPageControl->setCurrentIndex(CLASSIC_TAB_SIMULATION);
+}
+
+void TMainForm::SelectNode(ObjectTreeNode* node)
+{
+    for (TreeNode* n : m_tree.Nodes())
+        if (n == node) {
+            m_tree.Select(n);
+            return;
+        }
+}
+
+void TMainForm::SetSelectedNodeState(int state, bool only)
+{
+    bool partial = IsChecked("PartialRouteCbx");
+    quenby::SetSelectedNodeState(m_tree, state, only,
+        SimulationMaintPageControl->currentIndex() == CLASSIC_TAB_MAINTENANCE, &partial);
+    SetChecked("PartialRouteCbx", partial);
 }
 
 void TMainForm::StoreBtnClick(int state)
 {
     if (BusyMode)
         return;
-    bool partial = IsChecked("PartialRouteCbx");
-    SetSelectedNodeState(m_tree, state, false,
-        SimulationMaintPageControl->currentIndex() == CLASSIC_TAB_MAINTENANCE, &partial);
-    SetChecked("PartialRouteCbx", partial);
+    SetSelectedNodeState(state, false);
     RefreshState();
 }
 
@@ -918,7 +952,7 @@ void TMainForm::GoBtnClick()
 bool TMainForm::ApplyAndLaunch(bool silent, int reselectIndex)
 {
     LaunchWindow window;
-    window.querySaveScenario = [this] { return QuerySaveScenario(m_tree, {}); };
+    window.querySaveScenario = [this] { return QuerySaveScenario(nullptr); };
     window.closeSilently = [this] { close(); };
     window.restore = [this] {
         if (isMinimized())
@@ -1007,6 +1041,7 @@ bool TMainForm::FormShow()
             connect(
                 menu, &QMenu::aboutToShow, this, &TMainForm::BusyMenuClick, Qt::UniqueConnection);
     InstallMainWindow(m_host.get());
+    Engine().shell = this;
     LoadVersionInfo();
     WriteRegistryString(SETTINGS_KEY, "Waiting Semaphore", "0");
     LastCloseFileDate = CloseTimeToFileDate(ReadSetting("Last Close"));
@@ -1054,7 +1089,7 @@ bool TMainForm::FormShow()
     Timer1.start(TIMER_INTERVAL_MS);
     FirstTickPending = true;
     if (MainPageControl->currentIndex() == MAIN_PAGE_CLASSIC)
-        QuenbyObjects->setFocus();
+        m_objectView->setFocus();
     m_started = true;
     return true;
 }
@@ -1079,12 +1114,12 @@ void TMainForm::Timer1Timer()
                 } else if (!ReadSettingBool("Start Blank")) {
                     const std::string scenario = ReadSetting("Default Scenario");
                     if (scenario.empty()) {
-                        LoadObjectTree(
+                        quenby::LoadObjectTree(
                             m_tree, "0", nullptr, -1, ListMode(), m_host->InformationPane());
                         RestoreTreeSelection(false, m_tree, LastTreeSelection);
                     } else {
                         CurrentScenarioFile = scenario;
-                        LoadObjectTree(
+                        quenby::LoadObjectTree(
                             m_tree, scenario, nullptr, -1, ListMode(), m_host->InformationPane());
                     }
                     RefreshState();
@@ -1124,7 +1159,7 @@ bool TMainForm::FormClose()
     if (BusyMode)
         return false;
     if (!CloseSilently) {
-        const int answer = QuerySaveScenario(m_tree, {});
+        const int answer = quenby::QuerySaveScenario(m_tree, {});
         if (answer == IDCANCEL)
             return false;
         if (answer == IDNO)

@@ -3,6 +3,7 @@
 // status bar, the menus and buttons; its start-up, main timer and close.
 
 #include "core/ui/main_window_host.h"
+#include "engine/shell_services.h"
 #include "shell/classic_tree.h"
 #include "shell/form_controls.h"
 #include "shell/ui/single_instance.h"
@@ -30,7 +31,10 @@ namespace quenby {
 
 class ObjectTreeModel;
 
-class TMainForm : public QMainWindow, public FormControls, public TreeObserver {
+class TMainForm : public QMainWindow,
+                  public FormControls,
+                  public TreeObserver,
+                  public ShellServices {
     Q_OBJECT
 public:
     TMainForm();
@@ -44,7 +48,7 @@ public:
     bool FormClose();
 
     ClassicTree& Tree() { return m_tree; }
-    QTreeView* ObjectView() const { return QuenbyObjects; }
+    QTreeView* ObjectView() const { return m_objectView; }
     QTextEdit* Information() const { return InformationMemo; }
     QtMainWindowHost& Host() { return *m_host; }
     // A control or menu item by its name; nullptr when there is none.
@@ -55,7 +59,7 @@ public:
     void StoreBtnClick(int state);
     void QuenbyObjectsChange();
     void RefreshState();
-    void ShowSelectedNodeInformation();
+    void ShowSelectedNodeInformation() override;
     // The absolute tree index to select after a launch; -1 none.
     bool ApplyAndLaunch(bool silent, int reselectIndex);
 
@@ -79,6 +83,17 @@ public:
     int RowIndex(std::string_view name) const override;
     void SetWindowCaption(const std::string& caption) override;
     std::string WindowCaption() const override;
+
+    // ShellServices
+    ObjectTree* QuenbyObjects() override { return &m_tree; }
+    void LoadObjectTree(const std::string& scenarioFile, int index) override;
+    void RefreshMainFormState() override { RefreshState(); }
+    int QuerySaveScenario(const void* sender) override;
+    bool SimulationTabShown() const override;
+    void ShowSimulationTab() override;
+    void ClearOpenScenarioFileName() override { }
+    void SelectNode(ObjectTreeNode* node) override;
+    void SetSelectedNodeState(int state, bool only) override;
 
     // TreeObserver
     void TreeAboutToReset() override;
@@ -122,7 +137,7 @@ private:
     QTabWidget* MainPageControl = nullptr;
     QTabWidget* SimulationMaintPageControl = nullptr;
     QTabWidget* ActivityExplorePageCntrl = nullptr;
-    QTreeView* QuenbyObjects = nullptr;
+    QTreeView* m_objectView = nullptr;
     QTextEdit* InformationMemo = nullptr;
     QSplitter* SplitterPnl = nullptr;
     QToolBar* ToolBar1 = nullptr;

@@ -1,0 +1,98 @@
+#include "shell/item_information.h"
+
+#include "core/item_set.h"
+#include "core/shared_state.h"
+#include "platform/file_system.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/msts_files.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace quenby::testing {
+namespace {
+
+    const std::string PAT_HEADER = "SIMISA@@@@@@@@@@JINX0P0t______";
+    const std::string CON_HEADER = "SIMISA@@@@@@@@@@JINX0D0t______";
+
+    class ItemInformationTest : public EnvironmentTest {
+    protected:
+        std::vector<std::string> Show(const ItemSet& item)
+        {
+            ShowItemInformation(item, &pane);
+            return pane.LineTexts();
+        }
+        FakeTextPane pane;
+    };
+
+    ItemSet Item(uint32_t type, const std::string& folder, const std::string& file,
+        const std::string& description = "")
+    {
+        ItemSet item;
+        item.PType = type;
+        item.Folder = folder;
+        item.FileName = file;
+        item.Description = description;
+        return item;
+    }
+
+    TEST_F(ItemInformationTest, PathViewShowsEndsAndDriveability)
+    {
+        WriteMstsFile("C:\\STORE\\ROUTES\\ALPHA\\PATHS\\p1.pat", PAT_HEADER,
+            "TrackPath (\n\tTrPathName ( \"p1\" )\n\tName ( \"Up <b>fast</b>\" )\n"
+            "\tTrPathStart ( \"Loop\" )\n\tTrPathEnd ( \"Grain\" )\n\tTrPathFlags ( 00000000 )\n)");
+        const auto lines = Show(Item(PTYPE_PATH, "ROUTES\\ALPHA\\PATHS", "p1.pat"));
+        ASSERT_GE(lines.size(), 8u);
+        const std::vector<std::string> expected
+            = { "", "Up <b>fast</b>", "", "Folder:   ROUTES\\ALPHA\\PATHS", "", "File Name: p1.pat",
+                  "", "From: Loop", "To: Grain", "" };
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(lines[i], expected[i]) << "line " << i;
+        EXPECT_EQ(pane.caret, 0);
+    }
+
+    TEST_F(ItemInformationTest, AnItemFoundNowhereShowsItsNameAndFilesOnly)
+    {
+        const auto lines
+            = Show(Item(PTYPE_MAINTENANCE_PATH, "ROUTES\\ALPHA\\PATHS", "gone.pat", "Gone"));
+        const std::vector<std::string> expected = { "", "Gone", "",
+            "Folder:   ROUTES\\ALPHA\\PATHS", "", "File Name: gone.pat", "", "" };
+        EXPECT_EQ(lines, expected);
+    }
+
+    TEST_F(ItemInformationTest, ConsistViewListsTypesAndEveryVehicle)
+    {
+        WriteMstsFile("C:\\MSTS\\TRAINS\\CONSISTS\\twin.con", CON_HEADER,
+            "Train (\n\tTrainCfg ( \"twin\"\n\t\tName ( \"Twin boxes\" )\n"
+            "\t\tWagon (\n\t\t\tWagonData ( box US )\n\t\t)\n"
+            "\t\tWagon (\n\t\t\tWagonData ( box US )\n\t\t)\n\t)\n)");
+        const auto lines = Show(Item(PTYPE_CONSIST, "TRAINS\\CONSISTS", "twin.con"));
+        ASSERT_GE(lines.size(), 9u);
+        EXPECT_EQ(lines[1], "Twin boxes");
+        EXPECT_EQ(lines[3], "File Name: twin.con");
+        EXPECT_EQ(lines[5], "Type");
+        // The same missing wagon twice, each shown by its stock id.
+        int unknown = 0;
+        for (const std::string& line : lines)
+            if (line == "    Unknown     (US\\box.WAG)")
+                ++unknown;
+        EXPECT_EQ(unknown, 2) << ::testing::PrintToString(lines);
+    }
+
+    TEST_F(ItemInformationTest, HeadingsAndServicesHaveNoView)
+    {
+        for (uint32_t type :
+            { PTYPE_ROUTE | PTYPE_HEADING, PTYPE_SERVICE, PTYPE_GLOBAL | PTYPE_HEADING }) {
+            const auto lines = Show(Item(type, "Routes", "x"));
+            EXPECT_EQ(lines, std::vector<std::string> { "" }) << type;
+        }
+    }
+
+    TEST_F(ItemInformationTest, AnActivityFoundNowhereListsOnlyTheServiceHeading)
+    {
+        const auto lines = Show(Item(PTYPE_ACTIVITY, "ROUTES\\ALPHA\\ACTIVITIES", "none.act"));
+        EXPECT_EQ(lines, (std::vector<std::string> { "Service Details:", "", "" }));
+    }
+
+} // namespace
+} // namespace quenby::testing
