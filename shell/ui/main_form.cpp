@@ -934,6 +934,16 @@ void TMainForm::SetSelectedNodeState(int state, bool only)
     SetChecked("PartialRouteCbx", partial);
 }
 
+bool TMainForm::SelectDefaultRoutes()
+{
+    return quenby::SelectDefaultRoutes(m_tree, m_host->InformationPane(),
+        SimulationMaintPageControl->currentIndex() == CLASSIC_TAB_MAINTENANCE);
+}
+
+int TMainForm::MainPage() const { return MainPageControl->currentIndex(); }
+
+int TMainForm::ActivityExploreTab() const { return ActivityExplorePageCntrl->currentIndex(); }
+
 void TMainForm::StoreBtnClick(int state)
 {
     if (BusyMode)

@@ -94,6 +94,9 @@ public:
     void ClearOpenScenarioFileName() override { }
     void SelectNode(ObjectTreeNode* node) override;
     void SetSelectedNodeState(int state, bool only) override;
+    bool SelectDefaultRoutes() override;
+    int MainPage() const override;
+    int ActivityExploreTab() const override;
 
     // TreeObserver
     void TreeAboutToReset() override;
