@@ -40,7 +40,7 @@ namespace {
     void UnstoreWanted(const StringList& wanted, const Roots& roots, bool needsMstsFolder)
     {
         for (const std::string& entry : wanted) {
-            if (!IsSafeRelativePath(entry) || !FileExists(roots.store + entry))
+            if (!IsContainedEntry(entry) || !FileExists(roots.store + entry))
                 continue;
             if (needsMstsFolder && !FolderExists(roots.msts + ExtractFileDir(entry)))
                 continue;
@@ -65,7 +65,7 @@ namespace {
             ListFolderEntries(candidates, MstsFolder + "\\" + folder, false, "*.trk", folder);
         StoreUnwanted(candidates, routes, roots);
         for (const std::string& entry : routes)
-            if (IsSafeRelativePath(entry) && FileExists(roots.store + entry))
+            if (IsContainedEntry(entry) && FileExists(roots.store + entry))
                 Move(roots.store + entry, roots.msts + entry);
     }
 
@@ -83,7 +83,7 @@ namespace {
                 Move(roots.msts + AsvOf(candidate), roots.store + AsvOf(candidate));
         }
         for (const std::string& entry : activities) {
-            if (!IsSafeRelativePath(entry) || !FileExists(roots.store + entry)
+            if (!IsContainedEntry(entry) || !FileExists(roots.store + entry)
                 || !FolderExists(roots.msts + ExtractFileDir(entry)))
                 continue;
             const auto actTimes = GetFileTimes(roots.store + entry);

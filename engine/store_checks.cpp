@@ -27,7 +27,7 @@ namespace {
 
     bool InEitherFolder(const std::string& relative)
     {
-        return IsSafeRelativePath(relative)
+        return IsContainedEntry(relative)
             && (FileExists(StoreFolder + "\\" + relative)
                 || FileExists(MstsFolder + "\\" + relative));
     }
@@ -42,7 +42,7 @@ bool CheckPlayerPaths(const StringList& playerServices, StringList& playerPaths,
         if (!ReadService(entry, service))
             continue;
         const std::string path = ExtractFileDir(service.Folder) + "\\PATHS\\" + service.PathID;
-        if (!IsSafeRelativePath(path)) {
+        if (!IsContainedEntry(path)) {
             AddContainedEntry(playerPaths, path, lists, nullptr);
             result = false;
             continue;

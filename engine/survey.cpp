@@ -139,7 +139,7 @@ namespace {
         {
             const ItemSet& item = *node.Data();
             const std::string trk = item.Folder + "\\" + item.FileName;
-            if (IsSafeRelativePath(trk)
+            if (IsContainedEntry(trk)
                 && (FileExists(MstsFolder + "\\" + trk) || FileExists(StoreFolder + "\\" + trk)))
                 lists.routes.Add(trk);
 
@@ -147,7 +147,7 @@ namespace {
                 // The walk goes on to survey every activity below the route.
                 Shell().SelectNode(&node);
                 Shell().SetSelectedNodeState(STORE_IND_IN_USE, false);
-                if (IsSafeRelativePath(item.Folder)) {
+                if (IsContainedEntry(item.Folder)) {
                     for (const char* kind : { "\\SERVICES", "\\PATHS" }) {
                         const std::string relative = item.Folder + kind;
                         StringList& list = kind[1] == 'S' ? lists.services : lists.paths;

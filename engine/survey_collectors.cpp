@@ -39,7 +39,7 @@ namespace {
     void AddNamedService(const std::string& service, const std::string& warningTail,
         const ItemSet& activity, WantedLists& lists)
     {
-        if (!IsSafeRelativePath(service)) {
+        if (!IsContainedEntry(service)) {
             AddContainedEntry(lists.services, service, lists, &activity);
             return;
         }
@@ -66,7 +66,7 @@ bool CollectActivityNeeds(const ItemSet& activity, CacheFileInfo& activityCache,
     StringList looseStock = SortedNameList();
     const std::string relative = activity.Folder + "\\" + activity.FileName;
     bool read = false;
-    if (IsSafeRelativePath(relative)) {
+    if (IsContainedEntry(relative)) {
         if (FileExists(MstsFolder + "\\" + relative))
             read = ReadActivityFile(
                 MstsFolder, activity, activityCache, record, &ownServices, &looseStock);
@@ -106,11 +106,12 @@ bool CollectActivityNeeds(const ItemSet& activity, CacheFileInfo& activityCache,
     if (record.AsvOutdated)
         Report(REPORT_LEVEL_WARNING, &activity, Msg("OLDER_ASV_FILE_FOUND"));
 
-    const std::string path = routeFolder + "\\PATHS\\" + Trim(record.PathID);
-    const bool safePath = IsSafeRelativePath(path);
+    const std::string pathId = Trim(record.PathID);
+    const std::string path = routeFolder + "\\PATHS\\" + pathId;
+    const bool safePath = pathId.empty() || IsContainedEntry(path);
     bool pathExists = record.PathExists;
-    if (!record.ForceParse)
-        pathExists = safePath && InEitherFolder(path);
+    if (!record.ForceParse || pathId.empty())
+        pathExists = !pathId.empty() && safePath && InEitherFolder(path);
     if (!safePath) {
         AddContainedEntry(lists.paths, path, lists, &activity);
     } else {

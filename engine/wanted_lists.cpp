@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/status.h"
+#include "core/text.h"
 #include "core/user_interface.h"
 #include "platform/file_system.h"
 
@@ -32,10 +33,21 @@ TextPane* InformationPane()
     return window ? window->InformationPane() : nullptr;
 }
 
+bool IsContainedEntry(const std::string& entry)
+{
+    if (!IsSafeRelativePath(entry))
+        return false;
+    // Not even a step back that stays inside: the entry names its file as the folders hold it.
+    for (const std::string& part : SplitText(entry, '\\'))
+        if (part == "." || part == "..")
+            return false;
+    return true;
+}
+
 bool AddContainedEntry(
     StringList& list, const std::string& entry, WantedLists& lists, const ItemSet* item)
 {
-    if (IsSafeRelativePath(entry)) {
+    if (IsContainedEntry(entry)) {
         list.Add(entry);
         return true;
     }

@@ -31,6 +31,10 @@ StringList SortedNameList();
 // The Information pane of the main window; null when there is none.
 TextPane* InformationPane();
 
+// An entry that stays strictly below its root: no drive, no leading backslash, no empty, "." or
+// ".." part.
+bool IsContainedEntry(const std::string& entry);
+
 // Adds an entry read from a file (an activity, a service, a consist, a data file, a setting) to a
 // wanted list, unless it would reach outside its root (a drive, a leading backslash, an empty,
 // "." or ".." part): such an entry is reported as an error, with the item when one is given, goes
