@@ -10,5 +10,7 @@ namespace quenby::bench {
 bool RunReaderBench(BenchWorld& world, const Installation& installation);
 // The item-list builders and the tree items, from empty caches and with current caches.
 bool RunItemListBench(BenchWorld& world, const Installation& installation);
+// MoveThing of the whole TRAINS tree into the storage folder and back, beside bare renames.
+bool RunMoveBench(BenchWorld& world, const Installation& installation);
 
 } // namespace quenby::bench
