@@ -103,6 +103,12 @@ namespace {
         return true;
     }
 
+    bool IsPlainName(const std::string& name)
+    {
+        return !name.empty() && name != "." && name != ".."
+            && name.find_first_of("\\:*?\"<>|/") == std::string::npos;
+    }
+
     bool IsAtOrBelow(const std::string& path, const std::string& root)
     {
         if (root.empty() || path.size() < root.size())
@@ -294,7 +300,8 @@ namespace {
         return false;
     }
 
-    bool MoveFile(const std::string& source, const std::string& target, int mode)
+    // folderReady: the target's folder is known to exist (the walk of a folder keeps it).
+    bool MoveFile(const std::string& source, const std::string& target, int mode, bool* folderReady)
     {
         // A target that appears between the look and the rename goes back to the duplicate rules;
         // the bound only stops a file system that keeps contradicting itself.
@@ -306,9 +313,13 @@ namespace {
             }
             if (resolved.exists)
                 return MoveOntoExisting(source, target, mode);
-            const std::string folder = ExtractFileDir(target);
-            if (!FolderExists(folder))
-                CreateFolders(folder); // a failure shows in the move that follows
+            if (!folderReady || !*folderReady) {
+                const std::string folder = ExtractFileDir(target);
+                // A failure here shows in the move that follows.
+                const bool ready = FolderExists(folder) || CreateFolders(folder);
+                if (folderReady)
+                    *folderReady = ready;
+            }
             ShowStatusPath("STATUS_TEXT_MOVING_FILE_TO", target);
             if (mode == MOVE_MODE_RENAME) {
                 switch (RenameWaiting(source, target)) {
@@ -334,11 +345,14 @@ namespace {
         return false;
     }
 
+    bool MoveEntry(const std::string& source, const std::string& destination, int mode,
+        const MoveRoots& roots, const FindEntry& entry, bool* folderReady);
+
     bool MoveFolder(
         const std::string& source, const std::string& target, int mode, const MoveRoots& roots)
     {
         bool result = true;
-        const std::vector<FindEntry> entries = FindEntries(source, "*");
+        const std::vector<FindEntry> entries = FindEntries(source, "*", EntryDetail::Full);
         // Names that differ only in case would be one name on the simulator's side: which of the
         // files is meant cannot be told, so none of them moves.
         std::vector<std::string> sorted;
@@ -356,6 +370,7 @@ namespace {
             return std::binary_search(clashes.begin(), clashes.end(), name,
                 [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
         };
+        bool folderReady = false;
         for (const FindEntry& entry : entries) {
             const std::string from = source + "\\" + entry.name;
             TraceEntry("Move Found: '" + from + "'");
@@ -364,7 +379,13 @@ namespace {
                 result = false;
                 continue;
             }
-            if (!MoveThing(from, target + "\\" + entry.name, mode, roots))
+            // A host name that the simulator's side would read as a path is no name to move.
+            if (!IsPlainName(entry.name)) {
+                ReportMoveError(Msg("MOVETHING_ERROR15") + FromText(from));
+                result = false;
+                continue;
+            }
+            if (!MoveEntry(from, target + "\\" + entry.name, mode, roots, entry, &folderReady))
                 result = false;
         }
         if (!StartupFolder.empty())
@@ -387,7 +408,7 @@ namespace {
         }
         const std::string folder = ExtractFileDir(target);
         if (!FolderExists(folder))
-            CreateFolders(folder);
+            CreateFolders(folder); // a failure shows in the rename
         ShowStatusPath("STATUS_TEXT_MOVING_FILE_TO", target);
         switch (RenameWaiting(source, target)) {
         case RenameOutcome::Ok:
@@ -399,6 +420,45 @@ namespace {
             break;
         }
         return false;
+    }
+
+    // One entry found by a lookup or a folder's listing; the two roots have been checked.
+    bool MoveEntry(const std::string& source, const std::string& destination, int mode,
+        const MoveRoots& roots, const FindEntry& entry, bool* folderReady)
+    {
+        // Entries of a walk are calls of their own, as the top one was.
+        if (folderReady) {
+            ProcessMessagesIfBusy();
+            TraceEntry("Move Entry: '" + source + "'");
+        }
+        std::string target = destination;
+        if (!entry.isFolder || entry.isSymlink) {
+            // The moved file keeps the name it has on disk: only its letter case may differ.
+            if (!SameText(ExtractFileName(destination), entry.name)) {
+                ReportMoveError(
+                    Msg("MOVETHING_ERROR11") + ErrorNumberText(ENOENT) + FromText(source));
+                return false;
+            }
+            target = ExtractFileDir(destination) + "\\" + entry.name;
+        }
+        if (SameText(source, target) || IsAtOrBelow(target, source)) {
+            ReportMoveError(Msg("MOVETHING_ERROR13") + FromToText(source, target));
+            return false;
+        }
+        bool result = true;
+        if (entry.isReadOnly && !entry.isSymlink && !SetReadOnly(source, false))
+            ReportMoveError(
+                Msg("MOVETHING_ERROR5") + ErrorNumberText(LastErrorCode()) + FromText(source));
+        if (entry.isSymlink) {
+            result = MoveLink(source, target, mode);
+        } else if (entry.isFolder) {
+            result = MoveFolder(source, target, mode, roots);
+        } else {
+            result = MoveFile(source, target, mode, folderReady);
+            RaiseMovedFlags(source);
+        }
+        RefreshStatusBar();
+        return result;
     }
 
     class UnansweredQuestion : public DuplicateFileQuestion {
@@ -498,44 +558,16 @@ bool MoveThing(
         ReportMoveError(Msg("MOVETHING_ERROR15") + FromToText(source, destination));
         return false;
     }
-    const ResolvedPath resolved = ResolvePath(source);
-    if (resolved.status == ResolveStatus::Ambiguous) {
-        ReportMoveError(Msg("MOVETHING_ERROR16") + FromText(source));
-        return false;
-    }
     const std::optional<FindEntry> entry = GetEntry(source);
     if (!entry) {
-        ReportMoveError(
-            Msg("MOVETHING_ERROR11") + ErrorNumberText(LastErrorCode()) + FromText(source));
+        const int error = LastErrorCode();
+        if (ResolvePath(source).status == ResolveStatus::Ambiguous)
+            ReportMoveError(Msg("MOVETHING_ERROR16") + FromText(source));
+        else
+            ReportMoveError(Msg("MOVETHING_ERROR11") + ErrorNumberText(error) + FromText(source));
         return false;
     }
-    std::string target = destination;
-    if (!entry->isFolder || entry->isSymlink) {
-        // The moved file keeps the name it has on disk: only its letter case may differ.
-        if (!SameText(ExtractFileName(destination), entry->name)) {
-            ReportMoveError(Msg("MOVETHING_ERROR11") + ErrorNumberText(ENOENT) + FromText(source));
-            return false;
-        }
-        target = ExtractFileDir(destination) + "\\" + entry->name;
-    }
-    if (SameText(source, target) || IsAtOrBelow(target, source)) {
-        ReportMoveError(Msg("MOVETHING_ERROR13") + FromToText(source, target));
-        return false;
-    }
-    bool result = true;
-    if (entry->isReadOnly && !entry->isSymlink && !SetReadOnly(source, false))
-        ReportMoveError(
-            Msg("MOVETHING_ERROR5") + ErrorNumberText(LastErrorCode()) + FromText(source));
-    if (entry->isSymlink) {
-        result = MoveLink(source, target, mode);
-    } else if (entry->isFolder) {
-        result = MoveFolder(source, target, mode, roots);
-    } else {
-        result = MoveFile(source, target, mode);
-        RaiseMovedFlags(source);
-    }
-    RefreshStatusBar();
-    return result;
+    return MoveEntry(source, destination, mode, roots, *entry, nullptr);
 }
 
 bool RenameWithRetry(const std::string& source, const std::string& destination)
