@@ -6,6 +6,7 @@
 #include "core/shared_state.h"
 #include "core/text.h"
 #include "core/user_interface.h"
+#include "engine/survey.h"
 #include "engine/tsection.h"
 #include "platform/file_system.h"
 #include "shell/main_form_state.h"
@@ -114,20 +115,13 @@ bool ApplyConfiguration(FormControls& form, ClassicTree& tree, const ApplyFlags&
 
     // A run that moves nothing must not report the errors of an earlier one.
     MoveErrors = false;
-    bool result = false;
-    if (Links().RunStoreUnstore) {
-        RunStoreUnstoreArgs args;
-        args.maintenance = flags.maintenance;
-        args.partialRoute = flags.partialRoute;
-        args.defaultRoutes = flags.defaultRoutes;
-        args.allConsists = flags.allConsists;
-        args.allStock = flags.allStock;
-        args.silent = flags.silent;
-        args.tsectionFile = tsectionFile;
-        result = Links().RunStoreUnstore(args);
-    } else {
-        ShowError(Msg("UNEXPECTED_LEG") + " RunStoreUnstore");
-    }
+    SurveyOptions options;
+    options.maintenance = flags.maintenance;
+    options.partialRoute = flags.partialRoute;
+    options.defaultRoutes = flags.defaultRoutes;
+    options.allConsists = flags.allConsists;
+    options.allStock = flags.allStock;
+    const bool result = RunStoreUnstore(options, flags.silent, tsectionFile);
     if (result)
         RefreshMainFormState(form, tree);
     if (MoveErrors) {

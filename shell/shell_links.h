@@ -13,16 +13,6 @@ namespace quenby {
 
 struct ConflictInfo;
 
-struct RunStoreUnstoreArgs {
-    bool maintenance = false;
-    bool partialRoute = false;
-    bool defaultRoutes = false;
-    bool allConsists = false;
-    bool allStock = false;
-    bool silent = false;
-    std::string tsectionFile; // empty: none to install
-};
-
 struct ShellLinks {
     // The folder picker: the chosen folder, empty unless it ended with OK. Empty: cancelled.
     std::function<std::string(
@@ -31,8 +21,6 @@ struct ShellLinks {
     // The first set-up of the storage folder, modal: true only when a folder was recorded.
     // Empty: the set-up cannot run and the start ends.
     std::function<bool()> SetUpStorageFolder;
-    // The survey and the moves of one run; true when the moves ran. Empty: refused with a message.
-    std::function<bool(const RunStoreUnstoreArgs& args)> RunStoreUnstore;
     // The modal TSECTION.DAT choice over the conflicting rows: true when it ended with OK.
     // Empty: the conflict is reported and the run stops.
     std::function<bool(RecordList<ConflictInfo>& rows)> ShowTSectionChoice;

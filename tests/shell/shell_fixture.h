@@ -10,6 +10,7 @@
 #include "tests/support/test_env.h"
 
 #include <QApplication>
+#include <QTreeView>
 
 #include <cstdlib>
 #include <filesystem>
