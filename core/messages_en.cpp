@@ -279,6 +279,8 @@ namespace {
         { "INVALID_QBS_FILE", "The file specified below is invalid, or is not a QUENBY file" },
         { "INVALID_QBS_FOLDER", "The folder specified cannot be used to save Scenario files" },
         { "IN_ERROR_LEG", "In Error/Warning" },
+        { "LAUNCH_TOO_LONG_LEG",
+            "The program cannot be started: its path or its parameters are too long." },
         { "LISTEDIT_POPUP_EDIT_LOT_CAPTION", "Edit &Lot Number" },
         { "LISTEDIT_POPUP_EDIT_LOT_HINT", "|Change the Lot Number on the selected item(s)" },
         { "LISTEDIT_POPUP_IMMEDIATE_EDIT_CAPTION", "&Edit" },
