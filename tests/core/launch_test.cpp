@@ -6,6 +6,7 @@
 #include "core/shared_state.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/registry_store.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -391,6 +392,19 @@ namespace {
             EXPECT_FALSE(BusyMode);
             EXPECT_TRUE(watcher.modes.empty());
         }
+    }
+
+    TEST_F(LaunchTest, ASemaphoreThatCannotBeWrittenEndsTheProgram)
+    {
+        RegistryStore::Instance().SetFailWrites(true);
+        try {
+            launcher.LaunchProgram("/bin/true", "", "", false, LAUNCH_MODE_PLAIN, false);
+            ADD_FAILURE() << "the program went on";
+        } catch (const testing::ProgramStopped& stop) {
+            EXPECT_EQ(stop.exitCode, 1);
+        }
+        RegistryStore::Instance().SetFailWrites(false);
+        EXPECT_EQ(env.messages.shown.size(), 1u);
     }
 
     TEST_F(LaunchTest, TheWindowSearchComparesTitleAndClassIgnoringCase)
