@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -24,18 +25,212 @@ namespace quenby {
 
 namespace {
 
-    int g_lastError = 0;
-
-    void NoteError(int error = errno) { g_lastError = error; }
-
     char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
     std::string Fold(const std::string& text)
     {
         std::string out = text;
         for (char& c : out)
             c = FoldChar(c);
         return out;
+    }
+    // The first n characters of a UTF-8 text.
+    std::string FirstCharacters(const std::string& text, size_t n)
+    {
+        size_t i = 0;
+        size_t count = 0;
+        while (i < text.size() && count < n) {
+            ++i;
+            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+                ++i;
+            ++count;
+        }
+        return text.substr(0, i);
+    }
+    // A set at mask[pos] == '['; pos moves past its "]". Sets take ranges ("a-z") and "!" first
+    // for "none of".
+    bool MatchSet(const std::string& mask, size_t& pos, char c)
+    {
+        const size_t close = mask.find(']', pos + 1);
+        size_t j = pos + 1;
+        bool negate = false;
+        if (j < close && mask[j] == '!') {
+            negate = true;
+            ++j;
+        }
+        const unsigned char ch = static_cast<unsigned char>(FoldChar(c));
+        bool hit = false;
+        for (; j < close; ++j) {
+            const unsigned char lo = static_cast<unsigned char>(FoldChar(mask[j]));
+            if (j + 2 < close && mask[j + 1] == '-') {
+                const unsigned char hi = static_cast<unsigned char>(FoldChar(mask[j + 2]));
+                if (ch >= lo && ch <= hi)
+                    hit = true;
+                j += 2;
+            } else if (ch == lo) {
+                hit = true;
+            }
+        }
+        pos = close + 1;
+        return hit != negate;
+    }
+    size_t NextCharacter(const std::string& text, size_t i)
+    {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            ++i;
+        return i;
+    }
+
+    FsError ErrorOfCode(int code)
+    {
+        switch (code) {
+        case 0:
+            return FsError::None;
+        case ENOENT:
+            return FsError::NotFound;
+        case EEXIST:
+            return FsError::Exists;
+        case ENOTEMPTY:
+            return FsError::NotEmpty;
+        case EACCES:
+        case EPERM:
+        case EBUSY:
+        case EROFS:
+        case ETXTBSY:
+            return FsError::AccessDenied;
+        case ELOOP:
+            return FsError::Link;
+        case EXDEV:
+            return FsError::CrossDevice;
+        case ENOSPC:
+        case EDQUOT:
+            return FsError::NoSpace;
+        case EIO:
+            return FsError::IoError;
+        case EISDIR:
+            return FsError::IsFolder;
+        case ENOTDIR:
+            return FsError::NotFolder;
+        case EINVAL:
+        case ENAMETOOLONG:
+            return FsError::BadPath;
+        default:
+            return FsError::Other;
+        }
+    }
+
+    // A stream whose reads and writes pass the fault switch: what a test arms reaches the
+    // callers that read through OpenFile.
+    struct WatchedStream {
+        int fd = -1;
+        FaultSwitch* faults = nullptr;
+    };
+
+    ssize_t WatchedRead(void* cookie, char* buffer, size_t size)
+    {
+        auto* s = static_cast<WatchedStream*>(cookie);
+        if (s->faults->Fail(FsOp::Read))
+            return -1;
+        return ::read(s->fd, buffer, size);
+    }
+
+    ssize_t WatchedWrite(void* cookie, const char* buffer, size_t size)
+    {
+        auto* s = static_cast<WatchedStream*>(cookie);
+        if (s->faults->Fail(FsOp::Write))
+            return 0; // the stream's error
+        const ssize_t n = ::write(s->fd, buffer, size);
+        return n < 0 ? 0 : n;
+    }
+
+    int WatchedSeek(void* cookie, off64_t* position, int whence)
+    {
+        auto* s = static_cast<WatchedStream*>(cookie);
+        const off64_t at = ::lseek64(s->fd, *position, whence);
+        if (at < 0)
+            return -1;
+        *position = at;
+        return 0;
+    }
+
+    int WatchedClose(void* cookie)
+    {
+        auto* s = static_cast<WatchedStream*>(cookie);
+        const int result = ::close(s->fd);
+        delete s;
+        return result;
+    }
+
+    FILE* OpenWatchedStream(const std::string& path, const char* mode, FaultSwitch& faults)
+    {
+        const bool plus = std::strchr(mode, '+') != nullptr;
+        int flags = O_CLOEXEC;
+        switch (mode[0]) {
+        case 'r':
+            flags |= plus ? O_RDWR : O_RDONLY;
+            break;
+        case 'w':
+            flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+            break;
+        case 'a':
+            flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+            break;
+        default:
+            errno = EINVAL;
+            return nullptr;
+        }
+        const int fd = ::open(path.c_str(), flags, 0666);
+        if (fd < 0)
+            return nullptr;
+        auto* s = new WatchedStream { fd, &faults };
+        FILE* f = ::fopencookie(s, mode,
+            cookie_io_functions_t { &WatchedRead, &WatchedWrite, &WatchedSeek, &WatchedClose });
+        if (!f) {
+            const int error = errno;
+            ::close(fd);
+            delete s;
+            errno = error;
+        }
+        return f;
+    }
+
+} // namespace
+
+// --- Fault switch ------------------------------------------------------------------------------
+
+void FaultSwitch::Arm(FsOp kind, uint64_t nth, int error)
+{
+    m_armed = true;
+    m_fired = false;
+    m_kind = kind;
+    m_nth = nth;
+    m_error = error;
+    m_total = 0;
+    m_seen.fill(0);
+}
+
+bool FaultSwitch::Step(FsOp kind)
+{
+    const uint64_t seen = ++m_seen[static_cast<size_t>(kind)];
+    ++m_total;
+    if (m_fired || m_nth == 0)
+        return false;
+    if ((m_kind == FsOp::Any ? m_total : (m_kind == kind ? seen : 0)) != m_nth)
+        return false;
+    m_fired = true;
+    errno = m_error;
+    return true;
+}
+
+struct FileSystem::Impl {
+
+    FsErrorInfo m_lastError;
+    FaultSwitch m_faults;
+
+    void NoteError(int error = errno, FsError kind = FsError::None)
+    {
+        m_lastError.code = error;
+        m_lastError.error = kind != FsError::None ? kind : ErrorOfCode(error);
     }
 
     bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -64,11 +259,8 @@ namespace {
         std::array<std::optional<std::string>, 26> folders;
     };
 
-    DriveMap& Drives()
-    {
-        static DriveMap map;
-        return map;
-    }
+    DriveMap m_drives;
+    DriveMap& Drives() { return m_drives; }
 
     std::string TrimFolder(std::string folder)
     {
@@ -155,20 +347,135 @@ namespace {
     }
 
     // --- Host calls ----------------------------------------------------------------------------
-    // Counted, so that tests can hold lookups in current listings to what they must cost.
+    // Every call that reads or changes something passes the fault switch. The stat family and
+    // folder reads are also counted, so that tests can hold lookups in current listings to what
+    // they must cost.
 
-    HostCallCounts g_hostCalls;
+    HostCallCounts m_hostCalls;
 
     int HostStat(const std::string& path, struct stat& st)
     {
-        ++g_hostCalls.stats;
+        ++m_hostCalls.stats;
+        if (m_faults.Fail(FsOp::Stat))
+            return -1;
         return ::stat(path.c_str(), &st);
     }
 
     int HostLstat(const std::string& path, struct stat& st)
     {
-        ++g_hostCalls.stats;
+        ++m_hostCalls.stats;
+        if (m_faults.Fail(FsOp::Stat))
+            return -1;
         return ::lstat(path.c_str(), &st);
+    }
+
+    int HostFstat(int fd, struct stat& st)
+    {
+        ++m_hostCalls.stats;
+        if (m_faults.Fail(FsOp::Stat))
+            return -1;
+        return ::fstat(fd, &st);
+    }
+
+    int HostOpen(const std::string& path, int flags, mode_t mode = 0)
+    {
+        if (m_faults.Fail(FsOp::Open))
+            return -1;
+        return ::open(path.c_str(), flags, mode);
+    }
+
+    ssize_t HostRead(int fd, void* buffer, size_t size)
+    {
+        if (m_faults.Fail(FsOp::Read))
+            return -1;
+        return ::read(fd, buffer, size);
+    }
+
+    ssize_t HostWrite(int fd, const void* buffer, size_t size)
+    {
+        if (m_faults.Fail(FsOp::Write))
+            return -1;
+        return ::write(fd, buffer, size);
+    }
+
+    int HostFsync(int fd)
+    {
+        if (m_faults.Fail(FsOp::Sync))
+            return -1;
+        return ::fsync(fd);
+    }
+
+    int HostRename(const std::string& from, const std::string& to)
+    {
+        if (m_faults.Fail(FsOp::Rename))
+            return -1;
+        return ::rename(from.c_str(), to.c_str());
+    }
+
+    int HostUnlink(const std::string& path)
+    {
+        if (m_faults.Fail(FsOp::Delete))
+            return -1;
+        return ::unlink(path.c_str());
+    }
+
+    int HostRmdir(const std::string& path)
+    {
+        if (m_faults.Fail(FsOp::Delete))
+            return -1;
+        return ::rmdir(path.c_str());
+    }
+
+    int HostMkdir(const std::string& path)
+    {
+        if (m_faults.Fail(FsOp::CreateFolder))
+            return -1;
+        return ::mkdir(path.c_str(), 0777);
+    }
+
+    int HostChmod(const std::string& path, mode_t mode)
+    {
+        if (m_faults.Fail(FsOp::SetAttributes))
+            return -1;
+        return ::chmod(path.c_str(), mode);
+    }
+
+    int HostFchmod(int fd, mode_t mode)
+    {
+        if (m_faults.Fail(FsOp::SetAttributes))
+            return -1;
+        return ::fchmod(fd, mode);
+    }
+
+    int HostSetTimes(int dirFd, const char* path, const struct timespec times[2], int flags)
+    {
+        if (m_faults.Fail(FsOp::SetTimes))
+            return -1;
+        return ::utimensat(dirFd, path, times, flags);
+    }
+
+    int HostFutimens(int fd, const struct timespec times[2])
+    {
+        if (m_faults.Fail(FsOp::SetTimes))
+            return -1;
+        return ::futimens(fd, times);
+    }
+
+    DIR* HostOpendir(const std::string& path)
+    {
+        if (m_faults.Fail(FsOp::Open))
+            return nullptr;
+        return ::opendir(path.c_str());
+    }
+
+    // fopen through the switch. While it is armed the stream's reads and writes pass it too.
+    FILE* HostFopen(const std::string& path, const char* mode)
+    {
+        if (m_faults.Fail(FsOp::Open))
+            return nullptr;
+        if (!m_faults.Armed())
+            return std::fopen(path.c_str(), mode);
+        return OpenWatchedStream(path, mode, m_faults);
     }
 
     // --- Folder listings -----------------------------------------------------------------------
@@ -201,12 +508,16 @@ namespace {
     {
         DirStamp s;
         struct stat st;
-        if (HostStat(dir, st) == 0 && S_ISDIR(st.st_mode)) {
-            s.valid = true;
-            s.dev = st.st_dev;
-            s.ino = st.st_ino;
-            s.mtime = st.st_mtim;
+        if (HostStat(dir, st) != 0)
+            return s;
+        if (!S_ISDIR(st.st_mode)) {
+            errno = ENOTDIR;
+            return s;
         }
+        s.valid = true;
+        s.dev = st.st_dev;
+        s.ino = st.st_ino;
+        s.mtime = st.st_mtim;
         return s;
     }
 
@@ -296,11 +607,8 @@ namespace {
         uint64_t generation = 1;
     };
 
-    ListingCache& Cache()
-    {
-        static ListingCache cache;
-        return cache;
-    }
+    ListingCache m_cache;
+    ListingCache& Cache() { return m_cache; }
 
     TextMap<Listing>& Listings() { return Cache().listings; }
 
@@ -351,11 +659,14 @@ namespace {
         ++Cache().generation;
     }
 
-    bool MayBeFolder(EntryKind kind) { return kind != EntryKind::File && kind != EntryKind::Other; }
+    static bool MayBeFolder(EntryKind kind)
+    {
+        return kind != EntryKind::File && kind != EntryKind::Other;
+    }
 
     // Whether two readings of a folder agree on every name that is or may be a folder: the
     // resolved folders below rest on those.
-    bool SameFolders(const Listing& a, const Listing& b)
+    static bool SameFolders(const Listing& a, const Listing& b)
     {
         auto covered = [](const Listing& x, const Listing& y) {
             for (const auto& [folded, names] : x.byFolded) {
@@ -393,8 +704,15 @@ namespace {
         }
         const DirStamp now = StampOfDir(dir);
         if (!now.valid) {
+            const int error = errno;
             if (it != listings.end())
                 DropListing(it);
+            // Only what is surely not there is no folder; anything else may hide one.
+            if (!IsGone(error)) {
+                NoteError(error);
+                errno = error;
+                return DirState::Unreadable;
+            }
             return DirState::NotFolder;
         }
         if (it != listings.end() && it->second.stamp == now && !it->second.racy) {
@@ -403,8 +721,14 @@ namespace {
         }
         struct timespec readStart;
         ::clock_gettime(CLOCK_REALTIME, &readStart);
-        ++g_hostCalls.folderReads;
-        DIR* d = ::opendir(dir.c_str());
+        ++m_hostCalls.folderReads;
+        DIR* d = HostOpendir(dir);
+        if (d && m_faults.Fail(FsOp::Read)) {
+            const int error = errno;
+            ::closedir(d);
+            d = nullptr;
+            errno = error;
+        }
         if (!d) {
             NoteError();
             if (it != listings.end())
@@ -468,6 +792,8 @@ namespace {
         std::string root; // host folder of the drive
         std::vector<std::string> parts; // "." and ".." already applied
     };
+
+    static bool IsGone(int error) { return error == ENOENT || error == ENOTDIR; }
 
     bool IsForbidden(unsigned char c)
     {
@@ -616,10 +942,13 @@ namespace {
     }
 
     // The entries that one path part names in every variant of a folder.
-    void LookUpPart(
-        const std::vector<std::string>& dirs, const std::string& part, std::vector<Match>& out)
+    // unsure receives the error of a folder that could not be listed and so cannot tell that the
+    // part is missing; it is left alone otherwise.
+    void LookUpPart(const std::vector<std::string>& dirs, const std::string& part,
+        std::vector<Match>& out, int& unsure)
     {
         out.clear();
+        int unlisted = 0;
         const std::string folded = Fold(part);
         for (const std::string& dir : dirs) {
             Listing* listing = nullptr;
@@ -628,23 +957,31 @@ namespace {
                 continue;
             if (state == DirState::Unreadable) {
                 // A folder we may pass through but not list: only the exact name can be tried.
+                unlisted = errno;
                 std::string native = Join(dir, part);
                 struct stat st;
                 if (HostLstat(native, st) == 0)
                     out.push_back(
                         { std::move(native), dir == "/" ? 1 : dir.size() + 1, EntryKind::Unknown });
+                else if (!IsGone(errno))
+                    unlisted = errno;
                 continue;
             }
             const auto it = listing->byFolded.find(folded);
             if (it != listing->byFolded.end())
                 AddMatches(dir, it->second, part, out);
         }
+        if (out.empty() && unlisted != 0)
+            unsure = unlisted;
     }
 
     struct Walk {
         ResolveStatus status = ResolveStatus::BadPath;
         bool exists = false;
         bool ambiguousAtEnd = false; // the last part names several entries, not all of them folders
+        // a missing path met a folder that could not be listed (its error): it may exist in
+        // another case, so no change may act on it as missing
+        int unsure = 0;
         // every host path of an existing path, first variant first; may be left empty for a file
         std::vector<std::string> hosts;
         std::string native; // the first host path, or the path under the first variant
@@ -661,7 +998,7 @@ namespace {
         std::vector<Match> matches;
         w.kind = EntryKind::Folder;
         for (size_t i = 0; i < parsed.parts.size(); ++i) {
-            LookUpPart(dirs, parsed.parts[i], matches);
+            LookUpPart(dirs, parsed.parts[i], matches, w.unsure);
             const bool missing = matches.empty();
             if (!missing && matches.size() > 1)
                 for (const Match& m : matches)
@@ -706,11 +1043,8 @@ namespace {
         std::vector<Listing*> listings; // one for each host
     };
 
-    TextMap<ResolvedFolder>& ResolvedFolders()
-    {
-        static TextMap<ResolvedFolder> folders;
-        return folders;
-    }
+    TextMap<ResolvedFolder> m_resolvedFolders;
+    TextMap<ResolvedFolder>& ResolvedFolders() { return m_resolvedFolders; }
 
     void ForgetResolvedFolders()
     {
@@ -805,13 +1139,18 @@ namespace {
     // entry below a folder of several variants, whose order follows the spelling), when a folder
     // cannot be listed or when they are out of date: the walk that compares every folder on the
     // way answers then.
+    // Files are mostly looked at folder by folder: the last folder is kept at hand.
+    const ResolvedFolder* m_lastFolder = nullptr;
+    uint64_t m_lastGeneration = 0;
+    std::string m_lastKey;
+    std::vector<Match> m_lastMatches;
+
     bool WalkResolved(const std::string& plain, const std::string& folded, Walk& w)
     {
-        // Files are mostly looked at folder by folder: the last folder is kept at hand.
-        static const ResolvedFolder* lastFolder = nullptr;
-        static uint64_t lastGeneration = 0;
-        static std::string lastKey;
-        static std::vector<Match> matches;
+        const ResolvedFolder*& lastFolder = m_lastFolder;
+        uint64_t& lastGeneration = m_lastGeneration;
+        std::string& lastKey = m_lastKey;
+        std::vector<Match>& matches = m_lastMatches;
         const size_t nameAt = folded.rfind('\\') + 1;
         const std::string_view key(folded.data(), nameAt - 1);
         const ResolvedFolder* folder = lastFolder;
@@ -880,10 +1219,13 @@ namespace {
 
     // The path resolved trusting what the listings hold (see Folder listings), into a walk
     // whose strings may be reused.
+    std::string m_parsedPlain;
+    std::string m_folded;
+
     void WalkTrusted(const std::string& windowsPath, Walk& w)
     {
-        static std::string parsedPlain;
-        static std::string folded;
+        std::string& parsedPlain = m_parsedPlain;
+        std::string& folded = m_folded;
         w.status = ResolveStatus::BadPath;
         w.exists = false;
         w.ambiguousAtEnd = false;
@@ -938,15 +1280,16 @@ namespace {
         return true;
     }
 
-    bool IsGone(int error) { return error == ENOENT || error == ENOTDIR; }
-
     // Looks at the host entry of a path that must exist, trusting the listings. When the host
     // has lost what a listing still holds, the listings along the path go and the path is
     // resolved once more. The host path, good until the next call; nullptr when there is none.
+    Walk m_lookWalk;
+    Walk m_openWalk;
+
     const std::string* LookAt(
         const std::string& windowsPath, struct stat& st, bool followLinks = true)
     {
-        static Walk w;
+        Walk& w = m_lookWalk;
         for (int attempt = 0;; ++attempt) {
             WalkTrusted(windowsPath, w);
             if (w.status != ResolveStatus::Ok || !w.exists) {
@@ -966,7 +1309,7 @@ namespace {
     // file to open, as on Windows; only what the listing does not know for a file is looked at.
     FILE* OpenForReading(const std::string& windowsPath, const char* mode)
     {
-        static Walk w;
+        Walk& w = m_openWalk;
         for (int attempt = 0;; ++attempt) {
             WalkTrusted(windowsPath, w);
             if (w.status != ResolveStatus::Ok) {
@@ -977,7 +1320,7 @@ namespace {
                 NoteError(ENOENT);
                 return nullptr;
             }
-            FILE* f = std::fopen(w.native.c_str(), mode);
+            FILE* f = HostFopen(w.native, mode);
             if (!f) {
                 NoteError();
                 if (attempt > 0 || !IsGone(errno))
@@ -987,8 +1330,10 @@ namespace {
             }
             if (w.kind != EntryKind::File) {
                 struct stat st;
-                ++g_hostCalls.stats;
-                if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+                ++m_hostCalls.stats;
+                const int fd = ::fileno(f);
+                if ((fd >= 0 ? HostFstat(fd, st) : HostStat(w.native, st)) != 0
+                    || S_ISDIR(st.st_mode)) {
                     std::fclose(f);
                     NoteError(EISDIR);
                     return nullptr;
@@ -1020,6 +1365,8 @@ namespace {
     // rename, which are two steps. Returns 0 or the error number.
     int RenameNoReplaceNative(const std::string& from, const std::string& to)
     {
+        if (m_faults.Fail(FsOp::Rename))
+            return errno;
 #ifdef SYS_renameat2
         if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)
             == 0)
@@ -1053,32 +1400,20 @@ namespace {
     {
         std::string dir = Environment("TMPDIR");
         struct stat st;
-        if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (dir.empty() || HostStat(dir, st) != 0 || !S_ISDIR(st.st_mode))
             dir = "/tmp";
         return TrimFolder(dir);
     }
 
-    // The first n characters of a UTF-8 text.
-    std::string FirstCharacters(const std::string& text, size_t n)
-    {
-        size_t i = 0;
-        size_t count = 0;
-        while (i < text.size() && count < n) {
-            ++i;
-            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-                ++i;
-            ++count;
-        }
-        return text.substr(0, i);
-    }
-
-    bool WriteAll(int fd, const std::string& bytes)
+    bool WriteAll(int fd, const char* bytes, size_t size)
     {
         size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        while (done < size) {
+            const ssize_t n = HostWrite(fd, bytes + done, size - done);
             if (n < 0 && errno == EINTR)
                 continue;
+            if (n == 0)
+                errno = EIO;
             if (n <= 0)
                 return false;
             done += static_cast<size_t>(n);
@@ -1086,58 +1421,82 @@ namespace {
         return true;
     }
 
-    void SyncFolder(const std::string& dir)
+    // Flushes a folder's entries to disk; false (errno set) when it cannot.
+    bool SyncFolder(const std::string& dir)
     {
-        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
+        const int fd = HostOpen(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool ok = HostFsync(fd) == 0;
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return ok;
+    }
+
+    unsigned m_nextTemp = 0;
+    uint64_t m_tempCount = 0;
+
+    // A walk that did not resolve, as an error.
+    void NoteStatus(ResolveStatus status)
+    {
+        switch (status) {
+        case ResolveStatus::Ok:
+            NoteError(ENOENT);
+            break;
+        case ResolveStatus::NoDrive:
+            NoteError(ENOENT, FsError::NoDrive);
+            break;
+        case ResolveStatus::Ambiguous:
+            NoteError(EINVAL, FsError::Ambiguous);
+            break;
+        case ResolveStatus::BadPath:
+            NoteError(EINVAL, FsError::BadPath);
+            break;
         }
     }
 
-    // --- Masks ---------------------------------------------------------------------------------
+    int CreateTempBeside(const std::string& parent, const std::string& name, std::string& temp);
+    bool CheckReplaceable(const std::string& target, bool& existed, struct stat& old);
+    bool CommitAtomic(const std::string& target, const std::string& bytes);
+    bool WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes);
+    bool CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows, bool replace);
+    FileIdentity Identity(const std::string& aWindows, const std::string& bWindows);
 
-    // A set at mask[pos] == '['; pos moves past its "]". Sets take ranges ("a-z") and "!" first
-    // for "none of".
-    bool MatchSet(const std::string& mask, size_t& pos, char c)
-    {
-        const size_t close = mask.find(']', pos + 1);
-        size_t j = pos + 1;
-        bool negate = false;
-        if (j < close && mask[j] == '!') {
-            negate = true;
-            ++j;
-        }
-        const unsigned char ch = static_cast<unsigned char>(FoldChar(c));
-        bool hit = false;
-        for (; j < close; ++j) {
-            const unsigned char lo = static_cast<unsigned char>(FoldChar(mask[j]));
-            if (j + 2 < close && mask[j + 1] == '-') {
-                const unsigned char hi = static_cast<unsigned char>(FoldChar(mask[j + 2]));
-                if (ch >= lo && ch <= hi)
-                    hit = true;
-                j += 2;
-            } else if (ch == lo) {
-                hit = true;
-            }
-        }
-        pos = close + 1;
-        return hit != negate;
-    }
-
-    size_t NextCharacter(const std::string& text, size_t i)
-    {
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-            ++i;
-        return i;
-    }
-
-} // namespace
+    // The public operations.
+    void ResetDriveMap();
+    void SetDriveMap(const std::string& mapText);
+    std::optional<std::string> DriveFolder(char letter);
+    std::string ToWindowsPath(const std::string& nativePath);
+    ResolvedPath ResolvePath(const std::string& windowsPath);
+    std::string NativePath(const std::string& windowsPath);
+    bool FileExists(const std::string& windowsPath);
+    bool FolderExists(const std::string& windowsPath);
+    bool PathExists(const std::string& windowsPath);
+    std::vector<FindEntry> FindEntries(
+        const std::string& windowsFolder, const std::string& mask, EntryDetail detail);
+    std::optional<FindEntry> GetEntry(const std::string& windowsPath);
+    bool CreateFolders(const std::string& windowsPath);
+    RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows);
+    bool DeleteFileAt(const std::string& windowsPath);
+    bool SetReadOnly(const std::string& windowsPath, bool readOnly);
+    bool RemoveEmptyFolder(const std::string& windowsPath);
+    bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes);
+    bool ReadWholeFile(const std::string& windowsPath, std::string& bytes);
+    FILE* OpenFile(const std::string& windowsPath, const char* mode);
+    void InvalidateListingCache();
+    std::optional<FileTimes> GetFileTimes(const std::string& windowsPath);
+    bool SetFileTimes(const std::string& windowsPath, const FileTimes& times);
+    int32_t FileDosDateTime(const std::string& windowsPath);
+    TempFile CreateTempFile(const std::string& prefix);
+    std::string TempFolder();
+    std::string CurrentFolder();
+    bool SetCurrentFolder(const std::string& windowsPath);
+};
 
 // --- Drive map -------------------------------------------------------------------------------
 
-void ResetDriveMap()
+void FileSystem::Impl::ResetDriveMap()
 {
     DriveMap& map = Drives();
     const std::string mapText = Environment("QUENBY_DRIVES");
@@ -1149,7 +1508,7 @@ void ResetDriveMap()
     ForgetResolvedFolders();
 }
 
-void SetDriveMap(const std::string& mapText)
+void FileSystem::Impl::SetDriveMap(const std::string& mapText)
 {
     DriveMap& map = Drives();
     ParseDriveMapText(mapText, map);
@@ -1157,7 +1516,7 @@ void SetDriveMap(const std::string& mapText)
     ForgetResolvedFolders();
 }
 
-std::optional<std::string> DriveFolder(char letter)
+std::optional<std::string> FileSystem::Impl::DriveFolder(char letter)
 {
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     if (c < 'A' || c > 'Z')
@@ -1165,7 +1524,7 @@ std::optional<std::string> DriveFolder(char letter)
     return LoadedDrives().folders[static_cast<size_t>(c - 'A')];
 }
 
-std::string ToWindowsPath(const std::string& nativePath)
+std::string FileSystem::Impl::ToWindowsPath(const std::string& nativePath)
 {
     if (nativePath.empty())
         return {};
@@ -1231,7 +1590,7 @@ std::string ToWindowsPath(const std::string& nativePath)
 
 // --- Resolution ------------------------------------------------------------------------------
 
-ResolvedPath ResolvePath(const std::string& windowsPath)
+ResolvedPath FileSystem::Impl::ResolvePath(const std::string& windowsPath)
 {
     const Walk w = WalkPath(windowsPath);
     ResolvedPath result;
@@ -1243,61 +1602,33 @@ ResolvedPath ResolvePath(const std::string& windowsPath)
     return result;
 }
 
-std::string NativePath(const std::string& windowsPath)
+std::string FileSystem::Impl::NativePath(const std::string& windowsPath)
 {
     const ResolvedPath r = ResolvePath(windowsPath);
     return r.status == ResolveStatus::Ok ? r.native : std::string();
 }
 
-bool FileExists(const std::string& windowsPath)
+bool FileSystem::Impl::FileExists(const std::string& windowsPath)
 {
     struct stat st;
     return LookAt(windowsPath, st) && !S_ISDIR(st.st_mode);
 }
 
-bool FolderExists(const std::string& windowsPath)
+bool FileSystem::Impl::FolderExists(const std::string& windowsPath)
 {
     struct stat st;
     return LookAt(windowsPath, st) && S_ISDIR(st.st_mode);
 }
 
-bool PathExists(const std::string& windowsPath)
+bool FileSystem::Impl::PathExists(const std::string& windowsPath)
 {
     struct stat st;
     return LookAt(windowsPath, st, false) != nullptr;
 }
 
-bool IsSafeRelativePath(const std::string& relativePath)
-{
-    if (relativePath.empty() || IsSeparator(relativePath[0]))
-        return false;
-    if (relativePath.find(':') != std::string::npos || relativePath.find('\0') != std::string::npos)
-        return false;
-    int depth = 0;
-    size_t pos = 0;
-    while (pos <= relativePath.size()) {
-        size_t sep = pos;
-        while (sep < relativePath.size() && !IsSeparator(relativePath[sep]))
-            ++sep;
-        const std::string part = relativePath.substr(pos, sep - pos);
-        pos = sep + 1;
-        if (part.empty())
-            return false; // doubled or trailing separator
-        if (part == ".")
-            continue;
-        if (part == "..") {
-            if (--depth < 0)
-                return false;
-            continue;
-        }
-        ++depth;
-    }
-    return true;
-}
-
 // --- Listing ---------------------------------------------------------------------------------
 
-std::vector<FindEntry> FindEntries(
+std::vector<FindEntry> FileSystem::Impl::FindEntries(
     const std::string& windowsFolder, const std::string& mask, EntryDetail detail)
 {
     std::vector<FindEntry> entries;
@@ -1428,7 +1759,7 @@ bool MatchesMask(const std::string& name, const std::string& mask)
     return m == mask.size();
 }
 
-std::optional<FindEntry> GetEntry(const std::string& windowsPath)
+std::optional<FindEntry> FileSystem::Impl::GetEntry(const std::string& windowsPath)
 {
     struct stat st;
     const std::string* found = LookAt(windowsPath, st, false);
@@ -1442,7 +1773,7 @@ std::optional<FindEntry> GetEntry(const std::string& windowsPath)
 
 // --- Changes ---------------------------------------------------------------------------------
 
-bool CreateFolders(const std::string& windowsPath)
+bool FileSystem::Impl::CreateFolders(const std::string& windowsPath)
 {
     const ParsedPath parsed = ParseWindowsPath(windowsPath);
     if (parsed.status != ResolveStatus::Ok) {
@@ -1456,7 +1787,12 @@ bool CreateFolders(const std::string& windowsPath)
     std::vector<std::string> dirs { parsed.root };
     std::vector<Match> matches;
     for (const auto& part : parsed.parts) {
-        LookUpPart(dirs, part, matches);
+        int unsure = 0;
+        LookUpPart(dirs, part, matches, unsure);
+        if (matches.empty() && unsure != 0) {
+            NoteError(unsure);
+            return false;
+        }
         if (!matches.empty()) {
             if (matches.size() > 1)
                 for (const Match& m : matches)
@@ -1473,7 +1809,7 @@ bool CreateFolders(const std::string& windowsPath)
         const std::string parent = dirs.front();
         const std::string next = Join(parent, part);
         const DirStamp before = StampOfDir(parent);
-        if (::mkdir(next.c_str(), 0777) != 0) {
+        if (HostMkdir(next) != 0) {
             if (errno == EEXIST && StampOfDir(next).valid) {
                 dirs.assign(1, next);
                 continue;
@@ -1492,7 +1828,8 @@ bool CreateFolders(const std::string& windowsPath)
     return true;
 }
 
-RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows)
+RenameResult FileSystem::Impl::RenameNoReplace(
+    const std::string& fromWindows, const std::string& toWindows)
 {
     const Walk from = WalkPath(fromWindows);
     if (from.status != ResolveStatus::Ok || IsDriveRoot(fromWindows) || IsDriveRoot(toWindows)) {
@@ -1510,6 +1847,33 @@ RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& 
         return RenameResult::Failed;
     }
     const Walk to = WalkPath(toWindows);
+    if (!to.exists && to.unsure != 0) {
+        NoteError(to.unsure);
+        return RenameResult::Failed;
+    }
+    std::string fromParent, fromName, toParent, toName;
+    SplitNative(from.native, fromParent, fromName);
+    // The entry itself under another case of its name: renamed to that case, as on Windows.
+    if (to.exists && to.native == from.native) {
+        const ParsedPath target = ParseWindowsPath(toWindows);
+        if (!target.parts.empty() && target.parts.back() != fromName) {
+            toName = target.parts.back();
+            const std::string native = Join(fromParent, toName);
+            const DirStamp before = StampOfDir(fromParent);
+            const int error = RenameNoReplaceNative(from.native, native);
+            if (error != 0) {
+                NoteError(error);
+                return error == EEXIST ? RenameResult::DestinationExists : RenameResult::Failed;
+            }
+            OwnChange(fromParent, before, [&](Listing& l) {
+                l.Remove(fromName);
+                l.Add(toName, from.kind);
+            });
+            if (from.kind != EntryKind::File)
+                DropListingsUnder(from.native);
+            return RenameResult::Ok;
+        }
+    }
     // The destination in any letter case, in any variant of its folder, is taken: on Windows it
     // would be the same name.
     if (to.exists || to.ambiguousAtEnd) {
@@ -1520,8 +1884,6 @@ RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& 
         NoteError(EINVAL);
         return RenameResult::Failed;
     }
-    std::string fromParent, fromName, toParent, toName;
-    SplitNative(from.native, fromParent, fromName);
     SplitNative(to.native, toParent, toName);
     const DirStamp fromBefore = StampOfDir(fromParent);
     const DirStamp toBefore = fromParent == toParent ? fromBefore : StampOfDir(toParent);
@@ -1565,7 +1927,7 @@ RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& 
     return RenameResult::Ok;
 }
 
-bool DeleteFileAt(const std::string& windowsPath)
+bool FileSystem::Impl::DeleteFileAt(const std::string& windowsPath)
 {
     std::string native;
     if (!ResolveExisting(windowsPath, native))
@@ -1582,7 +1944,7 @@ bool DeleteFileAt(const std::string& windowsPath)
     std::string parent, name;
     SplitNative(native, parent, name);
     const DirStamp before = StampOfDir(parent);
-    if (::unlink(native.c_str()) != 0) {
+    if (HostUnlink(native) != 0) {
         NoteError();
         return false;
     }
@@ -1590,7 +1952,7 @@ bool DeleteFileAt(const std::string& windowsPath)
     return true;
 }
 
-bool SetReadOnly(const std::string& windowsPath, bool readOnly)
+bool FileSystem::Impl::SetReadOnly(const std::string& windowsPath, bool readOnly)
 {
     std::string native;
     struct stat st;
@@ -1598,14 +1960,14 @@ bool SetReadOnly(const std::string& windowsPath, bool readOnly)
         return false;
     const mode_t mode
         = readOnly ? (st.st_mode & ~static_cast<mode_t>(0222)) : (st.st_mode | S_IWUSR);
-    if (::chmod(native.c_str(), mode & 07777) != 0) {
+    if (HostChmod(native, mode & 07777) != 0) {
         NoteError();
         return false;
     }
     return true;
 }
 
-bool RemoveEmptyFolder(const std::string& windowsPath)
+bool FileSystem::Impl::RemoveEmptyFolder(const std::string& windowsPath)
 {
     if (IsDriveRoot(windowsPath)) {
         NoteError(EBUSY);
@@ -1623,7 +1985,7 @@ bool RemoveEmptyFolder(const std::string& windowsPath)
         std::string parent, name;
         SplitNative(native, parent, name);
         const DirStamp before = StampOfDir(parent);
-        if (::rmdir(native.c_str()) != 0) {
+        if (HostRmdir(native) != 0) {
             error = errno;
             removed = false;
             continue;
@@ -1636,55 +1998,245 @@ bool RemoveEmptyFolder(const std::string& windowsPath)
     return removed;
 }
 
-bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
+// A temporary file beside the target, created exclusively and never through a link; -1 (errno
+// set) when none could be made.
+int FileSystem::Impl::CreateTempBeside(
+    const std::string& parent, const std::string& name, std::string& temp)
 {
-    const ResolvedPath r = ResolvePath(windowsPath);
-    if (r.status != ResolveStatus::Ok) {
-        NoteError(EINVAL);
-        return false;
-    }
-    std::string parent, name;
-    SplitNative(r.native, parent, name);
-    if (!StampOfDir(parent).valid) {
-        NoteError(ENOENT);
-        return false;
-    }
-    struct stat old;
-    const bool existed = HostStat(r.native, old) == 0;
-    if (existed && S_ISDIR(old.st_mode)) {
-        NoteError(EISDIR);
-        return false;
-    }
-    const DirStamp before = StampOfDir(parent);
-    std::string temp;
-    int fd = -1;
-    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%08lx.tmp",
             static_cast<unsigned long>(
-                (static_cast<unsigned long>(::getpid()) << 8) ^ std::rand() ^ attempt));
+                ((static_cast<unsigned long>(::getpid()) << 8)
+                    ^ static_cast<unsigned long>(++m_tempCount) * 2654435761UL ^ attempt)
+                & 0xFFFFFFFFUL));
         temp = Join(parent, "." + name + suffix);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
+        const int fd = HostOpen(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// What may be replaced by a commit or a copy: a file that is no link, no folder and not
+// read-only, or nothing. existed and old tell which.
+bool FileSystem::Impl::CheckReplaceable(const std::string& target, bool& existed, struct stat& old)
+{
+    existed = HostLstat(target, old) == 0;
+    if (!existed) {
+        if (errno != ENOENT) {
             NoteError();
             return false;
         }
+        return true;
     }
-    if (fd < 0) {
-        NoteError(EEXIST);
+    if (S_ISLNK(old.st_mode)) {
+        NoteError(ELOOP, FsError::Link);
         return false;
     }
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    if (ok && existed)
-        ::fchmod(fd, old.st_mode & 07777);
+    if (S_ISDIR(old.st_mode)) {
+        NoteError(EISDIR);
+        return false;
+    }
+    if ((old.st_mode & S_IWUSR) == 0) {
+        NoteError(EACCES, FsError::ReadOnly);
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::Impl::CommitAtomic(const std::string& target, const std::string& bytes)
+{
+    std::string parent, name;
+    SplitNative(target, parent, name);
+    bool existed = false;
+    struct stat old;
+    if (!CheckReplaceable(target, existed, old))
+        return false;
+    if (!existed && !StampOfDir(parent).valid) {
+        NoteError(ENOENT);
+        return false;
+    }
+    std::string temp;
+    const int fd = CreateTempBeside(parent, name, temp);
+    if (fd < 0) {
+        NoteError();
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes.data(), bytes.size())
+        && (!existed || HostFchmod(fd, old.st_mode & 07777) == 0) && HostFsync(fd) == 0;
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
-    if (ok && ::rename(temp.c_str(), r.native.c_str()) != 0) {
+    if (ok && HostRename(temp, target) != 0) {
         ok = false;
         error = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        NoteError(error);
+        return false;
+    }
+    if (!SyncFolder(parent)) {
+        NoteError();
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::Impl::WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
+{
+    const Walk w = WalkPath(windowsPath);
+    if (!w.exists && w.unsure != 0) {
+        NoteError(w.unsure);
+        return false;
+    }
+    if (w.status != ResolveStatus::Ok || IsDriveRoot(windowsPath)) {
+        if (w.status == ResolveStatus::Ok)
+            NoteError(EISDIR);
+        else
+            NoteStatus(w.status);
+        return false;
+    }
+    std::string parent, name;
+    SplitNative(w.native, parent, name);
+    const DirStamp before = StampOfDir(parent);
+    if (!CommitAtomic(w.native, bytes)) {
+        DropListing(parent);
+        return false;
+    }
+    OwnChange(parent, before, [&](Listing& l) { l.Add(name, EntryKind::File); });
+    return true;
+}
+
+bool FileSystem::Impl::WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes)
+{
+    if (hostPath.empty() || hostPath[0] != '/' || hostPath.back() == '/') {
+        NoteError(EINVAL);
+        return false;
+    }
+    std::string parent, name;
+    SplitNative(hostPath, parent, name);
+    const bool ok = CommitAtomic(hostPath, bytes);
+    // The file may lie on a mapped drive whose listing is cached.
+    DropListing(parent);
+    return ok;
+}
+
+bool FileSystem::Impl::CopyFileAtomic(
+    const std::string& fromWindows, const std::string& toWindows, bool replace)
+{
+    const Walk from = WalkPath(fromWindows);
+    if (from.status != ResolveStatus::Ok) {
+        NoteStatus(from.status);
+        return false;
+    }
+    if (!from.exists) {
+        NoteError(ENOENT);
+        return false;
+    }
+    struct stat source;
+    if (HostLstat(from.native, source) != 0) {
+        NoteError();
+        return false;
+    }
+    if (S_ISLNK(source.st_mode)) {
+        NoteError(ELOOP, FsError::Link);
+        return false;
+    }
+    if (!S_ISREG(source.st_mode)) {
+        NoteError(S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
+        return false;
+    }
+    const Walk to = WalkPath(toWindows);
+    if (!to.exists && to.unsure != 0) {
+        NoteError(to.unsure);
+        return false;
+    }
+    if (to.ambiguousAtEnd && !replace) {
+        NoteError(EEXIST);
+        return false;
+    }
+    if (to.status != ResolveStatus::Ok || IsDriveRoot(toWindows)) {
+        NoteStatus(to.status);
+        return false;
+    }
+    bool existed = false;
+    struct stat old;
+    if (to.exists) {
+        if (HostLstat(to.native, old) != 0) {
+            NoteError();
+            return false;
+        }
+        if (old.st_dev == source.st_dev && old.st_ino == source.st_ino) {
+            NoteError(EINVAL, FsError::SameFile);
+            return false;
+        }
+        if (!replace) {
+            NoteError(EEXIST);
+            return false;
+        }
+        if (!CheckReplaceable(to.native, existed, old))
+            return false;
+    }
+    std::string parent, name;
+    SplitNative(to.native, parent, name);
+    const DirStamp before = StampOfDir(parent);
+    if (!before.valid) {
+        NoteError(ENOENT);
+        return false;
+    }
+    const int in = HostOpen(from.native, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0) {
+        NoteError();
+        return false;
+    }
+    struct stat st;
+    if (HostFstat(in, st) != 0) {
+        NoteError();
+        ::close(in);
+        return false;
+    }
+    std::string temp;
+    const int out = CreateTempBeside(parent, name, temp);
+    if (out < 0) {
+        NoteError();
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        const ssize_t n = HostRead(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
+            ok = false;
+            break;
+        }
+    }
+    const struct timespec times[2] = { st.st_atim, st.st_mtim };
+    ok = ok && HostFchmod(out, st.st_mode & 07777) == 0 && HostFutimens(out, times) == 0
+        && HostFsync(out) == 0;
+    int error = ok ? 0 : errno;
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) {
+        error = replace ? (HostRename(temp, to.native) == 0 ? 0 : errno)
+                        : RenameNoReplaceNative(temp, to.native);
+        ok = error == 0;
     }
     if (!ok) {
         ::unlink(temp.c_str());
@@ -1692,12 +2244,35 @@ bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
         NoteError(error);
         return false;
     }
-    SyncFolder(parent);
+    if (!SyncFolder(parent)) {
+        NoteError();
+        DropListing(parent);
+        return false;
+    }
     OwnChange(parent, before, [&](Listing& l) { l.Add(name, EntryKind::File); });
     return true;
 }
 
-bool ReadWholeFile(const std::string& windowsPath, std::string& bytes)
+FileIdentity FileSystem::Impl::Identity(const std::string& aWindows, const std::string& bWindows)
+{
+    struct stat sa, sb;
+    for (const auto& [path, st] :
+        { std::pair<const std::string*, struct stat*> { &aWindows, &sa }, { &bWindows, &sb } }) {
+        const Walk w = WalkPath(*path);
+        if (w.status != ResolveStatus::Ok || !w.exists) {
+            NoteStatus(w.status);
+            return FileIdentity::Unknown;
+        }
+        if (HostStat(w.native, *st) != 0) {
+            NoteError();
+            return FileIdentity::Unknown;
+        }
+    }
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? FileIdentity::Same
+                                                            : FileIdentity::Different;
+}
+
+bool FileSystem::Impl::ReadWholeFile(const std::string& windowsPath, std::string& bytes)
 {
     FILE* f = OpenForReading(windowsPath, "rb");
     if (!f)
@@ -1714,18 +2289,22 @@ bool ReadWholeFile(const std::string& windowsPath, std::string& bytes)
     return ok;
 }
 
-FILE* OpenFile(const std::string& windowsPath, const char* mode)
+FILE* FileSystem::Impl::OpenFile(const std::string& windowsPath, const char* mode)
 {
     if (mode && mode[0] == 'r' && !std::strchr(mode, '+'))
         return OpenForReading(windowsPath, mode);
     // Writing must not guess which file is meant.
-    const ResolvedPath r = ResolvePath(windowsPath);
+    const Walk r = WalkPath(windowsPath);
     if (r.status != ResolveStatus::Ok || !mode) {
         NoteError(EINVAL);
         return nullptr;
     }
+    if (!r.exists && r.unsure != 0) {
+        NoteError(r.unsure);
+        return nullptr;
+    }
     if (r.exists || mode[0] == 'r') {
-        FILE* f = std::fopen(r.native.c_str(), mode);
+        FILE* f = HostFopen(r.native, mode);
         if (!f)
             NoteError();
         return f;
@@ -1733,7 +2312,7 @@ FILE* OpenFile(const std::string& windowsPath, const char* mode)
     std::string parent, name;
     SplitNative(r.native, parent, name);
     const DirStamp before = StampOfDir(parent);
-    FILE* f = std::fopen(r.native.c_str(), mode);
+    FILE* f = HostFopen(r.native, mode);
     if (!f) {
         NoteError();
         return nullptr;
@@ -1742,26 +2321,15 @@ FILE* OpenFile(const std::string& windowsPath, const char* mode)
     return f;
 }
 
-bool SameFile(const std::string& aWindows, const std::string& bWindows)
-{
-    struct stat sa, sb;
-    return LookAt(aWindows, sa) && LookAt(bWindows, sb) && sa.st_dev == sb.st_dev
-        && sa.st_ino == sb.st_ino;
-}
-
-int LastErrorCode() { return g_lastError; }
-
-void InvalidateListingCache()
+void FileSystem::Impl::InvalidateListingCache()
 {
     Listings().clear();
     ForgetResolvedFolders();
 }
 
-HostCallCounts HostCalls() { return g_hostCalls; }
-
 // --- Times -----------------------------------------------------------------------------------
 
-std::optional<FileTimes> GetFileTimes(const std::string& windowsPath)
+std::optional<FileTimes> FileSystem::Impl::GetFileTimes(const std::string& windowsPath)
 {
     struct stat st;
     if (!LookAt(windowsPath, st))
@@ -1773,7 +2341,7 @@ std::optional<FileTimes> GetFileTimes(const std::string& windowsPath)
     return times;
 }
 
-bool SetFileTimes(const std::string& windowsPath, const FileTimes& times)
+bool FileSystem::Impl::SetFileTimes(const std::string& windowsPath, const FileTimes& times)
 {
     std::string native;
     if (!ResolveExisting(windowsPath, native))
@@ -1781,14 +2349,14 @@ bool SetFileTimes(const std::string& windowsPath, const FileTimes& times)
     struct timespec ts[2] {};
     ts[0].tv_sec = static_cast<time_t>(times.access);
     ts[1].tv_sec = static_cast<time_t>(times.write);
-    if (::utimensat(AT_FDCWD, native.c_str(), ts, 0) != 0) {
+    if (HostSetTimes(AT_FDCWD, native.c_str(), ts, 0) != 0) {
         NoteError();
         return false;
     }
     return true;
 }
 
-int32_t FileDosDateTime(const std::string& windowsPath)
+int32_t FileSystem::Impl::FileDosDateTime(const std::string& windowsPath)
 {
     struct stat st;
     if (!LookAt(windowsPath, st) || S_ISDIR(st.st_mode))
@@ -1827,7 +2395,7 @@ int32_t ToDosDateTime(int64_t secondsSinceEpoch)
 
 // --- Temporary files -------------------------------------------------------------------------
 
-TempFile CreateTempFile(const std::string& prefix)
+TempFile FileSystem::Impl::CreateTempFile(const std::string& prefix)
 {
     TempFile result;
     const std::string start = FirstCharacters(prefix, 3);
@@ -1837,7 +2405,7 @@ TempFile CreateTempFile(const std::string& prefix)
     }
     const std::string dir = TempFolderNative();
     // Like the system's own: a number from the clock, counted on past names already taken.
-    static unsigned next = 0;
+    unsigned& next = m_nextTemp;
     if (next == 0) {
         struct timespec now;
         ::clock_gettime(CLOCK_REALTIME, &now);
@@ -1854,7 +2422,7 @@ TempFile CreateTempFile(const std::string& prefix)
         std::snprintf(digits, sizeof digits, "%04X", number);
         name = start + digits + ".TMP";
         native = Join(dir, name);
-        fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = HostOpen(native, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) {
             NoteError();
             return result;
@@ -1878,9 +2446,9 @@ TempFile CreateTempFile(const std::string& prefix)
     return result;
 }
 
-std::string TempFolder() { return ToWindowsPath(TempFolderNative()); }
+std::string FileSystem::Impl::TempFolder() { return ToWindowsPath(TempFolderNative()); }
 
-std::string CurrentFolder()
+std::string FileSystem::Impl::CurrentFolder()
 {
     char cwd[PATH_MAX];
     if (!::getcwd(cwd, sizeof cwd)) {
@@ -1890,7 +2458,7 @@ std::string CurrentFolder()
     return ToWindowsPath(cwd);
 }
 
-bool SetCurrentFolder(const std::string& windowsPath)
+bool FileSystem::Impl::SetCurrentFolder(const std::string& windowsPath)
 {
     std::string native;
     if (!ResolveExisting(windowsPath, native))
@@ -1900,6 +2468,263 @@ bool SetCurrentFolder(const std::string& windowsPath)
         return false;
     }
     return true;
+}
+
+// --- The object and the program's instance ---------------------------------------------------
+
+FileSystem::FileSystem()
+    : m_impl(std::make_unique<Impl>())
+{
+}
+
+FileSystem::~FileSystem() = default;
+
+FaultSwitch& FileSystem::Faults() { return m_impl->m_faults; }
+FsErrorInfo FileSystem::LastError() const { return m_impl->m_lastError; }
+void FileSystem::ResetDriveMap() { m_impl->ResetDriveMap(); }
+void FileSystem::SetDriveMap(const std::string& mapText) { m_impl->SetDriveMap(mapText); }
+std::optional<std::string> FileSystem::DriveFolder(char letter)
+{
+    return m_impl->DriveFolder(letter);
+}
+std::string FileSystem::ToWindowsPath(const std::string& nativePath)
+{
+    return m_impl->ToWindowsPath(nativePath);
+}
+ResolvedPath FileSystem::ResolvePath(const std::string& windowsPath)
+{
+    return m_impl->ResolvePath(windowsPath);
+}
+std::string FileSystem::NativePath(const std::string& windowsPath)
+{
+    return m_impl->NativePath(windowsPath);
+}
+bool FileSystem::FileExists(const std::string& windowsPath)
+{
+    return m_impl->FileExists(windowsPath);
+}
+bool FileSystem::FolderExists(const std::string& windowsPath)
+{
+    return m_impl->FolderExists(windowsPath);
+}
+bool FileSystem::PathExists(const std::string& windowsPath)
+{
+    return m_impl->PathExists(windowsPath);
+}
+std::vector<FindEntry> FileSystem::FindEntries(
+    const std::string& windowsFolder, const std::string& mask, EntryDetail detail)
+{
+    return m_impl->FindEntries(windowsFolder, mask, detail);
+}
+std::optional<FindEntry> FileSystem::GetEntry(const std::string& windowsPath)
+{
+    return m_impl->GetEntry(windowsPath);
+}
+bool FileSystem::CreateFolders(const std::string& windowsPath)
+{
+    return m_impl->CreateFolders(windowsPath);
+}
+RenameResult FileSystem::RenameNoReplace(
+    const std::string& fromWindows, const std::string& toWindows)
+{
+    return m_impl->RenameNoReplace(fromWindows, toWindows);
+}
+bool FileSystem::DeleteFileAt(const std::string& windowsPath)
+{
+    return m_impl->DeleteFileAt(windowsPath);
+}
+bool FileSystem::SetReadOnly(const std::string& windowsPath, bool readOnly)
+{
+    return m_impl->SetReadOnly(windowsPath, readOnly);
+}
+bool FileSystem::RemoveEmptyFolder(const std::string& windowsPath)
+{
+    return m_impl->RemoveEmptyFolder(windowsPath);
+}
+bool FileSystem::WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
+{
+    return m_impl->WriteFileAtomic(windowsPath, bytes);
+}
+bool FileSystem::WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes)
+{
+    return m_impl->WriteHostFileAtomic(hostPath, bytes);
+}
+bool FileSystem::CopyFileAtomic(
+    const std::string& fromWindows, const std::string& toWindows, bool replace)
+{
+    return m_impl->CopyFileAtomic(fromWindows, toWindows, replace);
+}
+bool FileSystem::ReadWholeFile(const std::string& windowsPath, std::string& bytes)
+{
+    return m_impl->ReadWholeFile(windowsPath, bytes);
+}
+FILE* FileSystem::OpenFile(const std::string& windowsPath, const char* mode)
+{
+    return m_impl->OpenFile(windowsPath, mode);
+}
+FileIdentity FileSystem::Identity(const std::string& aWindows, const std::string& bWindows)
+{
+    return m_impl->Identity(aWindows, bWindows);
+}
+void FileSystem::InvalidateListingCache() { m_impl->InvalidateListingCache(); }
+HostCallCounts FileSystem::HostCalls() const { return m_impl->m_hostCalls; }
+std::optional<FileTimes> FileSystem::GetFileTimes(const std::string& windowsPath)
+{
+    return m_impl->GetFileTimes(windowsPath);
+}
+bool FileSystem::SetFileTimes(const std::string& windowsPath, const FileTimes& times)
+{
+    return m_impl->SetFileTimes(windowsPath, times);
+}
+int32_t FileSystem::FileDosDateTime(const std::string& windowsPath)
+{
+    return m_impl->FileDosDateTime(windowsPath);
+}
+TempFile FileSystem::CreateTempFile(const std::string& prefix)
+{
+    return m_impl->CreateTempFile(prefix);
+}
+std::string FileSystem::TempFolder() { return m_impl->TempFolder(); }
+std::string FileSystem::CurrentFolder() { return m_impl->CurrentFolder(); }
+bool FileSystem::SetCurrentFolder(const std::string& windowsPath)
+{
+    return m_impl->SetCurrentFolder(windowsPath);
+}
+
+namespace {
+    FileSystem* g_installed = nullptr;
+}
+
+FileSystem& ProgramFileSystem()
+{
+    if (g_installed)
+        return *g_installed;
+    static FileSystem program;
+    return program;
+}
+
+ScopedFileSystem::ScopedFileSystem(FileSystem& fileSystem)
+    : m_previous(g_installed)
+{
+    g_installed = &fileSystem;
+}
+
+ScopedFileSystem::~ScopedFileSystem() { g_installed = m_previous; }
+
+// --- The free functions: the program's instance ---------------------------------------------
+
+void ResetDriveMap() { ProgramFileSystem().ResetDriveMap(); }
+void SetDriveMap(const std::string& mapText) { ProgramFileSystem().SetDriveMap(mapText); }
+std::optional<std::string> DriveFolder(char letter)
+{
+    return ProgramFileSystem().DriveFolder(letter);
+}
+std::string ToWindowsPath(const std::string& nativePath)
+{
+    return ProgramFileSystem().ToWindowsPath(nativePath);
+}
+ResolvedPath ResolvePath(const std::string& windowsPath)
+{
+    return ProgramFileSystem().ResolvePath(windowsPath);
+}
+std::string NativePath(const std::string& windowsPath)
+{
+    return ProgramFileSystem().NativePath(windowsPath);
+}
+bool FileExists(const std::string& windowsPath)
+{
+    return ProgramFileSystem().FileExists(windowsPath);
+}
+bool FolderExists(const std::string& windowsPath)
+{
+    return ProgramFileSystem().FolderExists(windowsPath);
+}
+bool PathExists(const std::string& windowsPath)
+{
+    return ProgramFileSystem().PathExists(windowsPath);
+}
+std::vector<FindEntry> FindEntries(
+    const std::string& windowsFolder, const std::string& mask, EntryDetail detail)
+{
+    return ProgramFileSystem().FindEntries(windowsFolder, mask, detail);
+}
+std::optional<FindEntry> GetEntry(const std::string& windowsPath)
+{
+    return ProgramFileSystem().GetEntry(windowsPath);
+}
+bool CreateFolders(const std::string& windowsPath)
+{
+    return ProgramFileSystem().CreateFolders(windowsPath);
+}
+RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows)
+{
+    return ProgramFileSystem().RenameNoReplace(fromWindows, toWindows);
+}
+bool DeleteFileAt(const std::string& windowsPath)
+{
+    return ProgramFileSystem().DeleteFileAt(windowsPath);
+}
+bool SetReadOnly(const std::string& windowsPath, bool readOnly)
+{
+    return ProgramFileSystem().SetReadOnly(windowsPath, readOnly);
+}
+bool RemoveEmptyFolder(const std::string& windowsPath)
+{
+    return ProgramFileSystem().RemoveEmptyFolder(windowsPath);
+}
+bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
+{
+    return ProgramFileSystem().WriteFileAtomic(windowsPath, bytes);
+}
+bool WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes)
+{
+    return ProgramFileSystem().WriteHostFileAtomic(hostPath, bytes);
+}
+bool CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows, bool replace)
+{
+    return ProgramFileSystem().CopyFileAtomic(fromWindows, toWindows, replace);
+}
+bool ReadWholeFile(const std::string& windowsPath, std::string& bytes)
+{
+    return ProgramFileSystem().ReadWholeFile(windowsPath, bytes);
+}
+FILE* OpenFile(const std::string& windowsPath, const char* mode)
+{
+    return ProgramFileSystem().OpenFile(windowsPath, mode);
+}
+FileIdentity Identity(const std::string& aWindows, const std::string& bWindows)
+{
+    return ProgramFileSystem().Identity(aWindows, bWindows);
+}
+bool SameFile(const std::string& aWindows, const std::string& bWindows)
+{
+    return Identity(aWindows, bWindows) == FileIdentity::Same;
+}
+int LastErrorCode() { return ProgramFileSystem().LastError().code; }
+FsErrorInfo LastFsError() { return ProgramFileSystem().LastError(); }
+void InvalidateListingCache() { ProgramFileSystem().InvalidateListingCache(); }
+HostCallCounts HostCalls() { return ProgramFileSystem().HostCalls(); }
+std::optional<FileTimes> GetFileTimes(const std::string& windowsPath)
+{
+    return ProgramFileSystem().GetFileTimes(windowsPath);
+}
+bool SetFileTimes(const std::string& windowsPath, const FileTimes& times)
+{
+    return ProgramFileSystem().SetFileTimes(windowsPath, times);
+}
+int32_t FileDosDateTime(const std::string& windowsPath)
+{
+    return ProgramFileSystem().FileDosDateTime(windowsPath);
+}
+TempFile CreateTempFile(const std::string& prefix)
+{
+    return ProgramFileSystem().CreateTempFile(prefix);
+}
+std::string TempFolder() { return ProgramFileSystem().TempFolder(); }
+std::string CurrentFolder() { return ProgramFileSystem().CurrentFolder(); }
+bool SetCurrentFolder(const std::string& windowsPath)
+{
+    return ProgramFileSystem().SetCurrentFolder(windowsPath);
 }
 
 } // namespace quenby

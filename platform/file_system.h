@@ -2,32 +2,231 @@
 // The Windows-form file system. Every path the program handles is in Windows form
 // (C:\Program Files\...), mapped onto the host through a drive map, and looked up without regard
 // to letter case while the on-disk case is kept.
+//
+// One FileSystem object holds the drive map, the listing cache, the last error and the fault
+// switch. The free functions below act on the program's instance (ProgramFileSystem()); a test
+// makes its own and installs it for a scope with ScopedFileSystem.
 
+#include "platform/relative_path.h"
+
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quenby {
 
-// --- Drive map -------------------------------------------------------------------------------
-// By default the Wine prefix's drive links ($WINEPREFIX, else ~/.wine) with Z: standing for "/";
-// QUENBY_DRIVES ("C=/some/folder;D=/other") overrides it.
-void ResetDriveMap(); // reads the environment again
-void SetDriveMap(const std::string& mapText); // same form as QUENBY_DRIVES; replaces the whole map
-std::optional<std::string> DriveFolder(char letter); // host folder of a drive letter
-// The Windows form of a host path (the drive whose folder is the longest prefix); empty if none.
-std::string ToWindowsPath(const std::string& nativePath);
+// --- Errors ------------------------------------------------------------------------------------
+// What the last failed call met. code is the system's error number (errno) behind it.
+enum class FsError {
+    None,
+    NotFound, // the path, or a folder on the way, does not exist
+    Exists, // the destination is taken
+    NotEmpty,
+    AccessDenied,
+    ReadOnly, // the target carries the read-only attribute and is not replaced
+    Link, // a symbolic link where the change must not follow one
+    OutsideRoot, // the entry does not lie below the root the change was given
+    CrossDevice,
+    NoSpace,
+    IoError,
+    IsFolder,
+    NotFolder,
+    SameFile, // two names of one file where two files are needed
+    BadPath, // not a path the simulator's system could name
+    NoDrive, // the drive letter is not mapped
+    Ambiguous, // names several host entries, not all of them folders
+    Other,
+};
+struct FsErrorInfo {
+    FsError error = FsError::None;
+    int code = 0;
+};
 
-// --- Resolution --------------------------------------------------------------------------------
+// --- Fault switch --------------------------------------------------------------------------------
+// The kinds of host operation that read or change something. Listing a folder is an Open and a
+// Read; chmod is SetAttributes.
+enum class FsOp : unsigned char {
+    Open,
+    Read,
+    Write,
+    Sync,
+    Rename,
+    Delete,
+    CreateFolder,
+    Stat,
+    SetTimes,
+    SetAttributes,
+    Any,
+};
+inline constexpr size_t kFsOpKinds = static_cast<size_t>(FsOp::Any);
+
+// Makes the nth host operation of a kind (or of any kind) after arming fail with a chosen error
+// number, once. While armed it counts every operation it sees, so that a test can run a batch once
+// with nth 0 (count only), read the counts, then rerun the batch for every n up to them. Streams
+// from OpenFile pass their reads and writes through it only when it was armed before they were
+// opened. Disarmed it costs one test of a flag per operation. Clean-up of the file system's own
+// temporary files after a failure is not counted and never fails by it.
+class FaultSwitch {
+public:
+    void Arm(FsOp kind, uint64_t nth, int error);
+    void Disarm() { m_armed = false; }
+    bool Armed() const { return m_armed; }
+    bool Fired() const { return m_fired; }
+    uint64_t Seen(FsOp kind) const
+    {
+        return kind == FsOp::Any ? m_total : m_seen[static_cast<size_t>(kind)];
+    }
+
+    // True when this operation is the one to fail; errno is set to the chosen error then.
+    bool Fail(FsOp kind) { return m_armed && Step(kind); }
+
+private:
+    bool Step(FsOp kind);
+
+    bool m_armed = false;
+    bool m_fired = false;
+    FsOp m_kind = FsOp::Any;
+    uint64_t m_nth = 0;
+    int m_error = 0;
+    uint64_t m_total = 0;
+    std::array<uint64_t, kFsOpKinds> m_seen {};
+};
+
+// --- Values ----------------------------------------------------------------------------------
 enum class ResolveStatus { Ok, NoDrive, Ambiguous, BadPath };
 struct ResolvedPath {
     ResolveStatus status = ResolveStatus::BadPath;
     std::string native; // host path: existing parts in their on-disk case, the rest as given
     bool exists = false;
 };
+
+struct FindEntry {
+    std::string name; // on-disk case
+    bool isFolder = false; // for a symbolic link: what it points to
+    bool isHidden = false; // leading dot on the host
+    bool isReadOnly = false; // this, size and writeTime from FindEntries only with Full detail
+    uint64_t size = 0;
+    int64_t writeTime = 0; // seconds since the epoch
+    bool isSymlink = false; // walks that must not follow links (recursive moves) check this
+};
+// What FindEntries fills in: names and kinds come from the folder's listing, while read-only,
+// size and write time need a look at each entry.
+enum class EntryDetail { NamesAndKinds, Full };
+
+enum class RenameResult { Ok, DestinationExists, AccessDenied, CrossDevice, SourceMissing, Failed };
+
+enum class FileIdentity { Same, Different, Unknown };
+
+// How often the host was asked about an entry (the stat family) and how many folders were read,
+// since the start: tests hold lookups in current listings to what they must cost.
+struct HostCallCounts {
+    uint64_t stats = 0;
+    uint64_t folderReads = 0;
+};
+
+struct FileTimes {
+    // seconds since the epoch; the host's change time stands in for the creation time, which
+    // SetFileTimes therefore cannot set
+    int64_t creation = 0;
+    int64_t access = 0;
+    int64_t write = 0;
+};
+
+struct TempFile {
+    std::string windowsPath; // empty when none could be made
+    FILE* file = nullptr; // open for writing ("w+b"), created exclusively; the caller closes it
+};
+
+// --- The file system -------------------------------------------------------------------------
+class FileSystem {
+public:
+    FileSystem();
+    ~FileSystem();
+    FileSystem(const FileSystem&) = delete;
+    FileSystem& operator=(const FileSystem&) = delete;
+
+    FaultSwitch& Faults();
+    // The error of the last call that failed (calls that succeed leave it as it was).
+    FsErrorInfo LastError() const;
+
+    // Drive map. By default the Wine prefix's drive links ($WINEPREFIX, else ~/.wine) with Z:
+    // standing for "/"; QUENBY_DRIVES ("C=/some/folder;D=/other") overrides it.
+    void ResetDriveMap(); // reads the environment again
+    void SetDriveMap(const std::string& mapText); // same form as QUENBY_DRIVES; replaces the map
+    std::optional<std::string> DriveFolder(char letter); // host folder of a drive letter
+    // The Windows form of a host path (the drive whose folder is the longest prefix); empty if
+    // none.
+    std::string ToWindowsPath(const std::string& nativePath);
+
+    // Resolution: see ResolvePath below.
+    ResolvedPath ResolvePath(const std::string& windowsPath);
+    std::string NativePath(const std::string& windowsPath);
+    bool FileExists(const std::string& windowsPath);
+    bool FolderExists(const std::string& windowsPath);
+    bool PathExists(const std::string& windowsPath);
+
+    std::vector<FindEntry> FindEntries(const std::string& windowsFolder,
+        const std::string& mask = "*", EntryDetail detail = EntryDetail::NamesAndKinds);
+    std::optional<FindEntry> GetEntry(const std::string& windowsPath);
+
+    bool CreateFolders(const std::string& windowsPath);
+    RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows);
+    bool DeleteFileAt(const std::string& windowsPath);
+    bool SetReadOnly(const std::string& windowsPath, bool readOnly);
+    bool RemoveEmptyFolder(const std::string& windowsPath);
+    bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes);
+    bool WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes);
+    bool CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows, bool replace);
+    bool ReadWholeFile(const std::string& windowsPath, std::string& bytes);
+    FILE* OpenFile(const std::string& windowsPath, const char* mode);
+    FileIdentity Identity(const std::string& aWindows, const std::string& bWindows);
+
+    void InvalidateListingCache();
+    HostCallCounts HostCalls() const;
+
+    std::optional<FileTimes> GetFileTimes(const std::string& windowsPath);
+    bool SetFileTimes(const std::string& windowsPath, const FileTimes& times);
+    int32_t FileDosDateTime(const std::string& windowsPath);
+
+    TempFile CreateTempFile(const std::string& prefix);
+    std::string TempFolder();
+    std::string CurrentFolder();
+    bool SetCurrentFolder(const std::string& windowsPath);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+// The instance the free functions act on: the one installed by the innermost ScopedFileSystem,
+// else the program's own.
+FileSystem& ProgramFileSystem();
+
+// Installs a file system as the program's for the lifetime of this object (tests).
+class ScopedFileSystem {
+public:
+    explicit ScopedFileSystem(FileSystem& fileSystem);
+    ~ScopedFileSystem();
+    ScopedFileSystem(const ScopedFileSystem&) = delete;
+    ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+private:
+    FileSystem* m_previous;
+};
+
+// --- Drive map -------------------------------------------------------------------------------
+void ResetDriveMap();
+void SetDriveMap(const std::string& mapText);
+std::optional<std::string> DriveFolder(char letter);
+std::string ToWindowsPath(const std::string& nativePath);
+
+// --- Resolution --------------------------------------------------------------------------------
 // Resolves a Windows path part by part, ignoring case. Folders whose names differ only in case are
 // one folder, as on Windows: a part is looked up in every one of them. The path resolves when it
 // names exactly one host entry, or folders only (native: the first of them). Two host entries
@@ -48,30 +247,14 @@ bool FileExists(const std::string& windowsPath); // a file (not a folder)
 bool FolderExists(const std::string& windowsPath);
 bool PathExists(const std::string& windowsPath);
 
-// A relative path taken from outside (a simulator file, a data file, a setting) may be used only
-// when it stays inside its root: no drive, no leading backslash, no empty part, no ".." climbing
-// out.
-bool IsSafeRelativePath(const std::string& relativePath);
-
 // --- Listing -----------------------------------------------------------------------------------
-struct FindEntry {
-    std::string name; // on-disk case
-    bool isFolder = false; // for a symbolic link: what it points to
-    bool isHidden = false; // leading dot on the host
-    bool isReadOnly = false; // this, size and writeTime from FindEntries only with Full detail
-    uint64_t size = 0;
-    int64_t writeTime = 0; // seconds since the epoch
-    bool isSymlink = false; // walks that must not follow links (recursive moves) check this
-};
-// What FindEntries fills in: names and kinds come from the folder's listing, while read-only,
-// size and write time need a look at each entry.
-enum class EntryDetail { NamesAndKinds, Full };
 // Entries of a folder that match a mask (Windows wildcards: "*", "?", "[set]"; "*.*" matches
 // every name), ignoring case, without "." and "..". Empty for a missing folder. A folder made of
 // case variants lists the entries of all of them; subfolders whose names differ only in case are
 // listed once, under the name of the first variant (byte-wise smallest within a host folder); files
 // are listed as they are. The folder and every folder on the way are compared with the disk, so
-// what was made or removed behind the program's back is seen at once.
+// what was made or removed behind the program's back is seen at once. A symbolic link is listed
+// with isSymlink set.
 std::vector<FindEntry> FindEntries(const std::string& windowsFolder, const std::string& mask = "*",
     EntryDetail detail = EntryDetail::NamesAndKinds);
 // The wildcard match used by FindEntries (case-insensitive). A mask with an unclosed "[" is
@@ -86,49 +269,58 @@ std::optional<FindEntry> GetEntry(const std::string& windowsPath);
 // first variant), never made again in another case.
 bool CreateFolders(const std::string& windowsPath);
 
-enum class RenameResult { Ok, DestinationExists, AccessDenied, CrossDevice, SourceMissing, Failed };
 // Never replaces an existing destination (renameat2 with RENAME_NOREPLACE); a destination that
-// exists in any case, in any variant of its folder, is DestinationExists. A new name goes into the
-// first variant of the destination folder. A folder made of several case variants is not moved
-// as a whole (Failed): its entries are moved one by one.
+// exists in any case, in any variant of its folder, is DestinationExists, except the source itself
+// under a name that differs only in letter case, which is renamed to that case. A new name goes
+// into the first variant of the destination folder. A folder made of several case variants is not
+// moved as a whole (Failed): its entries are moved one by one.
 RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows);
 bool DeleteFileAt(const std::string& windowsPath);
 // Sets or clears the read-only attribute (the owner's write permission); false on failure.
 bool SetReadOnly(const std::string& windowsPath, bool readOnly);
 // Removes every case variant of the folder; false when any of them is not empty or cannot go.
 bool RemoveEmptyFolder(const std::string& windowsPath);
-// Writes the bytes to a temporary file beside the target and renames it into place.
+
+// The one atomic commit of a file's new bytes: a temporary file beside the target is written,
+// flushed to disk, given the old file's permissions and renamed over the target, and the folder is
+// flushed. A target that is a symbolic link (Link), read-only (ReadOnly) or a folder (IsFolder) is
+// refused and nothing is written. On a failure before the rename the temporary file is gone and
+// the old file is untouched; only when flushing the folder after the rename fails is the new file
+// in place while the call reports the failure (it may not survive a crash).
 bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes);
-// Reads a whole file; false when it cannot be opened.
+// The same for a host path (the program's own files outside the drive map).
+bool WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes);
+
+// Copies a file into a temporary file beside the target, flushes it to disk, gives it the source's
+// access and write times and permissions, then renames it into place: without replacing (an
+// existing target is Exists, decided at the rename, so one that appears meanwhile is not
+// replaced), or replacing an existing file when replace is set. A source or target that is a
+// symbolic link is refused (Link), as are two names of one file (SameFile). On any failure the
+// temporary file is deleted and the target is exactly as it was, times included (apart from a
+// failed flush of the folder after the rename, as for WriteFileAtomic).
+bool CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows, bool replace);
+
+// Reads a whole file; false when it cannot be opened or a read fails.
 bool ReadWholeFile(const std::string& windowsPath, std::string& bytes);
 // Opens a file with fopen's mode after resolving the path; nullptr on failure.
 FILE* OpenFile(const std::string& windowsPath, const char* mode);
 
-// Whether two paths name the same file (device and inode).
+// Whether two paths name one file, by device and inode (a link names what it points to).
+// Unknown when either cannot be looked at; LastError() tells why.
+FileIdentity Identity(const std::string& aWindows, const std::string& bWindows);
+// Same only; false also when either cannot be looked at.
 bool SameFile(const std::string& aWindows, const std::string& bWindows);
 
 // The system's error number (errno) of the last call here that failed.
 int LastErrorCode();
+FsErrorInfo LastFsError();
 
 // Forgets cached folder listings (after changes made behind the program's back in tests).
 void InvalidateListingCache();
 
-// How often the host was asked about an entry (the stat family) and how many folders were read,
-// since the start: tests hold lookups in current listings to what they must cost.
-struct HostCallCounts {
-    uint64_t stats = 0;
-    uint64_t folderReads = 0;
-};
 HostCallCounts HostCalls();
 
 // --- Times -------------------------------------------------------------------------------------
-struct FileTimes {
-    // seconds since the epoch; the host's change time stands in for the creation time, which
-    // SetFileTimes therefore cannot set
-    int64_t creation = 0;
-    int64_t access = 0;
-    int64_t write = 0;
-};
 std::optional<FileTimes> GetFileTimes(const std::string& windowsPath);
 bool SetFileTimes(const std::string& windowsPath, const FileTimes& times);
 // The local last-write time packed as a DOS date-time (date high 16 bits, time low 16 bits,
@@ -137,10 +329,6 @@ int32_t FileDosDateTime(const std::string& windowsPath);
 int32_t ToDosDateTime(int64_t secondsSinceEpoch);
 
 // --- Temporary files ---------------------------------------------------------------------------
-struct TempFile {
-    std::string windowsPath; // empty when none could be made
-    FILE* file = nullptr; // open for writing ("w+b"), created exclusively; the caller closes it
-};
 // A new, empty file in the system's temporary folder ($TMPDIR, else /tmp) named prefix (first
 // three characters), four hexadecimal digits and ".TMP", created exclusively. The temporary folder
 // must lie on a mapped drive, or no file is made.

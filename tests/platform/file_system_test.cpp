@@ -1040,9 +1040,15 @@ namespace {
             { "TRAINS\\TRAINSET\\DASH9\\dash9.eng", true },
             { "ROUTES/USA1/ACTIVITIES/x.act", true },
             { "file.con", true },
-            { ".\\TRAINS\\x.con", true },
-            { "A\\..\\B", true },
-            { "A\\B\\..\\..\\C", true },
+            // Nothing may climb, even back down again: a rename of "CONSISTS\\x\\.." moved the
+            // whole folder.
+            { ".\\TRAINS\\x.con", false },
+            { "A\\..\\B", false },
+            { "A\\B\\..\\..\\C", false },
+            { ".", false },
+            { "x\\..", false },
+            { "TRAINS\\CONSISTS\\..", false },
+            { "TRAINS\\.\\x.con", false },
             { "..\\B", false },
             { "A\\..\\..\\B", false },
             { "A/../../B", false },

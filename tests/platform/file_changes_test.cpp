@@ -1,0 +1,447 @@
+// The file-system object, its fault switch, and the changes the move engine builds on: the atomic
+// commit, the copy that keeps times, identity and the rename of a name's letter case.
+
+#include "platform/file_system.h"
+
+#include "temp_folder.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
+
+namespace quenby {
+namespace {
+
+    // Every name in a host folder (not below it).
+    std::set<std::string> HostNames(const std::string& folder)
+    {
+        std::set<std::string> names;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (const dirent* e = ::readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                    names.insert(e->d_name);
+            ::closedir(d);
+        }
+        return names;
+    }
+
+    int64_t HostWriteTime(const std::string& path)
+    {
+        struct stat st;
+        return ::lstat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_mtim.tv_sec) : -1;
+    }
+
+    void SetHostTimes(const std::string& path, int64_t seconds)
+    {
+        struct timespec ts[2] {};
+        ts[0].tv_sec = static_cast<time_t>(seconds);
+        ts[1].tv_sec = static_cast<time_t>(seconds);
+        ::utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW);
+    }
+
+    // Folders changed a moment ago are read again at each look (their time may not have moved
+    // yet), which would make the count of operations of a batch vary from run to run.
+    void SettleFolders(const std::string& root)
+    {
+        ::nftw(
+            root.c_str(),
+            [](const char* p, const struct stat* st, int, struct FTW*) {
+                if (S_ISDIR(st->st_mode))
+                    SetHostTimes(p, 1000000000);
+                return 0;
+            },
+            16, FTW_PHYS);
+    }
+
+    // A file system of the test's own, installed as the program's, on a temporary C: drive.
+    class FileChangesTest : public ::testing::Test {
+    protected:
+        FileChangesTest()
+            : m_scope(m_fs)
+        {
+            m_fs.SetDriveMap("C=" + m_root.Path());
+        }
+
+        // Runs a batch once counting its operations, then once more for every n, with the nth
+        // operation failing; check is called after each run with what the batch reported (a
+        // failed look that only kept the cache right does not fail the batch).
+        void ForEveryFailure(const std::function<void()>& reset, const std::function<bool()> batch,
+            const std::function<void(bool)>& check, int error = ENOSPC)
+        {
+            auto settledReset = [&] {
+                reset();
+                SettleFolders(m_root.Path());
+                m_fs.InvalidateListingCache();
+            };
+            settledReset();
+            m_fs.Faults().Arm(FsOp::Any, 0, 0);
+            ASSERT_TRUE(batch());
+            const uint64_t count = m_fs.Faults().Seen(FsOp::Any);
+            m_fs.Faults().Disarm();
+            ASSERT_GT(count, 0u);
+            for (uint64_t n = 1; n <= count; ++n) {
+                settledReset();
+                m_fs.Faults().Arm(FsOp::Any, n, error);
+                const bool ok = batch();
+                const bool fired = m_fs.Faults().Fired();
+                m_fs.Faults().Disarm();
+                SCOPED_TRACE(
+                    "failing operation " + std::to_string(n) + " of " + std::to_string(count));
+                EXPECT_TRUE(fired);
+                check(ok);
+            }
+        }
+
+        test::TempFolder m_root;
+        FileSystem m_fs;
+        ScopedFileSystem m_scope;
+    };
+
+    TEST(FileSystemObjectTest, InstancesKeepTheirOwnDrivesCachesAndErrors)
+    {
+        test::TempFolder a, b;
+        a.Write("only-a.txt");
+        b.Write("only-b.txt");
+        FileSystem first, second;
+        first.SetDriveMap("C=" + a.Path());
+        second.SetDriveMap("C=" + b.Path());
+        EXPECT_TRUE(first.FileExists("C:\\ONLY-A.TXT"));
+        EXPECT_FALSE(second.FileExists("C:\\only-a.txt"));
+        EXPECT_FALSE(second.DeleteFileAt("C:\\missing.txt"));
+        EXPECT_EQ(second.LastError().error, FsError::NotFound);
+        EXPECT_EQ(second.LastError().code, ENOENT);
+        EXPECT_EQ(first.LastError().error, FsError::None);
+        {
+            ScopedFileSystem scope(second);
+            EXPECT_EQ(&ProgramFileSystem(), &second);
+            EXPECT_TRUE(FileExists("C:\\only-b.txt"));
+            EXPECT_EQ(LastErrorCode(), ENOENT);
+            {
+                ScopedFileSystem inner(first);
+                EXPECT_TRUE(FileExists("C:\\only-a.txt"));
+            }
+            EXPECT_EQ(&ProgramFileSystem(), &second);
+        }
+        EXPECT_NE(&ProgramFileSystem(), &second);
+    }
+
+    TEST_F(FileChangesTest, TheSwitchFailsTheNthOperationOfAKindOnceAndCountsTheRest)
+    {
+        m_root.Write("a/one.txt", "1");
+        m_root.Write("a/two.txt", "2");
+        m_fs.Faults().Arm(FsOp::Delete, 2, EACCES);
+        EXPECT_TRUE(DeleteFileAt("C:\\a\\one.txt"));
+        EXPECT_FALSE(m_fs.Faults().Fired());
+        EXPECT_FALSE(DeleteFileAt("C:\\a\\two.txt"));
+        EXPECT_TRUE(m_fs.Faults().Fired());
+        EXPECT_EQ(LastFsError().error, FsError::AccessDenied);
+        EXPECT_EQ(LastFsError().code, EACCES);
+        EXPECT_TRUE(m_root.Exists("a/two.txt"));
+        // Only once: the same call goes through now.
+        EXPECT_TRUE(DeleteFileAt("C:\\a\\two.txt"));
+        EXPECT_EQ(m_fs.Faults().Seen(FsOp::Delete), 3u);
+        EXPECT_GT(m_fs.Faults().Seen(FsOp::Stat), 0u);
+        EXPECT_GE(m_fs.Faults().Seen(FsOp::Any),
+            m_fs.Faults().Seen(FsOp::Delete) + m_fs.Faults().Seen(FsOp::Stat));
+        m_fs.Faults().Disarm();
+        EXPECT_FALSE(m_fs.Faults().Armed());
+    }
+
+    TEST_F(FileChangesTest, EachKindOfOperationCanBeMadeToFail)
+    {
+        const struct {
+            FsOp kind;
+            int error;
+            std::function<bool()> call;
+        } cases[] = {
+            { FsOp::Open, EACCES,
+                [] {
+                    std::string bytes;
+                    return ReadWholeFile("C:\\f.txt", bytes);
+                } },
+            // Reads of a stream opened through the file system reach the switch too.
+            { FsOp::Read, EIO,
+                [] {
+                    FILE* f = OpenFile("C:\\f.txt", "rb");
+                    if (!f)
+                        return false;
+                    char buffer[8];
+                    const bool ok = std::fread(buffer, 1, sizeof buffer, f) > 0 && !std::ferror(f);
+                    std::fclose(f);
+                    return ok;
+                } },
+            { FsOp::Write, ENOSPC, [] { return WriteFileAtomic("C:\\f.txt", "new"); } },
+            { FsOp::Sync, EIO, [] { return WriteFileAtomic("C:\\f.txt", "new"); } },
+            { FsOp::Rename, EXDEV,
+                [] { return RenameNoReplace("C:\\f.txt", "C:\\g.txt") == RenameResult::Ok; } },
+            { FsOp::Delete, EACCES, [] { return DeleteFileAt("C:\\f.txt"); } },
+            { FsOp::CreateFolder, ENOSPC, [] { return CreateFolders("C:\\new\\sub"); } },
+            { FsOp::Stat, EIO, [] { return GetFileTimes("C:\\f.txt").has_value(); } },
+            { FsOp::SetTimes, EACCES,
+                [] {
+                    return SetFileTimes("C:\\f.txt", FileTimes { 0, 1000000, 1000000 });
+                } },
+            { FsOp::SetAttributes, EACCES, [] { return SetReadOnly("C:\\f.txt", true); } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(static_cast<int>(c.kind));
+            m_root.Write("f.txt", "old");
+            SettleFolders(m_root.Path());
+            InvalidateListingCache();
+            ASSERT_TRUE(FileExists("C:\\f.txt")); // the listing is read before arming
+            m_fs.Faults().Arm(c.kind, 1, c.error);
+            EXPECT_FALSE(c.call());
+            EXPECT_TRUE(m_fs.Faults().Fired());
+            m_fs.Faults().Disarm();
+            EXPECT_EQ(m_root.Read("f.txt"), "old");
+            EXPECT_FALSE(m_root.Exists("g.txt"));
+            EXPECT_FALSE(m_root.Exists("new"));
+            EXPECT_EQ(HostNames(m_root.Path()), (std::set<std::string> { "f.txt" }));
+            ::chmod((m_root / "f.txt").c_str(), 0644);
+        }
+    }
+
+    TEST_F(FileChangesTest, ACommitThatFailsAtAnyStepLeavesTheOldFileAndNoTemporary)
+    {
+        const std::string big(300000, 'n');
+        ForEveryFailure(
+            [&] {
+                m_root.Write("data/Quenby.dat", "old bytes");
+                ::chmod((m_root / "data/Quenby.dat").c_str(), 0640);
+                SetHostTimes(m_root / "data/Quenby.dat", 1000000000);
+                InvalidateListingCache();
+            },
+            [&] { return WriteFileAtomic("C:\\DATA\\quenby.dat", big); },
+            [&](bool ok) {
+                const std::set<std::string> names = HostNames(m_root / "data");
+                EXPECT_EQ(names, (std::set<std::string> { "Quenby.dat" }));
+                const std::string bytes = m_root.Read("data/Quenby.dat");
+                // Only a failed flush of the folder after the rename leaves the new file.
+                if (ok)
+                    EXPECT_EQ(bytes, big);
+                if (bytes != big) {
+                    EXPECT_EQ(bytes, "old bytes");
+                    EXPECT_EQ(HostWriteTime(m_root / "data/Quenby.dat"), 1000000000);
+                }
+            });
+        // And without a failure: the new bytes, the old permissions, one name.
+        EXPECT_EQ(m_root.Read("data/Quenby.dat"), big);
+        struct stat st;
+        ASSERT_EQ(::stat((m_root / "data/Quenby.dat").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+
+    TEST_F(FileChangesTest, ACommitRefusesALinkAReadOnlyFileAndAFolder)
+    {
+        test::TempFolder outside;
+        outside.Write("target.txt", "outside");
+        m_root.Write("keep.txt", "kept");
+        ASSERT_EQ(::symlink((outside / "target.txt").c_str(), (m_root / "link.txt").c_str()), 0);
+        ::chmod((m_root / "keep.txt").c_str(), 0444);
+        m_root.MakeFolders("folder");
+
+        EXPECT_FALSE(WriteFileAtomic("C:\\link.txt", "new"));
+        EXPECT_EQ(LastFsError().error, FsError::Link);
+        EXPECT_EQ(outside.Read("target.txt"), "outside");
+        struct stat st;
+        ASSERT_EQ(::lstat((m_root / "link.txt").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+        EXPECT_FALSE(WriteFileAtomic("C:\\keep.txt", "new"));
+        EXPECT_EQ(LastFsError().error, FsError::ReadOnly);
+        EXPECT_EQ(m_root.Read("keep.txt"), "kept");
+
+        EXPECT_FALSE(WriteFileAtomic("C:\\folder", "new"));
+        EXPECT_EQ(LastFsError().error, FsError::IsFolder);
+        EXPECT_FALSE(WriteFileAtomic("C:\\missing\\x.txt", "new"));
+        EXPECT_EQ(LastFsError().error, FsError::NotFound);
+        EXPECT_EQ(
+            HostNames(m_root.Path()), (std::set<std::string> { "folder", "keep.txt", "link.txt" }));
+
+        // The host form, for files outside the drive map, keeps the same promises.
+        EXPECT_TRUE(WriteHostFileAtomic(outside / "new.reg", "values"));
+        EXPECT_EQ(outside.Read("new.reg"), "values");
+        EXPECT_FALSE(WriteHostFileAtomic(m_root / "link.txt", "new"));
+        EXPECT_EQ(LastFsError().error, FsError::Link);
+        EXPECT_FALSE(WriteHostFileAtomic("relative/x.reg", "new"));
+        EXPECT_EQ(outside.Read("target.txt"), "outside");
+    }
+
+    TEST_F(FileChangesTest, ACopyKeepsBytesTimesAndPermissionsAndReplacesOnlyWhenAsked)
+    {
+        const std::string bytes(700000, 'b');
+        m_root.Write("from/Dash9.eng", bytes);
+        ::chmod((m_root / "from/Dash9.eng").c_str(), 0444);
+        SetHostTimes(m_root / "from/Dash9.eng", 1100000000);
+        m_root.MakeFolders("to");
+
+        ASSERT_TRUE(CopyFileAtomic("C:\\from\\dash9.eng", "C:\\TO\\Dash9.eng", false));
+        EXPECT_EQ(m_root.Read("to/Dash9.eng"), bytes);
+        EXPECT_EQ(HostWriteTime(m_root / "to/Dash9.eng"), 1100000000);
+        struct stat st;
+        ASSERT_EQ(::stat((m_root / "to/Dash9.eng").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_TRUE(FileExists("C:\\to\\dash9.eng")); // the listing knows it at once
+
+        m_root.Write("to/Other.eng", "other");
+        EXPECT_FALSE(CopyFileAtomic("C:\\from\\dash9.eng", "C:\\to\\OTHER.ENG", false));
+        EXPECT_EQ(LastFsError().error, FsError::Exists);
+        EXPECT_EQ(m_root.Read("to/Other.eng"), "other");
+        ASSERT_TRUE(CopyFileAtomic("C:\\from\\dash9.eng", "C:\\to\\OTHER.ENG", true));
+        EXPECT_EQ(m_root.Read("to/Other.eng"), bytes);
+        EXPECT_EQ(HostNames(m_root / "to"), (std::set<std::string> { "Dash9.eng", "Other.eng" }));
+
+        // A read-only target is not replaced; neither is the source by itself.
+        EXPECT_FALSE(CopyFileAtomic("C:\\to\\other.eng", "C:\\to\\dash9.eng", true));
+        EXPECT_EQ(LastFsError().error, FsError::ReadOnly);
+        EXPECT_FALSE(CopyFileAtomic("C:\\from\\dash9.eng", "C:\\FROM\\DASH9.ENG", true));
+        EXPECT_EQ(LastFsError().error, FsError::SameFile);
+        EXPECT_FALSE(CopyFileAtomic("C:\\from\\missing.eng", "C:\\to\\x.eng", true));
+        EXPECT_EQ(LastFsError().error, FsError::NotFound);
+    }
+
+    TEST_F(FileChangesTest, ACopyRefusesLinksAtEitherEnd)
+    {
+        test::TempFolder outside;
+        outside.Write("victim.txt", "outside");
+        m_root.Write("a.txt", "a");
+        ASSERT_EQ(::symlink((outside / "victim.txt").c_str(), (m_root / "in.txt").c_str()), 0);
+        EXPECT_FALSE(CopyFileAtomic("C:\\a.txt", "C:\\in.txt", true));
+        EXPECT_EQ(LastFsError().error, FsError::Link);
+        EXPECT_FALSE(CopyFileAtomic("C:\\in.txt", "C:\\b.txt", false));
+        EXPECT_EQ(LastFsError().error, FsError::Link);
+        EXPECT_EQ(outside.Read("victim.txt"), "outside");
+        EXPECT_EQ(HostNames(m_root.Path()), (std::set<std::string> { "a.txt", "in.txt" }));
+    }
+
+    TEST_F(FileChangesTest, ACopyThatFailsAtAnyStepLeavesTheTargetExactlyAsItWas)
+    {
+        const std::string bytes(600000, 'c');
+        for (const int error : { ENOSPC, EIO }) {
+            for (const bool replace : { false, true }) {
+                SCOPED_TRACE(replace ? "replacing" : "new target");
+                ForEveryFailure(
+                    [&] {
+                        m_root.Write("s/Stock.wag", bytes);
+                        SetHostTimes(m_root / "s/Stock.wag", 1200000000);
+                        m_root.MakeFolders("t");
+                        if (replace) {
+                            m_root.Write("t/Stock.wag", "old target");
+                            SetHostTimes(m_root / "t/Stock.wag", 900000000);
+                        } else {
+                            ::unlink((m_root / "t/Stock.wag").c_str());
+                        }
+                        ::unlink((m_root / "t/stock.wag").c_str());
+                        InvalidateListingCache();
+                    },
+                    [&] { return CopyFileAtomic("C:\\s\\stock.wag", "C:\\t\\stock.wag", replace); },
+                    [&](bool ok) {
+                        EXPECT_EQ(m_root.Read("s/Stock.wag"), bytes);
+                        EXPECT_EQ(HostWriteTime(m_root / "s/Stock.wag"), 1200000000);
+                        const std::string target = replace ? "t/Stock.wag" : "t/stock.wag";
+                        const std::string now = m_root.Read(target);
+                        if (ok)
+                            EXPECT_EQ(now, bytes);
+                        if (now == bytes) { // done, or the folder's flush after the rename failed
+                            EXPECT_EQ(HostWriteTime(m_root / target), 1200000000);
+                            EXPECT_EQ(HostNames(m_root / "t").size(), 1u);
+                            return;
+                        }
+                        if (replace) {
+                            EXPECT_EQ(now, "old target");
+                            EXPECT_EQ(HostWriteTime(m_root / "t/Stock.wag"), 900000000);
+                            EXPECT_EQ(
+                                HostNames(m_root / "t"), (std::set<std::string> { "Stock.wag" }));
+                        } else {
+                            EXPECT_EQ(HostNames(m_root / "t"), (std::set<std::string> {}));
+                        }
+                    },
+                    error);
+            }
+        }
+    }
+
+    TEST_F(FileChangesTest, IdentityIsByDeviceAndInode)
+    {
+        m_root.Write("Trains/Consists/a.con", "a");
+        m_root.Write("Trains/Consists/b.con", "a");
+        ASSERT_EQ(::symlink("a.con", (m_root / "Trains/Consists/link.con").c_str()), 0);
+        ASSERT_EQ(::link((m_root / "Trains/Consists/a.con").c_str(),
+                      (m_root / "Trains/hard.con").c_str()),
+            0);
+        const struct {
+            const char* a;
+            const char* b;
+            FileIdentity identity;
+        } cases[] = {
+            { "C:\\Trains\\Consists\\a.con", "C:\\TRAINS\\CONSISTS\\A.CON", FileIdentity::Same },
+            { "C:\\Trains\\Consists\\a.con", "C:\\Trains\\x\\..\\Consists\\a.con",
+                FileIdentity::Same },
+            { "C:\\Trains\\Consists\\a.con", "C:\\Trains\\Consists\\link.con", FileIdentity::Same },
+            { "C:\\Trains\\Consists\\a.con", "C:\\Trains\\hard.con", FileIdentity::Same },
+            { "C:\\Trains\\Consists\\a.con", "C:\\Trains\\Consists\\b.con",
+                FileIdentity::Different },
+            { "C:\\Trains\\Consists\\a.con", "C:\\Trains\\Consists\\gone.con",
+                FileIdentity::Unknown },
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(Identity(c.a, c.b), c.identity) << c.a << " " << c.b;
+            EXPECT_EQ(SameFile(c.a, c.b), c.identity == FileIdentity::Same);
+        }
+        // A look that fails never makes two names of one file two files.
+        m_fs.Faults().Arm(FsOp::Stat, 0, 0);
+        Identity("C:\\Trains\\Consists\\A.con", "C:\\Trains\\hard.con");
+        const uint64_t stats = m_fs.Faults().Seen(FsOp::Stat);
+        bool sawUnknown = false;
+        for (uint64_t n = 1; n <= stats; ++n) {
+            m_fs.InvalidateListingCache();
+            m_fs.Faults().Arm(FsOp::Stat, n, EIO);
+            const FileIdentity identity
+                = Identity("C:\\Trains\\Consists\\A.con", "C:\\Trains\\hard.con");
+            EXPECT_NE(identity, FileIdentity::Different) << n;
+            sawUnknown = sawUnknown || identity == FileIdentity::Unknown;
+        }
+        m_fs.Faults().Disarm();
+        EXPECT_TRUE(sawUnknown);
+    }
+
+    TEST_F(FileChangesTest, ARenameThatOnlyChangesLetterCaseIsMade)
+    {
+        m_root.Write("Routes/usa1/usa1.trk", "t");
+        m_root.Write("Routes/usa1/other.trk", "o");
+        EXPECT_EQ(RenameNoReplace("C:\\Routes\\usa1\\usa1.trk", "C:\\Routes\\USA1\\USA1.trk"),
+            RenameResult::Ok);
+        EXPECT_EQ(
+            HostNames(m_root / "Routes/usa1"), (std::set<std::string> { "USA1.trk", "other.trk" }));
+        EXPECT_EQ(GetEntry("C:\\routes\\usa1\\usa1.trk")->name, "USA1.trk");
+        EXPECT_EQ(RenameNoReplace("C:\\Routes\\usa1", "C:\\ROUTES\\Usa1"), RenameResult::Ok);
+        EXPECT_EQ(HostNames(m_root / "Routes"), (std::set<std::string> { "Usa1" }));
+        EXPECT_TRUE(FileExists("C:\\Routes\\Usa1\\other.trk"));
+        // Another file, or the same name as it stands, is still taken.
+        EXPECT_EQ(RenameNoReplace("C:\\Routes\\Usa1\\USA1.trk", "C:\\Routes\\Usa1\\OTHER.TRK"),
+            RenameResult::DestinationExists);
+        EXPECT_EQ(RenameNoReplace("C:\\Routes\\Usa1\\USA1.trk", "C:\\Routes\\Usa1\\USA1.trk"),
+            RenameResult::DestinationExists);
+        EXPECT_EQ(m_root.Read("Routes/Usa1/USA1.trk"), "t");
+    }
+
+    TEST(RelativePathTest, IsMadeOnlyFromTextBelowItsRootAndJoinsThere)
+    {
+        const auto made = RelativePath::Make("TRAINS/TRAINSET\\DASH9\\dash9.eng");
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->Text(), "TRAINS\\TRAINSET\\DASH9\\dash9.eng");
+        EXPECT_EQ(JoinRoot("C:\\MSTS", *made), "C:\\MSTS\\TRAINS\\TRAINSET\\DASH9\\dash9.eng");
+        EXPECT_EQ(JoinRoot("C:\\", *made), "C:\\TRAINS\\TRAINSET\\DASH9\\dash9.eng");
+        for (const char* bad : { "", ".", "..", "x\\..", "CONSISTS\\..", "a\\.\\b", "C:x", "\\x",
+                 "/x", "a\\\\b", "a\\" })
+            EXPECT_FALSE(RelativePath::Make(bad)) << bad;
+        EXPECT_FALSE(RelativePath::Make(std::string_view("a\0b", 3)));
+    }
+
+} // namespace
+} // namespace quenby
