@@ -1697,6 +1697,15 @@ std::vector<FindEntry> FileSystem::Impl::FindEntries(
     return entries;
 }
 
+std::vector<std::string> HostFolders(const std::string& windowsFolder)
+{
+    Walk w = WalkPath(windowsFolder);
+    if (w.status != ResolveStatus::Ok || !w.exists)
+        return {};
+    // What is no folder fails to open as one, which the callers see.
+    return std::move(w.hosts);
+}
+
 bool IsValidMask(const std::string& mask)
 {
     for (size_t i = 0; i < mask.size(); ++i) {

@@ -261,6 +261,9 @@ std::vector<FindEntry> FindEntries(const std::string& windowsFolder, const std::
 // invalid.
 bool MatchesMask(const std::string& name, const std::string& mask);
 bool IsValidMask(const std::string& mask);
+// The host folders a Windows folder stands for (its case variants, first first), with every
+// folder on the way compared with the disk as FindEntries does; empty when it names no folder.
+std::vector<std::string> HostFolders(const std::string& windowsFolder);
 // The entry a path names, with its on-disk name; none when it does not exist or cannot be resolved.
 std::optional<FindEntry> GetEntry(const std::string& windowsPath);
 

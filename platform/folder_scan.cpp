@@ -1,0 +1,240 @@
+#include "platform/folder_scan.h"
+
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace quenby {
+
+namespace {
+
+    // As the file system folds names: ASCII letters only, whatever the locale.
+    void FoldInto(std::string_view name, std::string& folded)
+    {
+        folded.assign(name);
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+    }
+
+    size_t HashFolded(std::string_view folded) { return std::hash<std::string_view> {}(folded); }
+
+    struct Listed {
+        std::string name;
+        std::string folded;
+        uint32_t variant;
+        bool isFolder;
+    };
+
+    // What an entry is when the listing does not say: a link is what it points to, a dangling
+    // one counts as no folder, as FindEntries describes it.
+    bool IsFolderEntry(int folder, const char* name, unsigned char type)
+    {
+        if (type == DT_DIR)
+            return true;
+        if (type != DT_LNK && type != DT_UNKNOWN)
+            return false;
+        struct stat st;
+        return ::fstatat(folder, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+
+    // Every entry of an open folder but "." and ".."; false when it cannot be read to its end.
+    template <typename Each> bool ListOpenFolder(int folder, Each each)
+    {
+        alignas(8) char buffer[32 * 1024];
+        for (;;) {
+            const long got = ::syscall(SYS_getdents64, folder, buffer, sizeof buffer);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (got == 0)
+                return true;
+            for (long at = 0; at < got;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                at += entry->d_reclen;
+                const char* n = entry->d_name;
+                if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
+                    continue;
+                each(n, entry->d_type);
+            }
+        }
+    }
+
+} // namespace
+
+FolderScan::~FolderScan() { CloseFolders(); }
+
+FolderScan::FolderScan(FolderScan&& other) noexcept
+    : m_folders(std::move(other.m_folders))
+    , m_files(std::move(other.m_files))
+    , m_slots(std::move(other.m_slots))
+{
+    other.m_folders.clear();
+}
+
+FolderScan& FolderScan::operator=(FolderScan&& other) noexcept
+{
+    if (this != &other) {
+        CloseFolders();
+        m_folders = std::move(other.m_folders);
+        m_files = std::move(other.m_files);
+        m_slots = std::move(other.m_slots);
+        other.m_folders.clear();
+    }
+    return *this;
+}
+
+void FolderScan::CloseFolders()
+{
+    for (int fd : m_folders)
+        if (fd >= 0)
+            ::close(fd);
+    m_folders.clear();
+}
+
+bool FolderScan::Scan(const std::string& windowsFolder, const std::string& mask)
+{
+    CloseFolders();
+    m_files.clear();
+    m_slots.clear();
+    if (!IsValidMask(mask))
+        return false;
+    const std::vector<std::string> hosts = HostFolders(windowsFolder);
+    std::vector<Listed> listed;
+    bool anyListed = false;
+    for (const std::string& host : hosts) {
+        const auto variant = static_cast<uint32_t>(m_folders.size());
+        const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_folders.push_back(fd);
+        if (fd < 0)
+            continue;
+        const size_t before = listed.size();
+        const bool whole = ListOpenFolder(fd, [&](const char* name, unsigned char type) {
+            if (!MatchesMask(name, mask))
+                return;
+            Listed entry { name, {}, variant, IsFolderEntry(fd, name, type) };
+            FoldInto(entry.name, entry.folded);
+            listed.push_back(std::move(entry));
+        });
+        if (!whole) {
+            // Half a listing would pass for files that are gone.
+            listed.resize(before);
+            continue;
+        }
+        anyListed = true;
+    }
+    if (!anyListed) {
+        CloseFolders();
+        return false;
+    }
+
+    // The order of a Windows folder search, as FindEntries gives it.
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        if (a.folded != b.folded)
+            return a.folded < b.folded;
+        if (a.name != b.name)
+            return a.name < b.name;
+        return a.variant < b.variant;
+    });
+    m_files.reserve(listed.size());
+    for (size_t first = 0; first < listed.size();) {
+        size_t end = first + 1;
+        while (end < listed.size() && listed[end].folded == listed[first].folded)
+            ++end;
+        // Several entries of one name are one folder when all are folders, else no single file.
+        const bool several = end - first > 1;
+        for (size_t i = first; i < end; ++i) {
+            Listed& entry = listed[i];
+            if (entry.isFolder)
+                continue;
+            ScannedFile file;
+            file.name = std::move(entry.name);
+            file.folded = std::move(entry.folded);
+            file.variant = entry.variant;
+            file.ambiguous = several;
+            struct stat st;
+            if (!several && ::fstatat(m_folders[entry.variant], file.name.c_str(), &st, 0) == 0
+                && !S_ISDIR(st.st_mode)) {
+                file.dosDate = ToDosDateTime(static_cast<int64_t>(st.st_mtim.tv_sec));
+                file.size = static_cast<uint64_t>(st.st_size);
+            }
+            m_files.push_back(std::move(file));
+        }
+        first = end;
+    }
+
+    size_t slots = 16;
+    while (slots < m_files.size() * 2)
+        slots *= 2;
+    m_slots.assign(slots, 0);
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        // The first of a name's entries stands for all of them.
+        if (i > 0 && m_files[i].folded == m_files[i - 1].folded)
+            continue;
+        size_t s = HashFolded(m_files[i].folded) & (slots - 1);
+        while (m_slots[s] != 0)
+            s = (s + 1) & (slots - 1);
+        m_slots[s] = static_cast<uint32_t>(i + 1);
+    }
+    return true;
+}
+
+const ScannedFile* FolderScan::Find(std::string_view name) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    thread_local std::string folded;
+    FoldInto(name, folded);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t s = HashFolded(folded) & mask;; s = (s + 1) & mask) {
+        const uint32_t slot = m_slots[s];
+        if (slot == 0)
+            return nullptr;
+        const ScannedFile& file = m_files[slot - 1];
+        if (file.folded == folded)
+            return file.ambiguous || file.dosDate == -1 ? nullptr : &file;
+    }
+}
+
+bool FolderScan::Read(const ScannedFile& file, std::string& bytes) const
+{
+    bytes.clear();
+    if (file.variant >= m_folders.size() || m_folders[file.variant] < 0)
+        return false;
+    const int fd = ::openat(m_folders[file.variant], file.name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // One read for the whole file as it was listed; a file grown since is read on.
+    size_t have = 0;
+    bytes.resize(static_cast<size_t>(file.size) + 1);
+    bool ok = true;
+    for (;;) {
+        if (have == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false; // a folder by now gives EISDIR
+            break;
+        }
+        if (got == 0)
+            break;
+        have += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(ok ? have : 0);
+    return ok;
+}
+
+} // namespace quenby

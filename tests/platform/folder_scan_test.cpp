@@ -1,0 +1,141 @@
+// A folder read in one pass must answer as the lookups of each file by its full path do: the same
+// names in the same order, the same dates, the same refusals of names that stand for several
+// entries, and the same bytes.
+
+#include "platform/file_system.h"
+#include "platform/folder_scan.h"
+#include "tests/platform/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+#include <vector>
+
+namespace quenby {
+namespace {
+
+    class FolderScanTest : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            SetDriveMap("C=" + m_root.Path());
+            InvalidateListingCache();
+        }
+        void TearDown() override
+        {
+            ResetDriveMap();
+            InvalidateListingCache();
+        }
+
+        void Write(const std::string& relative, const std::string& bytes, time_t when)
+        {
+            m_root.Write(relative, bytes);
+            const struct utimbuf times {
+                when, when
+            };
+            ASSERT_EQ(::utime((m_root / relative).c_str(), &times), 0);
+        }
+
+        // The scan of a folder against FindEntries, FileDosDateTime and ReadWholeFile of every
+        // name the folder lists and of every name asked for.
+        void ExpectAgreement(const std::string& folder, const std::string& mask,
+            const std::vector<std::string>& asked)
+        {
+            FolderScan scan;
+            ASSERT_TRUE(scan.Scan(folder, mask)) << folder;
+            std::vector<std::string> listed, scanned;
+            for (const FindEntry& entry : FindEntries(folder, mask))
+                if (!entry.isFolder)
+                    listed.push_back(entry.name);
+            for (const ScannedFile& file : scan.Files())
+                scanned.push_back(file.name);
+            EXPECT_EQ(scanned, listed) << folder;
+
+            std::vector<std::string> names = listed;
+            names.insert(names.end(), asked.begin(), asked.end());
+            for (const std::string& name : names) {
+                const std::string path = folder + "\\" + name;
+                const ScannedFile* file = scan.Find(name);
+                const int32_t date = FileDosDateTime(path);
+                EXPECT_EQ(file ? file->dosDate : -1, date) << path;
+                std::string expected, got;
+                if (file) {
+                    ASSERT_TRUE(ReadWholeFile(path, expected)) << path;
+                    EXPECT_TRUE(scan.Read(*file, got)) << path;
+                    EXPECT_EQ(got, expected) << path;
+                }
+            }
+        }
+
+        test::TempFolder m_root;
+    };
+
+    TEST_F(FolderScanTest, AnswersAsLookupsByFullPathDo)
+    {
+        // One folder in three spellings, as unpacked collections have them.
+        Write("TRAINSET/SET000/a.eng", "engine a", 1300000000);
+        Write("TRAINSET/set000/b.WAG", std::string(10000, 'b'), 1300000100);
+        Write("TRAINSET/Set000/c.wag", "", 1300000200);
+        // Two files of one name in two spellings of the folder, and in one: neither is one file.
+        Write("TRAINSET/SET000/twice.wag", "1", 1300000000);
+        Write("TRAINSET/set000/TWICE.wag", "2", 1300000000);
+        Write("TRAINSET/SET000/pair.eng", "1", 1300000000);
+        Write("TRAINSET/SET000/PAIR.eng", "2", 1300000000);
+        // A file and a folder of one name; a folder that matches the mask.
+        Write("TRAINSET/SET000/mixed.eng", "file", 1300000000);
+        m_root.MakeFolders("TRAINSET/set000/MIXED.eng");
+        m_root.MakeFolders("TRAINSET/SET000/folder.eng/inner");
+        // Links: to a file, to a folder, and to nothing.
+        ASSERT_EQ(::symlink("a.eng", (m_root / "TRAINSET/SET000/linked.eng").c_str()), 0);
+        ASSERT_EQ(::symlink("folder.eng", (m_root / "TRAINSET/SET000/linkdir.eng").c_str()), 0);
+        ASSERT_EQ(::symlink("none.eng", (m_root / "TRAINSET/SET000/dangling.eng").c_str()), 0);
+        // A name beyond the mask.
+        Write("TRAINSET/SET000/shape.s", "shape", 1300000000);
+
+        ExpectAgreement("C:\\TRAINSET\\set000", "*.*",
+            { "A.ENG", "b.wag", "missing.eng", "twice.WAG", "pair.eng", "mixed.eng",
+                "folder.eng" });
+        ExpectAgreement("C:\\trainset\\SET000", "*.eng", { "A.eng" });
+
+        FolderScan scan;
+        ASSERT_TRUE(scan.Scan("C:\\TRAINSET\\SET000", "*.WAG"));
+        const ScannedFile* b = scan.Find("B.wag");
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->name, "b.WAG");
+        EXPECT_EQ(b->size, 10000u);
+        EXPECT_EQ(scan.Find("a.eng"), nullptr); // beyond the mask
+    }
+
+    TEST_F(FolderScanTest, AMissingFolderOrAFileGivesNoScan)
+    {
+        Write("TRAINS/CONSISTS/x.con", "x", 1300000000);
+        FolderScan scan;
+        EXPECT_FALSE(scan.Scan("C:\\TRAINS\\NONE", "*.*"));
+        EXPECT_FALSE(scan.Scan("C:\\TRAINS\\CONSISTS\\x.con", "*.*"));
+        EXPECT_FALSE(scan.Scan("C:\\TRAINS\\CONSISTS", "[bad"));
+        EXPECT_TRUE(scan.Files().empty());
+        EXPECT_EQ(scan.Find("x.con"), nullptr);
+        ASSERT_TRUE(scan.Scan("c:\\trains\\consists", "*.CON"));
+        ASSERT_EQ(scan.Files().size(), 1u);
+    }
+
+    TEST_F(FolderScanTest, AFileChangedAfterTheScanIsReadAsItIsNow)
+    {
+        Write("F/grows.con", "short", 1300000000);
+        Write("F/goes.con", "here", 1300000000);
+        FolderScan scan;
+        ASSERT_TRUE(scan.Scan("C:\\F", "*.con"));
+        m_root.Write("F/grows.con", std::string(100000, 'g'));
+        ASSERT_EQ(::unlink((m_root / "F/goes.con").c_str()), 0);
+        std::string bytes;
+        ASSERT_TRUE(scan.Read(*scan.Find("grows.con"), bytes));
+        EXPECT_EQ(bytes, std::string(100000, 'g'));
+        EXPECT_FALSE(scan.Read(*scan.Find("goes.con"), bytes));
+        EXPECT_TRUE(bytes.empty());
+    }
+
+} // namespace
+} // namespace quenby
