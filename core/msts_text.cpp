@@ -169,6 +169,28 @@ void MstsTextReader::OpenMemory(std::string bytes)
     m_reader.OpenMemory(std::move(bytes));
 }
 
+void MstsTextReader::OpenView(std::string_view bytes)
+{
+    m_reader.OpenView(bytes);
+    m_linesRead = 0;
+    m_atEnd = false;
+}
+
+bool MstsTextReader::NextLineStartingWith(std::string& line, const bool (&firstLetters)[128])
+{
+    size_t skipped = 0;
+    const bool read = !m_atEnd && m_reader.ReadLineStartingWith(line, firstLetters, skipped);
+    m_linesRead += skipped;
+    if (!read) {
+        m_atEnd = true;
+        line.clear();
+        return false;
+    }
+    ++m_linesRead;
+    TrimInPlace(line);
+    return true;
+}
+
 bool MstsTextReader::NextLine(std::string& line)
 {
     if (m_atEnd || !m_reader.ReadLine(line)) {

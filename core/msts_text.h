@@ -5,6 +5,7 @@
 
 #include "platform/utf16_text.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -23,9 +24,15 @@ public:
     bool OpenPath(const std::string& windowsPath);
     // Reads from a copy of the bytes as if they were the file (tests, fuzzing).
     void OpenMemory(std::string bytes);
+    // Reads the bytes of a file read whole, which must stay as they are while they are read.
+    void OpenView(std::string_view bytes);
     // The next chunk of at most 255 characters, trimmed of codes 0 to 32 at both ends; false at end
     // of file.
     bool NextLine(std::string& line);
+    // The next chunk that can begin one of a reader's keywords, as NextLine gives it: chunks
+    // whose first character is none of the keywords' first letters are passed over unconverted
+    // (read from a view; otherwise every chunk is converted and tested).
+    bool NextLineStartingWith(std::string& line, const bool (&firstLetters)[128]);
     // A bracketed value starting from the trimmed rest of a keyword's line, reading further lines
     // until one ends with ")"; the end of the file closes it. The result is the text between the
     // first and the last character, trimmed, quotes kept.
@@ -43,6 +50,24 @@ private:
     std::string m_scratch;
     size_t m_linesRead = 0;
     bool m_atEnd = false;
+};
+
+// The first letters of a reader's keywords, in both cases, for NextLineStartingWith.
+struct KeywordLetters {
+    bool wanted[128] = {};
+    explicit KeywordLetters(std::initializer_list<std::string_view> keywords)
+    {
+        for (std::string_view keyword : keywords) {
+            const auto c = static_cast<unsigned char>(keyword.empty() ? 0 : keyword[0]);
+            if (c >= 128 || c == 0)
+                continue;
+            wanted[c] = true;
+            if (c >= 'a' && c <= 'z')
+                wanted[c - 'a' + 'A'] = true;
+            if (c >= 'A' && c <= 'Z')
+                wanted[c - 'A' + 'a'] = true;
+        }
+    }
 };
 
 // True when the line begins with the keyword, ignoring case; rest is then the trimmed text after

@@ -69,6 +69,8 @@ void Utf16LineReader::Reset()
     m_eof = false;
     m_failed = false;
     m_memoryPos = 0;
+    m_data = m_buffer;
+    m_isView = false;
 }
 
 bool Utf16LineReader::Open(const std::string& windowsPath)
@@ -105,6 +107,16 @@ void Utf16LineReader::OpenMemory(std::string bytes)
     Close();
     m_memory = std::move(bytes);
     m_inMemory = true;
+}
+
+void Utf16LineReader::OpenView(std::string_view bytes)
+{
+    Close();
+    m_inMemory = true;
+    m_isView = true;
+    m_data = reinterpret_cast<const unsigned char*>(bytes.data());
+    m_len = bytes.size();
+    m_eof = true;
 }
 
 void Utf16LineReader::Close()
@@ -157,7 +169,7 @@ bool Utf16LineReader::ReadLine(std::string& line)
         return false;
     if (m_first) {
         m_first = false;
-        if (Ensure(2) && UnitAt(m_buffer + m_pos) == 0xFEFF)
+        if (Ensure(2) && UnitAt(m_data + m_pos) == 0xFEFF)
             m_pos += 2;
     }
 
@@ -169,7 +181,7 @@ bool Utf16LineReader::ReadLine(std::string& line)
         // Runs of ASCII units without a line feed are converted several at a time: most of a
         // simulator's file is such runs, and this keeps the conversion close to the cost of
         // reading the bytes.
-        const size_t run = AsciiRun(m_buffer + m_pos,
+        const size_t run = AsciiRun(m_data + m_pos,
             std::min<size_t>((m_len - m_pos) / 2, MaxLineChars - units), out + used);
         used += run;
         units += static_cast<int>(run);
@@ -178,7 +190,7 @@ bool Utf16LineReader::ReadLine(std::string& line)
             break;
         if (m_len - m_pos < 2 && !Ensure(2))
             break; // end of file; an odd last byte is dropped with it
-        const uint32_t unit = UnitAt(m_buffer + m_pos);
+        const uint32_t unit = UnitAt(m_data + m_pos);
         if (unit < 0x80) {
             m_pos += 2;
             out[used++] = static_cast<char>(unit);
@@ -188,11 +200,11 @@ bool Utf16LineReader::ReadLine(std::string& line)
             continue;
         }
         if (IsHighSurrogate(unit)) {
-            if (Ensure(4) && IsLowSurrogate(UnitAt(m_buffer + m_pos + 2))) {
+            if (Ensure(4) && IsLowSurrogate(UnitAt(m_data + m_pos + 2))) {
                 // The pair goes to the next chunk whole rather than as two broken halves.
                 if (units + 2 > MaxLineChars)
                     break;
-                const uint32_t low = UnitAt(m_buffer + m_pos + 2);
+                const uint32_t low = UnitAt(m_data + m_pos + 2);
                 used += PutUtf8(out + used, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 m_pos += 4;
                 units += 2;
@@ -255,6 +267,59 @@ bool Utf16Writer::Close()
     m_bytes.clear();
     m_bytes.shrink_to_fit();
     return ok;
+}
+
+} // namespace quenby
+
+namespace quenby {
+
+bool Utf16LineReader::ReadLineStartingWith(
+    std::string& line, const bool (&wanted)[128], size_t& skipped)
+{
+    // Only a view holds the whole file, so that a chunk can be looked through and left.
+    if (!m_isView)
+        return ReadLine(line);
+    if (m_first) {
+        m_first = false;
+        if (m_len >= 2 && UnitAt(m_data) == 0xFEFF)
+            m_pos = 2;
+    }
+    for (;;) {
+        // The chunk's bounds as ReadLine sets them: after a line feed, at 255 units, before a
+        // surrogate pair that would not fit, or at the end.
+        size_t pos = m_pos;
+        int units = 0;
+        bool decided = false;
+        while (units < MaxLineChars && m_len - pos >= 2) {
+            const uint32_t unit = UnitAt(m_data + pos);
+            if (!decided && unit > 32) {
+                if (unit < 128 && wanted[unit])
+                    return ReadLine(line);
+                decided = true;
+            }
+            if (unit == '\n') {
+                pos += 2;
+                ++units;
+                break;
+            }
+            if (IsHighSurrogate(unit) && m_len - pos >= 4
+                && IsLowSurrogate(UnitAt(m_data + pos + 2))) {
+                if (units + 2 > MaxLineChars)
+                    break;
+                pos += 4;
+                units += 2;
+                continue;
+            }
+            pos += 2;
+            ++units;
+        }
+        if (units == 0) {
+            line.clear();
+            return false;
+        }
+        m_pos = pos;
+        ++skipped;
+    }
 }
 
 } // namespace quenby

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quenby {
@@ -32,6 +33,9 @@ public:
     bool OpenNative(const std::string& nativePath);
     // Reads from a copy of the bytes as if they were a file.
     void OpenMemory(std::string bytes);
+    // Reads the bytes themselves, which must stay as they are until the reader is closed or
+    // opened again.
+    void OpenView(std::string_view bytes);
     bool IsOpen() const { return m_file != nullptr || m_inMemory; }
     // The next chunk, line break included as read (callers trim); false at end of file or after
     // a read error. The string's storage is reused from call to call.
@@ -39,6 +43,10 @@ public:
     // True once a read failed: ReadLine gave false before the end of the file, and the chunk the
     // error cut short was not given at all.
     bool Failed() const { return m_failed; }
+    // As ReadLine, but chunks whose first character above code 32 is not an ASCII character
+    // marked in wanted (an empty chunk included) are passed over, without being converted, for
+    // the next. skipped counts the chunks passed over.
+    bool ReadLineStartingWith(std::string& line, const bool (&wanted)[128], size_t& skipped);
     void Close();
 
 private:
@@ -52,6 +60,8 @@ private:
     std::string m_memory;
     size_t m_memoryPos = 0;
     unsigned char m_buffer[BufferBytes];
+    const unsigned char* m_data = m_buffer; // m_buffer, or the bytes of a view
+    bool m_isView = false;
     size_t m_pos = 0;
     size_t m_len = 0;
     bool m_first = true;
