@@ -6,8 +6,8 @@
 
 #include "core/user_interface.h"
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -138,12 +138,21 @@ private:
 // figures are the best of them.
 int Rounds();
 void SetRounds(int rounds);
-using Clock = std::chrono::steady_clock;
-inline double SecondsSince(Clock::time_point start)
+// The thread's CPU time, user and system: every file here is in the page cache, so the work is
+// all processor time, and on a shared machine the time spent waiting for a processor would
+// only blur the figures.
+struct Clock {
+    static double now()
+    {
+        struct timespec t { };
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+};
+inline double SecondsSince(double start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-// Reads every byte of the files through a plain buffer, parsing nothing. Seconds.
+    return Clock::now() - start;
+} // Reads every byte of the files through a plain buffer, parsing nothing. Seconds.
 double RawRead(const std::vector<const InstalledFile*>& files, uint64_t* bytes = nullptr);
 std::vector<const InstalledFile*> Pointers(const std::vector<InstalledFile>& files);
 // The host folders that hold the files, each once in the order first met, and with them the

@@ -14,7 +14,10 @@ void ParseActivityFile(MstsTextReader& reader, const std::string& routeFolder, A
     const std::string prefix = routeFolder + "\\SERVICES\\";
     std::string line;
     std::string rest;
-    while (reader.NextLine(line)) {
+    static const KeywordLetters letters({ "Name", "Description", "RouteID", "Briefing",
+        "Player_Service_Definition", "Service_Definition", "Traffic_Definition", "EngineData",
+        "WagonData", "PathID", "StartTime", "Season", "Weather", "Difficulty", "Duration" });
+    while (reader.NextLineStartingWith(line, letters.wanted)) {
         if (line.empty())
             continue;
         switch (line[0] | 0x20) {

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/msts_text.h"
 #include "core/program_identity.h"
+#include "core/reader_file.h"
 #include "core/shared_state.h"
 #include "core/status.h"
 #include "core/string_list.h"
@@ -204,7 +205,8 @@ bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInf
     if (!IsSafeRelativePath(section))
         return false;
     const std::string path = root + "\\" + section;
-    const int32_t age = FileDosDateTime(path);
+    ReaderFile source(activityCache, path);
+    const int32_t age = source.Age();
     if (age == -1)
         return false;
     const std::string routeFolder = ExtractFileDir(info.Folder);
@@ -226,7 +228,7 @@ bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInf
     bool parsed = false;
     if (info.ForceParse || stale) {
         MstsTextReader reader;
-        if (reader.OpenPath(path)) {
+        if (source.Open(reader)) {
             ActivityFileLists lists;
             ParseActivityFile(reader, routeFolder, info, lists);
             reader.Close();

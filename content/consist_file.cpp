@@ -66,7 +66,8 @@ void ParseConsistFile(MstsTextReader& reader, std::string_view fileStem, Consist
         added.IsEngine = isEngine;
         added.InEngineBlock = inEngineBlock;
     };
-    while (reader.NextLine(line)) {
+    static const KeywordLetters letters({ "Name", "EngineData", "WagonData", "TrainCfg" });
+    while (reader.NextLineStartingWith(line, letters.wanted)) {
         if (!MayStartConsistKeyword(line))
             continue;
         if (MatchKeyword(line, "Name", rest)) {

@@ -5,6 +5,7 @@
 #include "core/data_files.h"
 #include "core/messages.h"
 #include "core/msts_text.h"
+#include "core/reader_file.h"
 #include "core/shared_state.h"
 #include "core/status.h"
 #include "core/string_list.h"
@@ -127,7 +128,8 @@ bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& 
     if (!IsSafeRelativePath(section))
         return false;
     const std::string path = root + "\\TRAINS\\CONSISTS\\" + section;
-    const int32_t age = FileDosDateTime(path);
+    ReaderFile source(consistCache, path);
+    const int32_t age = source.Age();
     if (age == -1)
         return false;
 
@@ -143,7 +145,7 @@ bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& 
     }
 
     MstsTextReader reader;
-    if (!reader.OpenPath(path))
+    if (!source.Open(reader))
         return false;
 
     ConsistFile file;

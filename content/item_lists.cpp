@@ -15,6 +15,7 @@
 #include "core/text.h"
 #include "core/user_interface.h"
 #include "platform/file_system.h"
+#include "platform/folder_scan.h"
 
 #include <algorithm>
 
@@ -38,6 +39,20 @@ namespace {
             if (!entry.isFolder)
                 return entry.name;
         return {};
+    }
+
+    // ListFolderEntries of the files of a folder, through a scan kept for the operation: the same
+    // names, and the folder's files dated once for the readers that follow.
+    void ScanFolderFiles(StringList& list, FolderScans& scans, const std::string& folder,
+        const std::vector<std::string>& masks, const std::string& prefix)
+    {
+        ProcessMessagesIfBusy();
+        SetStatusDetail(Msg("STATUS_TEXT_SEARCHING") + " '" + folder + "'");
+        RefreshStatusBar();
+        for (const ScannedFile& file : scans.Add(folder, masks).Files())
+            list.Add(prefix == "0" ? file.name : prefix + "\\" + file.name);
+        SetStatusDetail("");
+        RefreshStatusBar();
     }
 
     // The whole-list builders deliver their items one level deeper than the name builders.
@@ -234,10 +249,13 @@ bool BuildAllConsistItems(RecordList<ItemSet>& items, bool force, StringList* mi
     MissingStockNames.Clear();
 
     StringList names = NameList();
-    ListFolderEntries(names, MstsFolder + "\\" + CONSISTS_FOLDER, false, "*.CON", "0");
-    ListFolderEntries(names, StoreFolder + "\\" + CONSISTS_FOLDER, false, "*.CON", "0");
+    FolderScans scans;
+    ScanFolderFiles(names, scans, MstsFolder + "\\" + CONSISTS_FOLDER, { "*.CON" }, "0");
+    ScanFolderFiles(names, scans, StoreFolder + "\\" + CONSISTS_FOLDER, { "*.CON" }, "0");
     auto consistCache = OpenCacheFileWithoutStaleSections(names, CONSIST_CACHE_FILE);
     auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
+    // The handle goes before the scans do.
+    consistCache->Scans = &scans;
     RecordList<ItemSet> found;
     BuildConsistItems(found, names, *consistCache, *stockCache, force, missing);
 
@@ -277,16 +295,19 @@ bool BuildAllStockItems(RecordList<ItemSet>& items, bool force, StringList* miss
 {
     StatusScope status("FSTK");
     StringList ids = NameList();
+    FolderScans scans;
     for (const std::string& root : { StoreFolder, MstsFolder }) {
         const std::string trainset = root + "\\" + TRAINSET_FOLDER;
         StringList folders;
         ListFolderEntries(folders, trainset, true, "*.*", "0");
-        for (const std::string& folder : folders) {
-            ListFolderEntries(ids, trainset + "\\" + folder, false, "*.WAG", folder);
-            ListFolderEntries(ids, trainset + "\\" + folder, false, "*.ENG", folder);
-        }
+        for (const std::string& folder : folders)
+            ScanFolderFiles(ids, scans, trainset + "\\" + folder, { "*.WAG", "*.ENG" }, folder);
+        // The other root's folders that this one lacks, so that their stock is known to be
+        // missing here without a lookup for each item.
+        scans.ScanSubfoldersOnDemand(trainset, { "*.WAG", "*.ENG" });
     }
     auto stockCache = OpenCacheFileWithoutStaleSections(ids, STOCK_CACHE_FILE);
+    stockCache->Scans = &scans;
     RecordList<ItemSet> found;
     BuildStockItems(found, ids, *stockCache, force, missing);
     CloseCacheFile(std::move(stockCache));
@@ -298,9 +319,18 @@ bool BuildAllPathItems(RecordList<ItemSet>& items, bool force, StringList* missi
 {
     StatusScope status("PATH");
     StringList names = NameList();
-    ListRouteFilesByType(PTYPE_PATH, names, MstsFolder);
-    ListRouteFilesByType(PTYPE_PATH, names, StoreFolder);
+    FolderScans scans;
+    // ListRouteFilesByType of the paths, with each PATHS folder scanned on the way.
+    for (const std::string& root : { MstsFolder, StoreFolder }) {
+        StringList routes = NameList();
+        ListRouteFolders(routes, root, "0");
+        for (const std::string& route : routes) {
+            const std::string relative = "Routes\\" + route + "\\PATHS";
+            ScanFolderFiles(names, scans, root + "\\" + relative, { "*.PAT" }, relative);
+        }
+    }
     auto pathCache = OpenCacheFileWithoutStaleSections(names, PATH_CACHE_FILE);
+    pathCache->Scans = &scans;
     BuildPathItems(items, names, *pathCache, force, missing);
     CloseCacheFile(std::move(pathCache));
     return true;

@@ -11,7 +11,9 @@ void ParsePathFile(MstsTextReader& reader, PathInfo& info)
     const std::string fileStem = RemoveFileExt(info.FileName);
     std::string line;
     std::string rest;
-    while (reader.NextLine(line)) {
+    static const KeywordLetters letters(
+        { "Name", "TrPathStart", "TrPathEnd", "TrPathFlags", "TrPathName" });
+    while (reader.NextLineStartingWith(line, letters.wanted)) {
         if (MatchKeyword(line, "Name", rest)) {
             info.Name = StripQuotes(reader.BracketedValue(rest));
         } else if (MatchKeyword(line, "TrPathStart", rest)) {

@@ -5,6 +5,7 @@
 #include "core/item_set.h"
 #include "core/messages.h"
 #include "core/msts_text.h"
+#include "core/reader_file.h"
 #include "core/shared_state.h"
 #include "core/status.h"
 #include "core/text.h"
@@ -25,7 +26,8 @@ bool ReadPathFile(const std::string& root, PathInfo& info, CacheFileInfo& pathCa
     if (!IsSafeRelativePath(section))
         return false;
     const std::string path = root + "\\" + section;
-    const int32_t age = FileDosDateTime(path);
+    ReaderFile source(pathCache, path);
+    const int32_t age = source.Age();
     if (age == -1)
         return false;
 
@@ -41,7 +43,7 @@ bool ReadPathFile(const std::string& root, PathInfo& info, CacheFileInfo& pathCa
     }
 
     MstsTextReader reader;
-    if (!reader.OpenPath(path))
+    if (!source.Open(reader))
         return false;
     ParsePathFile(reader, info);
 

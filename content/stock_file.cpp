@@ -136,7 +136,9 @@ void ParseStockFile(MstsTextReader& reader, const std::string& baseName, StockIn
 {
     std::string line;
     line.reserve(256);
-    while (reader.NextLine(line)) {
+    static const KeywordLetters letters({ "Name", "Description", "CabView", "PassengerCapacity",
+        "WagonShape", "Wagon", "Type", "Engine ", "Size", "FreightAnim" });
+    while (reader.NextLineStartingWith(line, letters.wanted)) {
         const StockKeyword* keyword = MatchStockKeyword(line);
         if (!keyword)
             continue;

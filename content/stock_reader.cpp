@@ -4,6 +4,7 @@
 #include "core/data_files.h"
 #include "core/messages.h"
 #include "core/msts_text.h"
+#include "core/reader_file.h"
 #include "core/shared_state.h"
 #include "core/status.h"
 #include "core/text.h"
@@ -95,7 +96,8 @@ namespace {
         if (!IsSafeRelativePath(stockId))
             return false;
         const std::string path = root + "\\TRAINS\\TRAINSET\\" + stockId;
-        const int32_t age = FileDosDateTime(path);
+        ReaderFile source(stockCache, path);
+        const int32_t age = source.Age();
         if (age == -1)
             return false;
 
@@ -118,7 +120,7 @@ namespace {
         if (!parsed || parsed->age != age) {
             info.Name = stockId;
             MstsTextReader reader;
-            if (!reader.OpenPath(path))
+            if (!source.Open(reader))
                 return false;
             ParseStockFile(reader, BaseName(stockId), info);
             reader.Close();

@@ -18,6 +18,7 @@
 #include "core/string_list.h"
 #include "core/user_interface.h"
 #include "platform/file_system.h"
+#include "platform/folder_scan.h"
 
 #include <array>
 #include <iterator>
@@ -372,6 +373,13 @@ bool BuildRouteActivityItems(RecordList<ItemSet>& items, const std::string& rout
         ListFolderEntries(names, MstsFolder + "\\" + activitiesFolder, false, "*.act", "0");
         ListFolderEntries(names, StoreFolder + "\\" + activitiesFolder, false, "*.act", "0");
         DeleteExploreTempFiles(routeFolder, &names);
+        // Scanned once the temporary files are gone, so that the readers date the activities
+        // from one listing of each folder.
+        FolderScans scans;
+        scans.Add(MstsFolder + "\\" + activitiesFolder, "*.act");
+        scans.Add(StoreFolder + "\\" + activitiesFolder, "*.act");
+        FolderScans* const previousScans = activityCache.Scans;
+        activityCache.Scans = &scans;
 
         ActivityInfo info;
         info.ForceParse = false;
@@ -393,6 +401,7 @@ bool BuildRouteActivityItems(RecordList<ItemSet>& items, const std::string& rout
             item->FileName = info.FileName;
             collected.push_back(std::move(item));
         }
+        activityCache.Scans = previousScans;
     } else {
         ReadScenarioItems(
             collected, "0", source, activitiesFolder, PTYPE_ACTIVITY, PTYPE_HEADING, false);

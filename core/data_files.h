@@ -8,6 +8,7 @@
 
 namespace quenby {
 
+class FolderScans;
 class StringList;
 
 inline const std::string DATA_FOLDER_NAME = "QBDATA";
@@ -30,6 +31,9 @@ struct CacheFileInfo {
     bool Refused = false;
     // Freed with the handle; never written to the file.
     std::unique_ptr<CacheReaderMemo> ReaderMemo;
+    // The folders the operation that holds the handle scanned, for its readers to date and read
+    // their files by; not owned, and set only while the scans are current.
+    FolderScans* Scans = nullptr;
 };
 
 // Never null. A missing file gives an empty Ini; a file whose version is not accepted is reported

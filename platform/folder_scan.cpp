@@ -27,7 +27,7 @@ namespace {
 
     size_t HashFolded(std::string_view folded) { return std::hash<std::string_view> {}(folded); }
 
-    struct Listed {
+    struct ListedEntry {
         std::string name;
         std::string folded;
         uint32_t variant;
@@ -75,7 +75,10 @@ namespace {
 FolderScan::~FolderScan() { CloseFolders(); }
 
 FolderScan::FolderScan(FolderScan&& other) noexcept
-    : m_folders(std::move(other.m_folders))
+    : m_masks(std::move(other.m_masks))
+    , m_missing(other.m_missing)
+    , m_listed(other.m_listed)
+    , m_folders(std::move(other.m_folders))
     , m_files(std::move(other.m_files))
     , m_slots(std::move(other.m_slots))
 {
@@ -86,6 +89,9 @@ FolderScan& FolderScan::operator=(FolderScan&& other) noexcept
 {
     if (this != &other) {
         CloseFolders();
+        m_masks = std::move(other.m_masks);
+        m_missing = other.m_missing;
+        m_listed = other.m_listed;
         m_folders = std::move(other.m_folders);
         m_files = std::move(other.m_files);
         m_slots = std::move(other.m_slots);
@@ -102,15 +108,59 @@ void FolderScan::CloseFolders()
     m_folders.clear();
 }
 
-bool FolderScan::Scan(const std::string& windowsFolder, const std::string& mask)
+namespace {
+
+    // MatchesMask, without building a text, for the masks the builders use ("*.CON"): a star and
+    // a plain ending, which a name matches when it ends so, ignoring case.
+    bool MatchesScanMask(std::string_view name, const std::string& mask)
+    {
+        if (mask == "*.*")
+            return true;
+        if (mask.size() >= 1 && mask[0] == '*'
+            && mask.find_first_of("*?[", 1) == std::string::npos) {
+            const size_t tail = mask.size() - 1;
+            if (name.size() < tail)
+                return false;
+            for (size_t i = 0; i < tail; ++i) {
+                char a = name[name.size() - tail + i];
+                char b = mask[1 + i];
+                if (a >= 'A' && a <= 'Z')
+                    a = static_cast<char>(a - 'A' + 'a');
+                if (b >= 'A' && b <= 'Z')
+                    b = static_cast<char>(b - 'A' + 'a');
+                if (a != b)
+                    return false;
+            }
+            return true;
+        }
+        return MatchesMask(std::string(name), mask);
+    }
+
+} // namespace
+
+bool FolderScan::Covers(std::string_view name) const
+{
+    for (const std::string& mask : m_masks)
+        if (MatchesScanMask(name, mask))
+            return true;
+    return false;
+}
+
+bool FolderScan::Scan(const std::string& windowsFolder, const std::vector<std::string>& masks)
 {
     CloseFolders();
     m_files.clear();
     m_slots.clear();
-    if (!IsValidMask(mask))
-        return false;
+    m_masks.clear();
+    m_missing = false;
+    m_listed = false;
+    for (const std::string& mask : masks)
+        if (!IsValidMask(mask))
+            return false;
+    m_masks = masks;
     const std::vector<std::string> hosts = HostFolders(windowsFolder);
-    std::vector<Listed> listed;
+    m_missing = hosts.empty();
+    std::vector<ListedEntry> listed;
     bool anyListed = false;
     for (const std::string& host : hosts) {
         const auto variant = static_cast<uint32_t>(m_folders.size());
@@ -120,9 +170,9 @@ bool FolderScan::Scan(const std::string& windowsFolder, const std::string& mask)
             continue;
         const size_t before = listed.size();
         const bool whole = ListOpenFolder(fd, [&](const char* name, unsigned char type) {
-            if (!MatchesMask(name, mask))
+            if (!Covers(name))
                 return;
-            Listed entry { name, {}, variant, IsFolderEntry(fd, name, type) };
+            ListedEntry entry { name, {}, variant, IsFolderEntry(fd, name, type) };
             FoldInto(entry.name, entry.folded);
             listed.push_back(std::move(entry));
         });
@@ -139,7 +189,7 @@ bool FolderScan::Scan(const std::string& windowsFolder, const std::string& mask)
     }
 
     // The order of a Windows folder search, as FindEntries gives it.
-    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+    std::sort(listed.begin(), listed.end(), [](const ListedEntry& a, const ListedEntry& b) {
         if (a.folded != b.folded)
             return a.folded < b.folded;
         if (a.name != b.name)
@@ -154,7 +204,7 @@ bool FolderScan::Scan(const std::string& windowsFolder, const std::string& mask)
         // Several entries of one name are one folder when all are folders, else no single file.
         const bool several = end - first > 1;
         for (size_t i = first; i < end; ++i) {
-            Listed& entry = listed[i];
+            ListedEntry& entry = listed[i];
             if (entry.isFolder)
                 continue;
             ScannedFile file;
@@ -186,6 +236,7 @@ bool FolderScan::Scan(const std::string& windowsFolder, const std::string& mask)
             s = (s + 1) & (slots - 1);
         m_slots[s] = static_cast<uint32_t>(i + 1);
     }
+    m_listed = true;
     return true;
 }
 
@@ -236,5 +287,93 @@ bool FolderScan::Read(const ScannedFile& file, std::string& bytes) const
     bytes.resize(ok ? have : 0);
     return ok;
 }
+
+namespace {
+
+    // A name as a lookup by path takes it without parsing: no "." or "..", nothing Windows
+    // forbids in a name. Anything else is left to the file system.
+    bool IsPlainName(std::string_view name)
+    {
+        if (name.empty() || name == "." || name == "..")
+            return false;
+        for (char ch : name) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c < 0x20 || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*'
+                || c == ':' || c == '/')
+                return false;
+        }
+        return true;
+    }
+
+} // namespace
+
+const FolderScan& FolderScans::Add(
+    const std::string& windowsFolder, const std::vector<std::string>& masks)
+{
+    std::string key;
+    FoldInto(windowsFolder, key);
+    const auto [at, isNew] = m_byFolder.emplace(std::move(key), m_scans.size());
+    if (isNew)
+        m_scans.emplace_back();
+    FolderScan& scan = m_scans[at->second];
+    scan.Scan(windowsFolder, masks);
+    return scan;
+}
+
+void FolderScans::ScanSubfoldersOnDemand(
+    const std::string& windowsFolder, const std::vector<std::string>& masks)
+{
+    OnDemand onDemand;
+    FoldInto(windowsFolder, onDemand.folded);
+    onDemand.masks = masks;
+    m_onDemand.push_back(std::move(onDemand));
+}
+
+FolderScans::Answer FolderScans::Find(
+    std::string_view windowsPath, const FolderScan*& scan, const ScannedFile*& file)
+{
+    const size_t slash = windowsPath.rfind('\\');
+    if (slash == std::string_view::npos)
+        return Answer::NotScanned;
+    const std::string_view name = windowsPath.substr(slash + 1);
+    if (!IsPlainName(name))
+        return Answer::NotScanned;
+    thread_local std::string key;
+    FoldInto(windowsPath.substr(0, slash), key);
+    if (const auto it = m_byFolder.find(key); it != m_byFolder.end()) {
+        const FolderScan& found = m_scans[it->second];
+        if (found.Missing())
+            return Answer::Missing;
+        if (!found.Listed() || !found.Covers(name))
+            return Answer::NotScanned;
+        file = found.Find(name);
+        if (!file)
+            return Answer::Missing;
+        scan = &found;
+        return Answer::Found;
+    }
+    const size_t parentEnd = key.rfind('\\');
+    if (parentEnd != std::string::npos && parentEnd + 1 < key.size()) {
+        const std::string_view parent(key.data(), parentEnd);
+        const std::string_view folderName(key.data() + parentEnd + 1, key.size() - parentEnd - 1);
+        for (const OnDemand& onDemand : m_onDemand)
+            if (onDemand.folded == parent && IsPlainName(folderName)) {
+                Add(std::string(windowsPath.substr(0, slash)), onDemand.masks);
+                return Find(windowsPath, scan, file);
+            }
+    }
+    return Answer::NotScanned;
+}
+
+std::string FolderScans::TakeBuffer()
+{
+    if (m_buffers.empty())
+        return {};
+    std::string buffer = std::move(m_buffers.back());
+    m_buffers.pop_back();
+    return buffer;
+}
+
+void FolderScans::GiveBack(std::string buffer) { m_buffers.push_back(std::move(buffer)); }
 
 } // namespace quenby

@@ -7,8 +7,11 @@
 // operation and trusted for its length, as the folder listings are.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quenby {
@@ -33,10 +36,18 @@ public:
     FolderScan(const FolderScan&) = delete;
     FolderScan& operator=(const FolderScan&) = delete;
 
-    // Lists the folder. Files (not folders) whose names match the mask (as FindEntries matches
-    // it) are kept and dated. False, with nothing kept, when the folder does not exist or cannot
-    // be listed.
-    bool Scan(const std::string& windowsFolder, const std::string& mask);
+    // Lists the folder. Files (not folders) whose names match one of the masks (as FindEntries
+    // matches a mask) are kept and dated. False, with nothing kept, when the folder does not
+    // exist or cannot be listed; Missing() then tells whether a lookup by path finds no folder.
+    bool Scan(const std::string& windowsFolder, const std::vector<std::string>& masks);
+    bool Scan(const std::string& windowsFolder, const std::string& mask)
+    {
+        return Scan(windowsFolder, std::vector<std::string> { mask });
+    }
+    bool Missing() const { return m_missing; }
+    bool Listed() const { return m_listed; }
+    // Whether the scan looked at names like this one (one of its masks matches it).
+    bool Covers(std::string_view name) const;
     // The files in the order FindEntries lists them: by folded name, then by name.
     const std::vector<ScannedFile>& Files() const { return m_files; }
     // The file of that name, ignoring case, when it is exactly one file; null otherwise.
@@ -48,9 +59,52 @@ public:
 private:
     void CloseFolders();
 
+    std::vector<std::string> m_masks;
+    bool m_missing = false;
+    bool m_listed = false;
     std::vector<int> m_folders; // one open descriptor per host folder
     std::vector<ScannedFile> m_files;
     std::vector<uint32_t> m_slots; // open-addressing index into m_files by folded name, + 1
+};
+
+// The folders one operation scanned, each looked up by the full Windows path of a file in it.
+class FolderScans {
+public:
+    // Scans the folder and keeps the scan under the folder's path (ignoring case).
+    const FolderScan& Add(const std::string& windowsFolder, const std::vector<std::string>& masks);
+    const FolderScan& Add(const std::string& windowsFolder, const std::string& mask)
+    {
+        return Add(windowsFolder, std::vector<std::string> { mask });
+    }
+
+    // Folders right below this one are scanned when a file in one of them is first asked for,
+    // for names that match the masks.
+    void ScanSubfoldersOnDemand(
+        const std::string& windowsFolder, const std::vector<std::string>& masks);
+
+    enum class Answer {
+        NotScanned, // ask the file system: the folder was not scanned, or not for such names
+        Missing, // a lookup by path finds no file there
+        Found,
+    };
+    // What the scans know of a file given by full path; scan and file are set when Found.
+    Answer Find(std::string_view windowsPath, const FolderScan*& scan, const ScannedFile*& file);
+
+    // Buffers for reading whole files, lent one at a time so that a read inside a read gets
+    // its own.
+    std::string TakeBuffer();
+    void GiveBack(std::string buffer);
+
+private:
+    // A deque, so that what Add gave stays where it is; found by folded folder path.
+    std::deque<FolderScan> m_scans;
+    std::unordered_map<std::string, size_t> m_byFolder;
+    std::vector<std::string> m_buffers;
+    struct OnDemand {
+        std::string folded; // the parent folder
+        std::vector<std::string> masks;
+    };
+    std::vector<OnDemand> m_onDemand;
 };
 
 } // namespace quenby

@@ -137,5 +137,42 @@ namespace {
         EXPECT_TRUE(bytes.empty());
     }
 
+    TEST_F(FolderScanTest, ScansAnswerForTheFoldersTheyHoldAndLeaveTheRestToTheFileSystem)
+    {
+        Write("TRAINS/CONSISTS/a.con", "a", 1300000000);
+        Write("TRAINS/CONSISTS/note.txt", "n", 1300000000);
+        Write("TRAINS/TRAINSET/SET1/e.eng", "e", 1300000000);
+        Write("TRAINS/TRAINSET/SET1/DEEP/d.eng", "d", 1300000000);
+        FolderScans scans;
+        scans.Add("C:\\TRAINS\\CONSISTS", "*.CON");
+        scans.Add("C:\\STORE\\TRAINS\\CONSISTS", "*.CON");
+        scans.ScanSubfoldersOnDemand("C:\\Trains\\Trainset", { "*.WAG", "*.ENG" });
+        using Answer = FolderScans::Answer;
+        const struct {
+            const char* path;
+            Answer answer;
+        } cases[] = {
+            { "C:\\trains\\consists\\A.CON", Answer::Found },
+            { "C:\\TRAINS\\CONSISTS\\b.con", Answer::Missing },
+            { "C:\\STORE\\TRAINS\\CONSISTS\\a.con", Answer::Missing }, // no such folder
+            { "C:\\TRAINS\\CONSISTS\\note.txt", Answer::NotScanned }, // beyond the mask
+            { "C:\\TRAINS\\CONSISTS\\a?.con", Answer::NotScanned }, // no plain name
+            { "C:\\TRAINS\\CONSISTS\\..\\a.con", Answer::NotScanned },
+            { "C:\\TRAINS\\TRAINSET\\set1\\E.eng", Answer::Found }, // scanned when asked
+            { "C:\\TRAINS\\TRAINSET\\NONE\\x.eng", Answer::Missing },
+            { "C:\\TRAINS\\TRAINSET\\SET1\\DEEP\\d.eng", Answer::NotScanned },
+            { "C:\\ROUTES\\x.trk", Answer::NotScanned },
+        };
+        for (const auto& c : cases) {
+            const FolderScan* scan = nullptr;
+            const ScannedFile* file = nullptr;
+            EXPECT_EQ(scans.Find(c.path, scan, file), c.answer) << c.path;
+            if (c.answer == Answer::Found) {
+                ASSERT_NE(file, nullptr);
+                EXPECT_EQ(file->dosDate, FileDosDateTime(c.path)) << c.path;
+            }
+        }
+    }
+
 } // namespace
 } // namespace quenby

@@ -1,0 +1,68 @@
+#include "core/reader_file.h"
+
+#include "core/data_files.h"
+#include "core/msts_text.h"
+#include "platform/file_system.h"
+#include "platform/folder_scan.h"
+
+namespace quenby {
+
+namespace {
+
+    size_t CharacterCount(const std::string& utf8)
+    {
+        size_t count = 0;
+        for (char c : utf8)
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+                ++count;
+        return count;
+    }
+
+} // namespace
+
+ReaderFile::ReaderFile(const CacheFileInfo& cache, const std::string& windowsPath)
+    : m_path(windowsPath)
+    , m_scans(cache.Scans)
+{
+    if (m_scans) {
+        switch (m_scans->Find(windowsPath, m_scan, m_file)) {
+        case FolderScans::Answer::Found:
+            m_age = m_file->dosDate;
+            return;
+        case FolderScans::Answer::Missing:
+            m_file = nullptr;
+            m_age = -1;
+            return;
+        case FolderScans::Answer::NotScanned:
+            break;
+        }
+    }
+    m_file = nullptr;
+    m_age = FileDosDateTime(windowsPath);
+}
+
+ReaderFile::~ReaderFile()
+{
+    if (m_hasBuffer)
+        m_scans->GiveBack(std::move(m_buffer));
+}
+
+bool ReaderFile::Open(MstsTextReader& reader)
+{
+    if (!m_file)
+        return reader.OpenPath(m_path);
+    reader.Close();
+    // The limit of the simulator's platform, as OpenPath keeps it.
+    if (CharacterCount(m_path) > MstsTextReader::MaxPathChars)
+        return false;
+    if (!m_hasBuffer) {
+        m_buffer = m_scans->TakeBuffer();
+        m_hasBuffer = true;
+    }
+    if (!m_scan->Read(*m_file, m_buffer))
+        return false;
+    reader.OpenView(m_buffer);
+    return true;
+}
+
+} // namespace quenby
