@@ -241,6 +241,7 @@ namespace {
     }
 
     // A target that exists: identical files cost the source, differing ones are the user's call.
+    // target names the existing file in any letter case; the source keeps its own name.
     bool MoveOntoExisting(const std::string& source, const std::string& target, int mode)
     {
         const std::optional<FindEntry> targetEntry = GetEntry(target);
@@ -256,33 +257,34 @@ namespace {
                 Msg("MOVETHING_ERROR7") + ErrorNumberText(EEXIST) + FromToText(source, target));
             return false;
         }
+        const std::string existing = ExtractFileDir(target) + "\\" + targetEntry->name;
         // Two names of one file would otherwise be "identical", and the only copy deleted.
-        if (SameFile(source, target)) {
-            ReportMoveError(Msg("MOVETHING_ERROR13") + FromToText(source, target));
+        if (SameFile(source, existing)) {
+            ReportMoveError(Msg("MOVETHING_ERROR13") + FromToText(source, existing));
             return false;
         }
-        const int differ = FilesDiffer(source, target);
+        const int differ = FilesDiffer(source, existing);
         if (differ == 0 && SameStamp(sourceEntry->writeTime, targetEntry->writeTime)) {
             ShowStatusPath("STATUS_TEXT_DELETING_FILE", source);
             return DeleteSource(source, "MOVETHING_ERROR10");
         }
         const std::optional<DuplicateChoice> choice
-            = Decide(source, target, differ, *sourceEntry, *targetEntry);
+            = Decide(source, existing, differ, *sourceEntry, *targetEntry);
         if (!choice)
             return false;
         if (*choice == DuplicateChoice::Keep) {
             ShowStatusPath("STATUS_TEXT_MOVING_DELETING_FILE", source);
             return DeleteSource(source, "MOVETHING_ERROR8");
         }
-        ShowStatusPath("STATUS_TEXT_DELETING_MOVING_FILE", target);
+        ShowStatusPath("STATUS_TEXT_DELETING_MOVING_FILE", existing);
         if (mode == MOVE_MODE_COPY) {
             // The existing file gives way only to a complete copy.
-            if (CopyKeepingTimes(source, target, true) != CopyOutcome::Ok)
+            if (CopyKeepingTimes(source, existing, true) != CopyOutcome::Ok)
                 return false;
             return DeleteSource(source, "MOVETHING_ERROR8");
         }
         bool result = true;
-        if (!DeleteFileAt(target)) {
+        if (!DeleteFileAt(existing)) {
             ReportMoveError(
                 Msg("MOVETHING_ERROR9") + ErrorNumberText(LastErrorCode()) + FromText(source));
             result = false;

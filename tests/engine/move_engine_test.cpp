@@ -5,6 +5,7 @@
 #include "core/scripted_ui.h"
 #include "core/shared_state.h"
 #include "core/status.h"
+#include "core/user_interface.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "tests/engine/engine_fixture.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace quenby::testing {
@@ -333,6 +335,48 @@ namespace {
         // No temporary file is left beside the copies.
         EXPECT_EQ(FilesBelow(Host(TestEnvironment::Msts)),
             (std::vector<std::string> { "TRAINS/CONSISTS/a.con", "TRAINS/CONSISTS/b.con" }));
+    }
+
+    // A status bar that, the moment the engine says it is about to move, lets another program
+    // put a file where the move is going.
+    class InterferingStatusBar : public FakeStatusPanels {
+    public:
+        void SetPanelText(int panel, const std::string& text) override
+        {
+            FakeStatusPanels::SetPanelText(panel, text);
+            if (panel == 1 && text.rfind(Msg("STATUS_TEXT_MOVING_FILE_TO"), 0) == 0 && interfere) {
+                interfere();
+                interfere = nullptr;
+            }
+        }
+        std::function<void()> interfere;
+    };
+    class InterferingWindow : public FakeMainWindow {
+    public:
+        StatusPanels* StatusBar() override { return &interfering; }
+        InterferingStatusBar interfering;
+    };
+
+    TEST_F(MoveThingTest, ATargetThatAppearsBeforeTheRenameIsADuplicate)
+    {
+        InterferingWindow window;
+        Ui().mainWindow = &window;
+        PutFile(Store("TRAINS\\CONSISTS\\a.con"), "ours", Newer);
+        fs::create_directories(Host(TestEnvironment::Msts) / "TRAINS" / "CONSISTS");
+        window.interfering.interfere = [&] {
+            std::ofstream(Host(TestEnvironment::Msts) / "TRAINS" / "CONSISTS" / "A.CON")
+                << "theirs";
+        };
+        question.answers = { DuplicateChoice::Keep };
+
+        EXPECT_TRUE(MoveThing(
+            Store("TRAINS\\CONSISTS\\a.con"), Msts("TRAINS\\CONSISTS\\a.con"), MOVE_MODE_RENAME));
+
+        ASSERT_EQ(question.asked.size(), 1u);
+        EXPECT_EQ(question.asked[0].destination, Msts("TRAINS\\CONSISTS\\A.CON"));
+        EXPECT_EQ(ReadBytes(Msts("TRAINS\\CONSISTS\\A.CON")), "theirs");
+        EXPECT_FALSE(FileExists(Store("TRAINS\\CONSISTS\\a.con")));
+        env.AttachMainWindow();
     }
 
     TEST_F(MoveThingTest, TheTraceLogFollowsEveryEntry)
