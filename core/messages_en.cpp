@@ -109,6 +109,7 @@ namespace {
             "to those with locomotives of the the type(s) selected.|" },
         { "CONVERTING", "Converting" },
         { "COPY_ERROR", "Error in Copy Process" },
+        { "CREATE_DIR_FAILED_LEG2", "' could not be created." },
         { "CREATE_DIR_LEG1", "The folder '" },
         { "CREATE_DIR_LEG2", "' does not exist. Do you want to create it?" },
         { "CURRENT_AVAILABLE_TAG", "Current List" },
@@ -610,6 +611,14 @@ namespace {
             "Store Selected\r"
             "Activity(ies)" },
         { "STORE_MENU_TAG", "Store" },
+        { "STORE_MOVE_ALL_IN_OLD", "', which holds all of its files." },
+        { "STORE_MOVE_KEPT",
+            "'.\r"
+            "The storage folder is still '" },
+        { "STORE_MOVE_NOT_DONE", "The storage folder could not be moved to '" },
+        { "STORE_MOVE_OLD_LEFT",
+            "Every file has arrived in the new storage folder, but some could not be removed from '" },
+        { "STORE_MOVE_SPLIT", "', but some of its files are now in '" },
         { "STORE_ROUTE_TAG",
             "Store Selected\r"
             "Route(s)" },

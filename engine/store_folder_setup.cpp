@@ -1,0 +1,275 @@
+#include "engine/store_folder_setup.h"
+
+#include "core/file_helpers.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "core/status.h"
+#include "core/string_list.h"
+#include "core/text.h"
+#include "core/user_interface.h"
+#include "engine/move_engine.h"
+#include "platform/file_system.h"
+
+#include <vector>
+
+namespace quenby {
+
+namespace {
+
+    std::string DriveOf(const std::string& path) { return UpperCase(LeftText(path, 2)); }
+
+    bool Refuse(const std::string& text, MessageIcon icon = MessageIcon::Warning)
+    {
+        ShowMessage(text, icon);
+        return false;
+    }
+
+    bool Ask(const std::string& text)
+    {
+        return ShowMessage(text, MessageIcon::None, MessageButtons::YesNo) == IDYES;
+    }
+
+    class HourglassScope {
+    public:
+        HourglassScope()
+        {
+            if (MainWindowHost* window = Ui().mainWindow) {
+                m_was = window->Hourglass();
+                window->SetHourglass(true);
+            }
+        }
+        ~HourglassScope()
+        {
+            if (MainWindowHost* window = Ui().mainWindow)
+                window->SetHourglass(m_was);
+        }
+        HourglassScope(const HourglassScope&) = delete;
+        HourglassScope& operator=(const HourglassScope&) = delete;
+
+    private:
+        bool m_was = false;
+    };
+
+    struct TreeEntries {
+        std::vector<std::string> folders; // relative, parents first
+        std::vector<std::string> files; // relative
+        bool hasLink = false;
+    };
+    void CollectTree(const std::string& root, const std::string& relative, TreeEntries& tree)
+    {
+        const std::string folder = relative.empty() ? root : root + "\\" + relative;
+        for (const FindEntry& entry : FindEntries(folder, "*", EntryDetail::NamesAndKinds)) {
+            const std::string path = relative.empty() ? entry.name : relative + "\\" + entry.name;
+            if (entry.isSymlink) {
+                tree.hasLink = true;
+                continue;
+            }
+            if (entry.isFolder) {
+                tree.folders.push_back(path);
+                CollectTree(root, path, tree);
+            } else {
+                tree.files.push_back(path);
+            }
+        }
+    }
+
+    // Removes the folders of the list, deepest first; false when one could not go.
+    bool RemoveFolders(const std::string& root, const std::vector<std::string>& folders)
+    {
+        bool all = true;
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            if (FolderExists(root + "\\" + *it) && !RemoveEmptyFolder(root + "\\" + *it))
+                all = false;
+        return all;
+    }
+
+} // namespace
+
+StoreFolderShow PrepareStoreFolderShow()
+{
+    StoreFolderShow show;
+    show.oldStoreFolder = ReadRegistryString(SETTINGS_KEY, "Store Path");
+    if (show.oldStoreFolder.empty()) {
+        show.listFolder = LeftText(MstsFolder, 2) + "\\";
+        show.selectedPath = show.listFolder + "Quenby";
+        show.instruction = Msg("NEW_QUENBY_KEY_LEG");
+        return show;
+    }
+    if (!FolderExists(show.oldStoreFolder)) {
+        ShowError(Msg("QUENBY_FOLDER_MOVED1") + show.oldStoreFolder + Msg("QUENBY_FOLDER_MOVED2"));
+        StopProgram(1);
+    }
+    show.listFolder = show.oldStoreFolder;
+    show.selectedPath = show.oldStoreFolder;
+    show.instruction = Msg("EXISTING_QUENBY_KEY_LEG");
+    return show;
+}
+
+std::string ExpandFolderPath(const std::string& text)
+{
+    std::string path = text;
+    if (!(path.size() >= 2 && path[1] == ':'))
+        path = StartsWithText(path, "\\") ? LeftText(CurrentFolder(), 2) + path
+                                          : CurrentFolder() + "\\" + path;
+    std::vector<std::string> parts;
+    const std::vector<std::string> split = SplitText(path, '\\');
+    for (size_t i = 0; i < split.size(); ++i) {
+        const std::string& part = split[i];
+        if (i > 0 && (part.empty() || part == "."))
+            continue;
+        if (part == "..") {
+            if (parts.size() > 1)
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string result;
+    for (size_t i = 0; i < parts.size(); ++i)
+        result += (i ? "\\" : "") + parts[i];
+    return parts.size() == 1 ? result + "\\" : result;
+}
+
+void SaveStoreFolder(const std::string& path)
+{
+    if (path.empty())
+        DeleteRegistryValue(RegistryRoot::LocalMachine, SETTINGS_KEY, "Store Path");
+    else
+        WriteRegistryString(SETTINGS_KEY, "Store Path", path);
+    StoreFolder = path;
+}
+
+bool CopyTreeThenDelete(const std::string& source, const std::string& destination, bool& sourceLeft)
+{
+    sourceLeft = true;
+    TreeEntries tree;
+    CollectTree(source, "", tree);
+    if (tree.hasLink)
+        return false;
+
+    // The copies first; the source is touched only once every file has arrived.
+    std::vector<std::string> madeFolders;
+    const bool destinationExisted = FolderExists(destination);
+    bool copied = destinationExisted || CreateFolders(destination);
+    for (size_t i = 0; copied && i < tree.folders.size(); ++i) {
+        const std::string target = destination + "\\" + tree.folders[i];
+        if (!FolderExists(target)) {
+            copied = CreateFolders(target);
+            if (copied)
+                madeFolders.push_back(tree.folders[i]);
+        }
+    }
+    std::vector<std::string> copies;
+    for (size_t i = 0; copied && i < tree.files.size(); ++i) {
+        const std::string& file = tree.files[i];
+        SetStatusDetail(file);
+        ProcessMessagesIfBusy();
+        if (FileExists(destination + "\\" + file)
+            || !CopyFileKeepTimes(source + "\\" + file, destination + "\\" + file)) {
+            copied = false;
+            break;
+        }
+        copies.push_back(file);
+        if (FilesDiffer(source + "\\" + file, destination + "\\" + file) != 0)
+            copied = false;
+    }
+    if (!copied) {
+        for (const std::string& file : copies)
+            DeleteFileAt(destination + "\\" + file);
+        RemoveFolders(destination, madeFolders);
+        if (!destinationExisted && FolderExists(destination))
+            RemoveEmptyFolder(destination);
+        return false;
+    }
+
+    bool removed = true;
+    for (const std::string& file : tree.files)
+        if (!DeleteFileAt(source + "\\" + file))
+            removed = false;
+    if (!RemoveFolders(source, tree.folders) || !RemoveEmptyFolder(source))
+        removed = false;
+    sourceLeft = !removed;
+    return true;
+}
+
+bool AcceptStoreFolder(const std::string& newFolder, const std::string& oldStoreFolder)
+{
+    const std::string& fresh = newFolder;
+    const std::string& old = oldStoreFolder;
+    if (!IsValidAbsolutePath(fresh) || (PathExists(fresh) && !FolderExists(fresh)))
+        return Refuse(Msg("INVALID_FILENAME"));
+    if (UpperCase(fresh) == UpperCase(old))
+        return Refuse(Msg("SAME_FOLDER"));
+    if (DriveOf(fresh) != DriveOf(MstsFolder))
+        return Refuse(Msg("DIFFERENT_DRIVE"));
+    if (!old.empty() && LowerCase(fresh).find(LowerCase(old + "\\")) != std::string::npos)
+        return Refuse(Msg("PATH_INCLUDED_LEG"));
+    if (LowerCase(fresh).find(LowerCase(MstsFolder)) != std::string::npos)
+        return Refuse(Msg("PATH_CANNOT_BE_IN_MSTS") + Msg("GENERAL_NOT_FOUND2") + fresh + "'",
+            MessageIcon::Error);
+    const bool exists = FolderExists(fresh);
+    if (exists && !IsFolderEmpty(fresh)) {
+        StringList subfolders;
+        ListFolderEntries(subfolders, fresh, true, "*.*", "0");
+        if (subfolders.Count() == 1 && SameText(subfolders[0], "QBDATA") && StoreFolder.empty())
+            ShowMessage(Msg("DIR_NOT_EMPTY_LEG3") + fresh + "'", MessageIcon::Warning);
+        else
+            return Refuse(Msg("DIR_NOT_EMPTY_LEG1") + fresh + Msg("DIR_NOT_EMPTY_LEG2"));
+    }
+
+    if (!exists && !Ask(Msg("CREATE_DIR_LEG1") + fresh + Msg("CREATE_DIR_LEG2")))
+        return false;
+    if (!old.empty()
+        && !Ask(Msg("MOVE_DIR_LEG1") + old + Msg("MOVE_DIR_LEG2") + fresh + Msg("MOVE_DIR_LEG3")))
+        return false;
+
+    if (old.empty()) {
+        // A first run never goes on without a storage folder: one that cannot be made keeps the
+        // dialog open.
+        if (!exists
+            && (!FolderExists(ExtractFileDir(ExcludeTrailingBackslash(fresh)))
+                || !CreateFolders(fresh)))
+            return Refuse(
+                Msg("CREATE_DIR_LEG1") + fresh + Msg("CREATE_DIR_FAILED_LEG2"), MessageIcon::Error);
+        SaveStoreFolder(fresh);
+        return true;
+    }
+
+    bool moved = false;
+    bool oldLeft = false;
+    {
+        HourglassScope hourglass;
+        MoveChoice.Choice = MOVE_ASK;
+        if (DriveOf(old) != DriveOf(fresh)) {
+            StatusScope status("CMOVESTF");
+            moved = CopyTreeThenDelete(old, fresh, oldLeft);
+        } else {
+            StatusScope status("MOVESTF");
+            // The renames need the new folder to stand already.
+            const bool made = !exists && CreateFolders(fresh);
+            moved = (exists || made)
+                && MoveThing(old, fresh, MOVE_MODE_RENAME, MoveRoots { old, fresh });
+            oldLeft = !moved;
+            if (!moved && made && IsFolderEmpty(fresh))
+                RemoveEmptyFolder(fresh);
+        }
+        SetStatusDetail(std::string());
+    }
+    // The old folder may have held no file at all: the new one must exist before it is recorded.
+    if (moved && !FolderExists(fresh) && !CreateFolders(fresh))
+        moved = false;
+    if (!moved) {
+        const bool split = FolderExists(fresh) && !IsFolderEmpty(fresh);
+        ShowMessage(Msg("STORE_MOVE_NOT_DONE") + fresh + Msg("STORE_MOVE_KEPT") + old
+                + (split ? Msg("STORE_MOVE_SPLIT") + fresh + "'." : Msg("STORE_MOVE_ALL_IN_OLD")),
+            MessageIcon::Error);
+        return true;
+    }
+    SaveStoreFolder(fresh);
+    if (oldLeft)
+        ShowMessage(Msg("STORE_MOVE_OLD_LEFT") + old + "'.", MessageIcon::Warning);
+    return true;
+}
+
+} // namespace quenby

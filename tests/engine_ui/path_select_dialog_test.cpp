@@ -1,0 +1,66 @@
+#include "engine/ui/path_select_dialog.h"
+
+#include "core/program_identity.h"
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "platform/file_system.h"
+#include "tests/support/test_env.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace quenby::testing {
+namespace {
+
+    class PathSelectDialogTest : public EnvironmentTest {
+    protected:
+        void SetUp() override { ProductNameText = "Quenby"; }
+    };
+
+    TEST_F(PathSelectDialogTest, AFirstRunSuggestsQuenbyAtTheRootAndOkCreatesIt)
+    {
+        StoreFolder.clear();
+        TPathSelectDlg dialog;
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.windowTitle(), "Quenby - Storage Path Setup");
+        EXPECT_EQ(dialog.SelectedPath->text(), "C:\\Quenby");
+        EXPECT_EQ(dialog.ListFolder(), "C:\\");
+        EXPECT_TRUE(dialog.SrcLabel->text().startsWith("No folder has been assigned yet"));
+
+        // Walking into a folder of the list puts it into the edit.
+        const auto found = dialog.DirectoryListBox->findItems("MSTS", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        dialog.DirectoryListBoxChange(found[0]);
+        EXPECT_EQ(dialog.SelectedPath->text(), "C:\\MSTS");
+
+        dialog.SelectedPath->setText("C:\\Quenby");
+        env.messages.answers = { IDYES };
+        dialog.OKBtnClick();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(FolderExists("C:\\Quenby"));
+        EXPECT_EQ(ReadRegistryString(SETTINGS_KEY, "Store Path"), "C:\\Quenby");
+    }
+
+    TEST_F(PathSelectDialogTest, ARefusedFolderKeepsTheDialogOpenWithTheText)
+    {
+        WriteRegistryString(SETTINGS_KEY, "Store Path", "C:\\STORE");
+        TPathSelectDlg dialog;
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.SelectedPath->text(), "C:\\STORE");
+        EXPECT_TRUE(dialog.SrcLabel->text().startsWith("Please choose the new folder"));
+        dialog.SelectedPath->setText("C:\\MSTS\\Q");
+        dialog.OKBtnClick();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.SelectedPath->text(), "C:\\MSTS\\Q");
+        ASSERT_EQ(env.messages.shown.size(), 1u);
+        dialog.reject();
+    }
+
+} // namespace
+} // namespace quenby::testing
