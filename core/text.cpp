@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include "platform/case_fold.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -9,11 +11,6 @@
 namespace quenby {
 
 namespace {
-
-    inline unsigned char Fold(unsigned char c)
-    {
-        return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-    }
 
     inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -80,26 +77,9 @@ namespace {
 
 } // namespace
 
-int CompareText(std::string_view a, std::string_view b)
-{
-    const size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (a[i] == b[i])
-            continue;
-        const unsigned char ca = Fold(static_cast<unsigned char>(a[i]));
-        const unsigned char cb = Fold(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
+int CompareText(std::string_view a, std::string_view b) { return CompareNoCase(a, b); }
 
-bool SameText(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && CompareText(a, b) == 0;
-}
+bool SameText(std::string_view a, std::string_view b) { return SameNoCase(a, b); }
 
 bool StartsWithText(std::string_view text, std::string_view prefix)
 {
@@ -130,16 +110,7 @@ std::string LowerCase(std::string_view text)
     return out;
 }
 
-size_t HashText(std::string_view text)
-{
-    // FNV-1a over the folded bytes, so that texts SameText calls equal hash alike.
-    uint64_t h = 1469598103934665603ULL;
-    for (char c : text) {
-        h ^= Fold(static_cast<unsigned char>(c));
-        h *= 1099511628211ULL;
-    }
-    return static_cast<size_t>(h);
-}
+size_t HashText(std::string_view text) { return HashNoCase(text); }
 
 std::string Trim(std::string_view text)
 {

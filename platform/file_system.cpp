@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/case_fold.h"
+
 #include "platform/clock.h"
 
 #include <algorithm>
@@ -25,14 +27,8 @@ namespace quenby {
 
 namespace {
 
-    char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-    std::string Fold(const std::string& text)
-    {
-        std::string out = text;
-        for (char& c : out)
-            c = FoldChar(c);
-        return out;
-    }
+    char FoldChar(char c) { return FoldCase(c); }
+    std::string Fold(std::string_view text) { return FoldCase(text); }
     // The first n characters of a UTF-8 text.
     std::string FirstCharacters(const std::string& text, size_t n)
     {
@@ -872,7 +868,7 @@ struct FileSystem::Impl {
         if (drive < 'A' || drive > 'Z')
             return false;
         folded.resize(path.size());
-        folded[0] = static_cast<char>(drive - 'A' + 'a');
+        folded[0] = drive;
         folded[1] = ':';
         folded[2] = '\\';
         size_t partStart = 3;
@@ -1033,7 +1029,7 @@ struct FileSystem::Impl {
     }
 
     // --- Resolved folders ----------------------------------------------------------------------
-    // A folder's Windows path, case-folded ("c:\trains\trainset"), with the host folders it stands
+    // A folder's Windows path, case-folded ("C:\TRAINS\TRAINSET"), with the host folders it stands
     // for and their listings, so that a file costs one lookup for its folder and one for its
     // name. Only folders that exist are kept, each good while no listing has been dropped since.
 
@@ -1476,6 +1472,7 @@ struct FileSystem::Impl {
     std::vector<FindEntry> FindEntries(
         const std::string& windowsFolder, const std::string& mask, EntryDetail detail);
     std::optional<FindEntry> GetEntry(const std::string& windowsPath);
+    std::vector<std::string> HostFolders(const std::string& windowsFolder);
     bool CreateFolders(const std::string& windowsPath);
     RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows);
     bool DeleteFileAt(const std::string& windowsPath);
@@ -1683,10 +1680,10 @@ std::vector<FindEntry> FileSystem::Impl::FindEntries(
             }
         }
     }
-    // The order of a Windows folder search: by name, ignoring case.
+    // The order of a Windows folder search: by name, ignoring case, in the program's one order.
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        if (a.folded != b.folded)
-            return a.folded < b.folded;
+        if (const int order = CompareNoCase(a.entry.name, b.entry.name); order != 0)
+            return order < 0;
         if (a.entry.name != b.entry.name)
             return a.entry.name < b.entry.name;
         return a.variant < b.variant;
@@ -1697,7 +1694,7 @@ std::vector<FindEntry> FileSystem::Impl::FindEntries(
     return entries;
 }
 
-std::vector<std::string> HostFolders(const std::string& windowsFolder)
+std::vector<std::string> FileSystem::Impl::HostFolders(const std::string& windowsFolder)
 {
     Walk w = WalkPath(windowsFolder);
     if (w.status != ResolveStatus::Ok || !w.exists)
@@ -2529,6 +2526,10 @@ std::optional<FindEntry> FileSystem::GetEntry(const std::string& windowsPath)
 {
     return m_impl->GetEntry(windowsPath);
 }
+std::vector<std::string> FileSystem::HostFolders(const std::string& windowsFolder)
+{
+    return m_impl->HostFolders(windowsFolder);
+}
 bool FileSystem::CreateFolders(const std::string& windowsPath)
 {
     return m_impl->CreateFolders(windowsPath);
@@ -2660,6 +2661,10 @@ std::vector<FindEntry> FindEntries(
 std::optional<FindEntry> GetEntry(const std::string& windowsPath)
 {
     return ProgramFileSystem().GetEntry(windowsPath);
+}
+std::vector<std::string> HostFolders(const std::string& windowsFolder)
+{
+    return ProgramFileSystem().HostFolders(windowsFolder);
 }
 bool CreateFolders(const std::string& windowsPath)
 {

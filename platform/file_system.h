@@ -173,6 +173,7 @@ public:
     std::vector<FindEntry> FindEntries(const std::string& windowsFolder,
         const std::string& mask = "*", EntryDetail detail = EntryDetail::NamesAndKinds);
     std::optional<FindEntry> GetEntry(const std::string& windowsPath);
+    std::vector<std::string> HostFolders(const std::string& windowsFolder);
 
     bool CreateFolders(const std::string& windowsPath);
     RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows);

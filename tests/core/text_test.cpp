@@ -1,4 +1,5 @@
 #include "core/text.h"
+#include "platform/case_fold.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,19 @@ namespace {
             if (c.sign == 0)
                 EXPECT_EQ(HashText(c.a), HashText(c.b)) << c.a;
         }
+    }
+
+    TEST(CompareText, IsThePlatformsOneComparison)
+    {
+        // The file system's listings sort by CompareNoCase; every pair of bytes must agree.
+        for (int x = 0; x < 256; ++x)
+            for (int y = 0; y < 256; ++y) {
+                const std::string a(1, static_cast<char>(x)), b(1, static_cast<char>(y));
+                ASSERT_EQ(Sign(CompareText(a, b)), Sign(CompareNoCase(a, b))) << x << " " << y;
+                ASSERT_EQ(HashText(a) == HashText(b), HashNoCase(a) == HashNoCase(b));
+            }
+        EXPECT_LT(CompareText("AZ", "A[1]"), 0);
+        EXPECT_LT(CompareText("a^", "A_B"), 0);
     }
 
     TEST(CompareText, PrefixAndSuffixTestsIgnoreCase)

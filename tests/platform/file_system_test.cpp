@@ -1,3 +1,4 @@
+#include "platform/case_fold.h"
 #include "platform/file_system.h"
 #include "platform/utf16_text.h"
 
@@ -828,6 +829,23 @@ namespace {
         EXPECT_TRUE(GetEntry("C:\\f\\a.con")->isReadOnly);
         EXPECT_EQ(GetEntry("C:\\F\\B.con")->name, "b.CON");
         EXPECT_FALSE(GetEntry("C:\\f\\none"));
+    }
+
+    TEST_F(FileSystemTest, ListingsSortInTheOneOrderOfTheProgram)
+    {
+        // Upper-case folding puts "_" and "[" after the letters; a walk over the sorted listing
+        // with the program's comparison must meet the names in this order.
+        const std::vector<std::string> order { "AB", "AZ.trk", "A[1].trk", "a^", "A_B.trk" };
+        for (const std::string& name : { "A_B.trk", "a^", "AZ.trk", "AB", "A[1].trk" })
+            m_root.Write("Order/" + name);
+        const std::vector<FindEntry> entries = FindEntries("C:\\order");
+        std::vector<std::string> names;
+        for (const FindEntry& e : entries)
+            names.push_back(e.name);
+        EXPECT_EQ(names, order);
+        for (size_t i = 1; i < names.size(); ++i)
+            EXPECT_LT(CompareNoCase(names[i - 1], names[i]), 0) << names[i];
+        EXPECT_EQ(FindEntries("C:\\order", "*.trk").front().name, "AZ.trk");
     }
 
     TEST_F(FileSystemTest, RenamesNeverReplaceAndTellTheFailuresApart)
