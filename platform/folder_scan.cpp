@@ -1,5 +1,6 @@
 #include "platform/folder_scan.h"
 
+#include "platform/case_fold.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
@@ -16,13 +17,12 @@ namespace quenby {
 
 namespace {
 
-    // As the file system folds names: ASCII letters only, whatever the locale.
+    // The program's one fold, as the listings sort by it.
     void FoldInto(std::string_view name, std::string& folded)
     {
         folded.assign(name);
         for (char& c : folded)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
+            c = FoldCase(c);
     }
 
     size_t HashFolded(std::string_view folded) { return std::hash<std::string_view> {}(folded); }
@@ -122,13 +122,7 @@ namespace {
             if (name.size() < tail)
                 return false;
             for (size_t i = 0; i < tail; ++i) {
-                char a = name[name.size() - tail + i];
-                char b = mask[1 + i];
-                if (a >= 'A' && a <= 'Z')
-                    a = static_cast<char>(a - 'A' + 'a');
-                if (b >= 'A' && b <= 'Z')
-                    b = static_cast<char>(b - 'A' + 'a');
-                if (a != b)
+                if (FoldCase(name[name.size() - tail + i]) != FoldCase(mask[1 + i]))
                     return false;
             }
             return true;

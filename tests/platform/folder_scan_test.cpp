@@ -92,6 +92,11 @@ namespace {
         ASSERT_EQ(::symlink("a.eng", (m_root / "TRAINSET/SET000/linked.eng").c_str()), 0);
         ASSERT_EQ(::symlink("folder.eng", (m_root / "TRAINSET/SET000/linkdir.eng").c_str()), 0);
         ASSERT_EQ(::symlink("none.eng", (m_root / "TRAINSET/SET000/dangling.eng").c_str()), 0);
+        // Names that sort by the fold: "_" and "[" after the letters.
+        Write("TRAINSET/SET000/A_B.eng", "1", 1300000000);
+        Write("TRAINSET/set000/AB.eng", "2", 1300000000);
+        Write("TRAINSET/SET000/a^.eng", "3", 1300000000);
+        Write("TRAINSET/Set000/A[1].eng", "4", 1300000000);
         // A name beyond the mask.
         Write("TRAINSET/SET000/shape.s", "shape", 1300000000);
 
