@@ -1473,7 +1473,6 @@ struct FileSystem::Impl {
     std::vector<FindEntry> FindEntries(
         const std::string& windowsFolder, const std::string& mask, EntryDetail detail);
     std::optional<FindEntry> GetEntry(const std::string& windowsPath);
-    std::vector<std::string> HostFolders(const std::string& windowsFolder);
     bool CreateFolders(const std::string& windowsPath);
     RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows);
     bool DeleteFileAt(const std::string& windowsPath);
@@ -2531,10 +2530,6 @@ std::optional<FindEntry> FileSystem::GetEntry(const std::string& windowsPath)
 {
     return m_impl->GetEntry(windowsPath);
 }
-std::vector<std::string> FileSystem::HostFolders(const std::string& windowsFolder)
-{
-    return m_impl->HostFolders(windowsFolder);
-}
 bool FileSystem::CreateFolders(const std::string& windowsPath)
 {
     return m_impl->CreateFolders(windowsPath);
@@ -2670,10 +2665,6 @@ std::vector<std::string> HostFolders(const std::string& windowsFolder)
 std::optional<FindEntry> GetEntry(const std::string& windowsPath)
 {
     return ProgramFileSystem().GetEntry(windowsPath);
-}
-std::vector<std::string> HostFolders(const std::string& windowsFolder)
-{
-    return ProgramFileSystem().HostFolders(windowsFolder);
 }
 bool CreateFolders(const std::string& windowsPath)
 {

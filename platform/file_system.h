@@ -174,7 +174,6 @@ public:
         const std::string& mask = "*", EntryDetail detail = EntryDetail::NamesAndKinds);
     std::vector<std::string> HostFolders(const std::string& windowsFolder);
     std::optional<FindEntry> GetEntry(const std::string& windowsPath);
-    std::vector<std::string> HostFolders(const std::string& windowsFolder);
 
     bool CreateFolders(const std::string& windowsPath);
     RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows);
