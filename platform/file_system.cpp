@@ -1469,6 +1469,7 @@ struct FileSystem::Impl {
     bool FileExists(const std::string& windowsPath);
     bool FolderExists(const std::string& windowsPath);
     bool PathExists(const std::string& windowsPath);
+    std::vector<std::string> HostFolders(const std::string& windowsFolder);
     std::vector<FindEntry> FindEntries(
         const std::string& windowsFolder, const std::string& mask, EntryDetail detail);
     std::optional<FindEntry> GetEntry(const std::string& windowsPath);
@@ -2521,6 +2522,10 @@ std::vector<FindEntry> FileSystem::FindEntries(
 {
     return m_impl->FindEntries(windowsFolder, mask, detail);
 }
+std::vector<std::string> FileSystem::HostFolders(const std::string& windowsFolder)
+{
+    return m_impl->HostFolders(windowsFolder);
+}
 std::optional<FindEntry> FileSystem::GetEntry(const std::string& windowsPath)
 {
     return m_impl->GetEntry(windowsPath);
@@ -2652,6 +2657,10 @@ std::vector<FindEntry> FindEntries(
     const std::string& windowsFolder, const std::string& mask, EntryDetail detail)
 {
     return ProgramFileSystem().FindEntries(windowsFolder, mask, detail);
+}
+std::vector<std::string> HostFolders(const std::string& windowsFolder)
+{
+    return ProgramFileSystem().HostFolders(windowsFolder);
 }
 std::optional<FindEntry> GetEntry(const std::string& windowsPath)
 {

@@ -172,6 +172,7 @@ public:
 
     std::vector<FindEntry> FindEntries(const std::string& windowsFolder,
         const std::string& mask = "*", EntryDetail detail = EntryDetail::NamesAndKinds);
+    std::vector<std::string> HostFolders(const std::string& windowsFolder);
     std::optional<FindEntry> GetEntry(const std::string& windowsPath);
 
     bool CreateFolders(const std::string& windowsPath);
