@@ -82,6 +82,18 @@ namespace {
             return text.str();
         }
 
+        // The file stays where it is and cannot be read until MakeSettingsReadable.
+        void MakeSettingsUnreadable()
+        {
+            fs::rename(m_folder / "Quenby.reg", m_folder / "kept.reg");
+            fs::create_directories(m_folder / "Quenby.reg");
+        }
+        void MakeSettingsReadable()
+        {
+            fs::remove(m_folder / "Quenby.reg");
+            fs::rename(m_folder / "kept.reg", m_folder / "Quenby.reg");
+        }
+
         RecordingMessages m_messages;
         StopHookScope m_stop;
         fs::path m_folder;
@@ -285,6 +297,64 @@ namespace {
         EXPECT_FALSE(UpdateHistoryList(HISTORY, "new", false, 9));
         ASSERT_EQ(m_messages.shown.size(), 1u);
         EXPECT_EQ(m_messages.shown[0].text, WriteFailure(HISTORY_KEY));
+    }
+
+    // A settings file that cannot be read is no empty store: the user is told, a value read stops
+    // the program as a failed value write does, the lists give false, and the file is never
+    // written over.
+    TEST_F(SettingsTest, AnUnreadableSettingsFileIsShownAndNeverWrittenOver)
+    {
+        WriteSetting("Store Path", "D:\\STORE");
+        WriteHistory({ "a", "b" });
+        const std::string before = RegistryFileText();
+        MakeSettingsUnreadable();
+        const std::string file = (m_folder / "Quenby.reg").string();
+        auto readFailure = [&](const std::string& name) {
+            return Msg("BAD_REGISTRY_READ_LEG1") + Msg("BAD_REGISTRY_READ_LEG2") + file
+                + Msg("BAD_REGISTRY_READ_LEG3") + name + "'";
+        };
+
+        const std::vector<std::pair<std::string, std::function<void()>>> stoppers = {
+            { "Store Path", [] { ReadSetting("Store Path"); } },
+            { "Waiting Semaphore", [] { ReadSettingBool("Waiting Semaphore"); } },
+            { SETTINGS_KEY, [] { RegistryKeyExists(LM, SETTINGS_KEY); } },
+            { EXCLUSION_FILES_KEY, [] { RegistryKeyHasValues(EXCLUSION_FILES_KEY); } },
+        };
+        for (const auto& [name, call] : stoppers) {
+            m_messages.shown.clear();
+            try {
+                call();
+                ADD_FAILURE() << name << ": the program went on";
+            } catch (const ProgramStopped& stop) {
+                EXPECT_EQ(stop.exitCode, 1) << name;
+            }
+            ASSERT_EQ(m_messages.shown.size(), 1u) << name;
+            EXPECT_EQ(m_messages.shown[0].text, readFailure(name));
+            EXPECT_EQ(m_messages.shown[0].icon, MessageIcon::Error);
+        }
+        EXPECT_EQ(
+            readFailure("x").rfind("System Error: Unexpected Registry read failure.\r", 0), 0u);
+
+        m_messages.shown.clear();
+        EXPECT_TRUE(ReadHistoryList(HISTORY)->Empty());
+        EXPECT_FALSE(UpdateHistoryList(HISTORY, "new", false, 9));
+        RecordList<ExclusionInfo> list;
+        EXPECT_FALSE(ReadExclusionList(EXCLUSION_FOLDERS_KEY, list, true));
+        EXPECT_TRUE(list.empty()) << "no default stands in for a list that cannot be read";
+        ASSERT_EQ(m_messages.shown.size(), 3u);
+        EXPECT_EQ(m_messages.shown[0].text, readFailure(HISTORY_KEY));
+        EXPECT_EQ(m_messages.shown[1].text, readFailure(HISTORY_KEY));
+        EXPECT_EQ(m_messages.shown[2].text, readFailure(EXCLUSION_FOLDERS_KEY));
+
+        m_messages.shown.clear();
+        EXPECT_THROW(WriteSetting("Store Path", "E:\\ELSEWHERE"), ProgramStopped);
+        EXPECT_EQ(m_messages.shown.at(0).text, WriteFailure("Store Path"));
+        EXPECT_FALSE(DeleteSettingsKey(HISTORY));
+
+        MakeSettingsReadable();
+        EXPECT_EQ(RegistryFileText(), before);
+        EXPECT_EQ(ReadSetting("Store Path"), "D:\\STORE");
+        EXPECT_EQ(Values(HISTORY_KEY), (std::vector<std::string> { "0=a", "1=b" }));
     }
 
     TEST_F(SettingsTest, ExclusionListsReadTheirValuesOrTheDefaultEntry)
