@@ -1,5 +1,6 @@
 #include "platform/registry_file.h"
 
+#include "platform/file_system.h"
 #include "platform/registry_text.h"
 
 #include <cerrno>
@@ -14,6 +15,24 @@ namespace quenby {
 namespace {
 
     std::string Reason(int error) { return std::strerror(error); }
+
+    // The registry's own host calls answer to the file system's fault switch like every other
+    // file access, so that tests make them fail without touching permissions.
+    bool Refused(FsOp kind) { return ProgramFileSystem().Faults().Fail(kind); }
+
+    int OpenHost(const std::string& path, int flags, mode_t mode = 0)
+    {
+        if (Refused(FsOp::Open))
+            return -1;
+        return ::open(path.c_str(), flags, mode);
+    }
+
+    int StatHost(const std::string& path, struct stat& status)
+    {
+        if (Refused(FsOp::Stat))
+            return -1;
+        return ::stat(path.c_str(), &status);
+    }
 
     // No entry at the path: a folder on the way that is missing, or a file in its place.
     bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
@@ -54,7 +73,7 @@ bool RegistryFileVersion::Read(
 {
     bytes.clear();
     version = RegistryFileVersion();
-    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenHost(nativePath, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (IsMissing(errno))
             return false;
@@ -63,14 +82,14 @@ bool RegistryFileVersion::Read(
     RegistryFileVersion read;
     read.m_fd = fd;
     struct stat status { };
-    if (::fstat(fd, &status) != 0)
+    if (Refused(FsOp::Stat) || ::fstat(fd, &status) != 0)
         throw RegistryError("cannot read the registry file " + nativePath + ": " + Reason(errno));
     if (!S_ISREG(status.st_mode))
         throw RegistryError("the registry file " + nativePath + " is not a file");
     bytes.reserve(static_cast<size_t>(status.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = Refused(FsOp::Read) ? -1 : ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -87,7 +106,7 @@ bool RegistryFileVersion::Read(
 bool RegistryFileVersion::IsCurrent(const std::string& nativePath) const
 {
     struct stat now { };
-    if (::stat(nativePath.c_str(), &now) != 0) {
+    if (StatHost(nativePath, now) != 0) {
         if (IsMissing(errno))
             return m_fd < 0;
         throw RegistryError(
@@ -100,7 +119,7 @@ bool RegistryFileVersion::IsCurrent(const std::string& nativePath) const
 RegistryFileVersion RegistryFileVersion::OfPath(const std::string& nativePath)
 {
     RegistryFileVersion version;
-    version.m_fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+    version.m_fd = OpenHost(nativePath, O_RDONLY | O_CLOEXEC);
     return version;
 }
 
@@ -108,7 +127,7 @@ RegistryFileLock::RegistryFileLock(const std::string& storePath)
     : m_path(storePath + ".lock")
 {
     for (;;) {
-        m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_fd = OpenHost(m_path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
             throw RegistryError(
                 "cannot lock the registry file " + storePath + ": " + Reason(errno));
@@ -154,7 +173,7 @@ std::string ParentOfHostPath(const std::string& path)
 void MakeRegistryFolders(const std::string& folder)
 {
     struct stat status { };
-    if (::stat(folder.c_str(), &status) == 0) {
+    if (StatHost(folder, status) == 0) {
         if (!S_ISDIR(status.st_mode))
             throw RegistryError("cannot create the folder " + folder + ": " + Reason(ENOTDIR));
         return;
@@ -162,44 +181,15 @@ void MakeRegistryFolders(const std::string& folder)
     const std::string parent = ParentOfHostPath(folder);
     if (parent != folder)
         MakeRegistryFolders(parent);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    if ((Refused(FsOp::CreateFolder) || ::mkdir(folder.c_str(), 0700) != 0) && errno != EEXIST)
         throw RegistryError("cannot create the folder " + folder + ": " + Reason(errno));
 }
 
 void CommitRegistryFile(const std::string& nativePath, const std::string& text)
 {
-    const std::string folder = ParentOfHostPath(nativePath);
-    std::string temp = nativePath + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw RegistryError("cannot create a file beside " + nativePath + ": " + Reason(errno));
-    ::fchmod(fd, 0644);
-    size_t done = 0;
-    int error = 0;
-    while (error == 0 && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n < 0 ? errno : EIO;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temp.c_str(), nativePath.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        throw RegistryError("cannot save " + nativePath + ": " + Reason(error));
-    }
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    if (!WriteHostFileAtomic(nativePath, text))
+        throw RegistryError(
+            "cannot save " + nativePath + ": " + Reason(ProgramFileSystem().LastError().code));
 }
 
 } // namespace quenby

@@ -1,6 +1,7 @@
 #pragma once
 // The registry's files on the host: reading one whole, knowing whether it changed since, and the
-// lock that makes a read-modify-write of the store's file one step between processes.
+// lock that makes a read-modify-write of the store's file one step between processes. Every host
+// call here answers to the file system's fault switch.
 
 #include <memory>
 #include <string>
@@ -49,8 +50,9 @@ private:
     int m_fd = -1;
 };
 
-// Writes the text to a temporary file beside the target, flushes it to disk and renames it into
-// place. Throws RegistryError, leaving the old file whole, when any step fails.
+// Puts the text in place through the file system's one atomic commit (a temporary file beside
+// the target, flushed to disk, renamed into place). Throws RegistryError when any step fails; the
+// old file is then whole, unless only the flush of the folder after the rename failed.
 void CommitRegistryFile(const std::string& nativePath, const std::string& text);
 
 // Creates the folder and its missing parents (the default store location's first save).

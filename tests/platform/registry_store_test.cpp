@@ -1,5 +1,7 @@
 #include "platform/registry_store.h"
 
+#include "platform/file_system.h"
+
 #include "scoped_env.h"
 #include "temp_folder.h"
 
@@ -400,6 +402,79 @@ namespace {
         EXPECT_TRUE(m_dir.Exists("config/Holvane/Quenby.reg/inside"));
         EXPECT_EQ(
             FolderNames(m_dir / "config/Holvane"), (std::vector<std::string> { "Quenby.reg" }));
+    }
+
+    // The fault switch reaches the store's own file: a failed open, look or read is an error for
+    // reads and writes alike, the file is left as it was, and once it reads again nothing is lost.
+    TEST_F(RegistryStoreTest, AFileThatFailsToReadIsAnErrorThroughTheFaultSwitch)
+    {
+        Store().WriteString(kMachine, kSettings, "Kept", "old");
+        Store().WriteString(kMachine, kSettings, "Other", "x");
+        const std::string before = FileText();
+        FaultSwitch& faults = ProgramFileSystem().Faults();
+        for (const FsOp kind : { FsOp::Open, FsOp::Stat, FsOp::Read }) {
+            for (const bool write : { false, true }) {
+                RegistryStore store = Store();
+                faults.Arm(kind, 1, kind == FsOp::Open ? EACCES : EIO);
+                if (write)
+                    EXPECT_THROW(
+                        store.WriteString(kMachine, kSettings, "Kept", "new"), RegistryError)
+                        << static_cast<int>(kind);
+                else
+                    EXPECT_THROW(store.ReadValue(kMachine, kSettings, "Kept"), RegistryError)
+                        << static_cast<int>(kind);
+                EXPECT_TRUE(faults.Fired());
+                faults.Disarm();
+                EXPECT_EQ(FileText(), before);
+                EXPECT_EQ(store.ReadValue(kMachine, kSettings, "Kept")->text, "old");
+                EXPECT_EQ(store.ReadValue(kMachine, kSettings, "Other")->text, "x");
+            }
+        }
+    }
+
+    // Whichever step of a save fails, the file is the old one or the new one, whole, and no
+    // temporary file is left beside it.
+    TEST_F(RegistryStoreTest, ASaveThatFailsAtAnyStepLeavesOneWholeFile)
+    {
+        Store().WriteString(kMachine, kSettings, "Kept", "old");
+        Store().WriteString(kMachine, kSettings, "Other", "x");
+        const std::string before = FileText();
+        FaultSwitch& faults = ProgramFileSystem().Faults();
+        auto change
+            = [](RegistryStore& store) { store.WriteString(kMachine, kSettings, "Kept", "new"); };
+        uint64_t steps = 0;
+        {
+            RegistryStore store = Store();
+            faults.Arm(FsOp::Any, 0, 0);
+            change(store);
+            steps = faults.Seen(FsOp::Any);
+            faults.Disarm();
+        }
+        const std::string after = FileText();
+        ASSERT_NE(after, before);
+        ASSERT_GE(steps, 5u) << "open, look, read, lock and the commit's own steps";
+        for (uint64_t n = 1; n <= steps; ++n) {
+            m_dir.Write("config/Holvane/Quenby.reg", before);
+            RegistryStore store = Store();
+            faults.Arm(FsOp::Any, n, EIO);
+            bool threw = false;
+            try {
+                change(store);
+            } catch (const RegistryError&) {
+                threw = true;
+            }
+            EXPECT_TRUE(faults.Fired()) << n;
+            faults.Disarm();
+            const std::string text = FileText();
+            EXPECT_TRUE(text == before || text == after) << n;
+            if (!threw)
+                EXPECT_EQ(text, after) << n;
+            EXPECT_EQ(
+                FolderNames(m_dir / "config/Holvane"), (std::vector<std::string> { "Quenby.reg" }))
+                << n;
+            RegistryStore reread = Store();
+            EXPECT_EQ(reread.ReadValue(kMachine, kSettings, "Other")->text, "x") << n;
+        }
     }
 
 } // namespace

@@ -269,6 +269,92 @@ namespace {
         EXPECT_TRUE(S_ISCHR(status.st_mode));
     }
 
+    // Whichever step of a rewrite fails, the old file stays whole: never a part of the new text
+    // where it was.
+    TEST_F(Utf16FileTest, ARewriteThatFailsAtAnyStepLeavesTheOldFileWhole)
+    {
+        const std::string path = "C:\\MSTS\\ROUTES\\R\\SERVICES\\out.srv";
+        const std::string old = testing::MstsFileBytes("SIMISA@@@@@@@@@@JINX0v0t______",
+            "Service_Definition (\n" + std::string(5000, 'o') + "\n)");
+        testing::WriteBytes(path, old);
+        auto rewrite = [&] {
+            Utf16Writer writer;
+            if (!writer.Create(path, "H"))
+                return false;
+            for (int i = 0; i < 100; ++i)
+                writer.WriteLine("line " + std::to_string(i));
+            return writer.Close();
+        };
+        FaultSwitch& faults = ProgramFileSystem().Faults();
+        faults.Arm(FsOp::Any, 0, 0);
+        ASSERT_TRUE(rewrite());
+        const uint64_t steps = faults.Seen(FsOp::Any);
+        faults.Disarm();
+        const std::string written = testing::ReadBytes(path);
+        ASSERT_GE(steps, 4u) << "at least a write, a flush and a rename";
+        for (uint64_t n = 1; n <= steps; ++n) {
+            testing::WriteBytes(path, old);
+            faults.Arm(FsOp::Any, n, EIO);
+            const bool ok = rewrite();
+            const bool fired = faults.Fired();
+            faults.Disarm();
+            // The first count ran on colder listings: the steps after the last real one are done.
+            if (!fired) {
+                EXPECT_GT(n, 4u);
+                break;
+            }
+            const std::string now = testing::ReadBytes(path);
+            EXPECT_TRUE(now == old || now == written) << n;
+            if (ok)
+                EXPECT_EQ(now, written) << n;
+            std::vector<std::string> names;
+            for (const FindEntry& entry : FindEntries("C:\\MSTS\\ROUTES\\R\\SERVICES"))
+                names.push_back(entry.name);
+            EXPECT_EQ(names, std::vector<std::string> { "out.srv" }) << n;
+        }
+    }
+
+    // A read error is an error, not the end of the file: the reader says so, and gives nothing
+    // of the chunk the error cut short.
+    TEST_F(Utf16FileTest, AReadErrorIsReportedAndNotTakenForTheEnd)
+    {
+        std::string text;
+        for (int i = 0; i < 2000; ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        const std::string path = "C:\\MSTS\\long.txt";
+        testing::WriteBytes(path, Bom + EncodeUtf16Le(text));
+        ASSERT_TRUE(FileExists(path));
+        FaultSwitch& faults = ProgramFileSystem().Faults();
+        faults.Arm(FsOp::Read, 0, 0);
+        Utf16LineReader reader;
+        ASSERT_TRUE(reader.Open(path));
+        const size_t all = ReadAll(reader).size();
+        const uint64_t reads = faults.Seen(FsOp::Read);
+        faults.Disarm();
+        ASSERT_EQ(all, 2000u);
+        EXPECT_FALSE(reader.Failed());
+        ASSERT_GE(reads, 3u);
+
+        faults.Arm(FsOp::Read, reads - 1, EIO);
+        ASSERT_TRUE(reader.Open(path));
+        std::vector<std::string> chunks;
+        std::string line;
+        while (reader.ReadLine(line))
+            chunks.push_back(line);
+        EXPECT_TRUE(faults.Fired());
+        faults.Disarm();
+        EXPECT_TRUE(reader.Failed());
+        EXPECT_LT(chunks.size(), all);
+        for (size_t i = 0; i < chunks.size(); ++i)
+            ASSERT_EQ(chunks[i], "line " + std::to_string(i) + "\r\n") << "no broken chunk";
+        EXPECT_FALSE(reader.ReadLine(line)) << "nothing more after the error";
+
+        reader.Close();
+        ASSERT_TRUE(reader.Open(path));
+        EXPECT_EQ(ReadAll(reader).size(), all);
+        EXPECT_FALSE(reader.Failed()) << "a new opening starts afresh";
+    }
+
     struct ConversionCase {
         const char* name;
         std::string utf8;
