@@ -25,6 +25,8 @@ namespace {
             c = FoldCase(c);
     }
 
+    FaultSwitch& Faults() { return ProgramFileSystem().Faults(); }
+
     size_t HashFolded(std::string_view folded) { return std::hash<std::string_view> {}(folded); }
 
     struct ListedEntry {
@@ -158,18 +160,21 @@ bool FolderScan::Scan(const std::string& windowsFolder, const std::vector<std::s
     bool anyListed = false;
     for (const std::string& host : hosts) {
         const auto variant = static_cast<uint32_t>(m_folders.size());
-        const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = Faults().Fail(FsOp::Open)
+            ? -1
+            : ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         m_folders.push_back(fd);
         if (fd < 0)
             continue;
         const size_t before = listed.size();
-        const bool whole = ListOpenFolder(fd, [&](const char* name, unsigned char type) {
-            if (!Covers(name))
-                return;
-            ListedEntry entry { name, {}, variant, IsFolderEntry(fd, name, type) };
-            FoldInto(entry.name, entry.folded);
-            listed.push_back(std::move(entry));
-        });
+        const bool whole = !Faults().Fail(FsOp::Read)
+            && ListOpenFolder(fd, [&](const char* name, unsigned char type) {
+                   if (!Covers(name))
+                       return;
+                   ListedEntry entry { name, {}, variant, IsFolderEntry(fd, name, type) };
+                   FoldInto(entry.name, entry.folded);
+                   listed.push_back(std::move(entry));
+               });
         if (!whole) {
             // Half a listing would pass for files that are gone.
             listed.resize(before);
@@ -207,7 +212,8 @@ bool FolderScan::Scan(const std::string& windowsFolder, const std::vector<std::s
             file.variant = entry.variant;
             file.ambiguous = several;
             struct stat st;
-            if (!several && ::fstatat(m_folders[entry.variant], file.name.c_str(), &st, 0) == 0
+            if (!several && !Faults().Fail(FsOp::Stat)
+                && ::fstatat(m_folders[entry.variant], file.name.c_str(), &st, 0) == 0
                 && !S_ISDIR(st.st_mode)) {
                 file.dosDate = ToDosDateTime(static_cast<int64_t>(st.st_mtim.tv_sec));
                 file.size = static_cast<uint64_t>(st.st_size);
@@ -256,7 +262,9 @@ bool FolderScan::Read(const ScannedFile& file, std::string& bytes) const
     bytes.clear();
     if (file.variant >= m_folders.size() || m_folders[file.variant] < 0)
         return false;
-    const int fd = ::openat(m_folders[file.variant], file.name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = Faults().Fail(FsOp::Open)
+        ? -1
+        : ::openat(m_folders[file.variant], file.name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     // One read for the whole file as it was listed; a file grown since is read on.
@@ -266,7 +274,8 @@ bool FolderScan::Read(const ScannedFile& file, std::string& bytes) const
     for (;;) {
         if (have == bytes.size())
             bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+        const ssize_t got
+            = Faults().Fail(FsOp::Read) ? -1 : ::read(fd, bytes.data() + have, bytes.size() - have);
         if (got < 0) {
             if (errno == EINTR)
                 continue;

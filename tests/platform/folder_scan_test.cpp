@@ -114,6 +114,42 @@ namespace {
         EXPECT_EQ(scan.Find("a.eng"), nullptr); // beyond the mask
     }
 
+    TEST_F(FolderScanTest, ListsInTheProgramsOneOrder)
+    {
+        for (const char* name : { "A_B.trk", "a^.trk", "AZ.trk", "AB.trk", "A[1].trk" })
+            Write(std::string("Order/") + name, "x", 1000000000);
+        FolderScan scan;
+        ASSERT_TRUE(scan.Scan("C:\\order", "*.trk"));
+        std::vector<std::string> names;
+        for (const ScannedFile& file : scan.Files())
+            names.push_back(file.name);
+        EXPECT_EQ(names,
+            (std::vector<std::string> { "AB.trk", "AZ.trk", "A[1].trk", "a^.trk", "A_B.trk" }));
+        ExpectAgreement("C:\\order", "*.trk", {});
+    }
+
+    TEST_F(FolderScanTest, AFailedListingOrReadIsNoScanAndNoBytes)
+    {
+        Write("F/one.wag", "bytes", 1000000000);
+        FileSystem& fs = ProgramFileSystem();
+        for (const FsOp kind : { FsOp::Open, FsOp::Read }) {
+            fs.Faults().Arm(kind, 1, EIO);
+            FolderScan scan;
+            EXPECT_FALSE(scan.Scan("C:\\f", "*.wag"));
+            fs.Faults().Disarm();
+        }
+        FolderScan scan;
+        ASSERT_TRUE(scan.Scan("C:\\f", "*.wag"));
+        const ScannedFile* file = scan.Find("ONE.WAG");
+        ASSERT_TRUE(file);
+        std::string bytes;
+        fs.Faults().Arm(FsOp::Read, 1, EIO);
+        EXPECT_FALSE(scan.Read(*file, bytes));
+        fs.Faults().Disarm();
+        EXPECT_TRUE(scan.Read(*file, bytes));
+        EXPECT_EQ(bytes, "bytes");
+    }
+
     TEST_F(FolderScanTest, AMissingFolderOrAFileGivesNoScan)
     {
         Write("TRAINS/CONSISTS/x.con", "x", 1300000000);
