@@ -1,0 +1,573 @@
+// Changes: folders made, renames, deletes, the atomic commit and the copy.
+
+#include "platform/file_system_impl.h"
+
+#include "platform/case_fold.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace quenby {
+
+bool FileSystem::Impl::CreateFolders(const std::string& windowsPath)
+{
+    const ParsedPath parsed = ParseWindowsPath(windowsPath);
+    if (parsed.status != ResolveStatus::Ok) {
+        NoteError(EINVAL);
+        return false;
+    }
+    if (!StampOfDir(parsed.root).valid) {
+        NoteError(ENOENT);
+        return false;
+    }
+    std::vector<std::string> dirs { parsed.root };
+    std::vector<Match> matches;
+    for (const auto& part : parsed.parts) {
+        int unsure = 0;
+        LookUpPart(dirs, part, matches, unsure);
+        if (matches.empty() && unsure != 0) {
+            NoteError(unsure);
+            return false;
+        }
+        if (!matches.empty()) {
+            if (matches.size() > 1)
+                for (const Match& m : matches)
+                    if (!IsFolder(m)) {
+                        NoteError(EINVAL);
+                        return false;
+                    }
+            dirs.clear();
+            for (Match& m : matches)
+                dirs.push_back(std::move(m.native));
+            continue;
+        }
+        // Missing in every variant: made once, in the first.
+        const std::string parent = dirs.front();
+        const std::string next = Join(parent, part);
+        const DirStamp before = StampOfDir(parent);
+        if (HostMkdir(next) != 0) {
+            if (errno == EEXIST && StampOfDir(next).valid) {
+                dirs.assign(1, next);
+                continue;
+            }
+            NoteError();
+            return false;
+        }
+        OwnChange(parent, before, [&](Listing& l) { l.Add(part, EntryKind::Folder); });
+        AddEmptyListing(next);
+        dirs.assign(1, next);
+    }
+    if (!StampOfDir(dirs.front()).valid) {
+        NoteError(ENOTDIR);
+        return false;
+    }
+    return true;
+}
+
+RenameResult FileSystem::Impl::RenameNoReplace(
+    const std::string& fromWindows, const std::string& toWindows)
+{
+    const Walk from = WalkPath(fromWindows);
+    if (from.status != ResolveStatus::Ok || IsDriveRoot(fromWindows) || IsDriveRoot(toWindows)) {
+        NoteError(EINVAL);
+        return RenameResult::Failed;
+    }
+    if (!from.exists) {
+        NoteError(ENOENT);
+        return RenameResult::SourceMissing;
+    }
+    // A folder made of several case variants would be moved only in part, leaving the rest of
+    // its entries behind: such a folder is moved entry by entry.
+    if (from.hosts.size() > 1) {
+        NoteError(EINVAL);
+        return RenameResult::Failed;
+    }
+    const Walk to = WalkPath(toWindows);
+    if (!to.exists && to.unsure != 0) {
+        NoteError(to.unsure);
+        return RenameResult::Failed;
+    }
+    std::string fromParent, fromName, toParent, toName;
+    SplitNative(from.native, fromParent, fromName);
+    // The entry itself under another case of its name: renamed to that case, as on Windows.
+    if (to.exists && to.native == from.native) {
+        const ParsedPath target = ParseWindowsPath(toWindows);
+        if (!target.parts.empty() && target.parts.back() != fromName) {
+            toName = target.parts.back();
+            const std::string native = Join(fromParent, toName);
+            const DirStamp before = StampOfDir(fromParent);
+            const int error = RenameNoReplaceNative(from.native, native);
+            if (error != 0) {
+                NoteError(error);
+                return error == EEXIST ? RenameResult::DestinationExists : RenameResult::Failed;
+            }
+            OwnChange(fromParent, before, [&](Listing& l) {
+                l.Remove(fromName);
+                l.Add(toName, from.kind);
+            });
+            if (from.kind != EntryKind::File)
+                DropListingsUnder(from.native);
+            return RenameResult::Ok;
+        }
+    }
+    // The destination in any letter case, in any variant of its folder, is taken: on Windows it
+    // would be the same name.
+    if (to.exists || to.ambiguousAtEnd) {
+        NoteError(EEXIST);
+        return RenameResult::DestinationExists;
+    }
+    if (to.status != ResolveStatus::Ok) {
+        NoteError(EINVAL);
+        return RenameResult::Failed;
+    }
+    SplitNative(to.native, toParent, toName);
+    const DirStamp fromBefore = StampOfDir(fromParent);
+    const DirStamp toBefore = fromParent == toParent ? fromBefore : StampOfDir(toParent);
+
+    const int error = RenameNoReplaceNative(from.native, to.native);
+    if (error != 0) {
+        NoteError(error);
+        switch (error) {
+        case EEXIST:
+        case ENOTEMPTY:
+            return RenameResult::DestinationExists;
+        case EACCES:
+        case EPERM:
+        case EBUSY:
+        case EROFS:
+        case ETXTBSY:
+            return RenameResult::AccessDenied;
+        case EXDEV:
+            return RenameResult::CrossDevice;
+        case ENOENT: {
+            struct stat st;
+            return ::lstat(from.native.c_str(), &st) != 0 ? RenameResult::SourceMissing
+                                                          : RenameResult::Failed;
+        }
+        default:
+            return RenameResult::Failed;
+        }
+    }
+    if (fromParent == toParent) {
+        OwnChange(fromParent, fromBefore, [&](Listing& l) {
+            l.Remove(fromName);
+            l.Add(toName, from.kind);
+        });
+    } else {
+        OwnChange(fromParent, fromBefore, [&](Listing& l) { l.Remove(fromName); });
+        OwnChange(toParent, toBefore, [&](Listing& l) { l.Add(toName, from.kind); });
+    }
+    // What was known below a folder under its old name is no longer there.
+    if (from.kind != EntryKind::File)
+        DropListingsUnder(from.native);
+    return RenameResult::Ok;
+}
+
+// renameat2 with RENAME_NOREPLACE, through the system call when the C library lacks the
+// wrapper. File systems without it get a hard link and an unlink (the link refuses an
+// existing name just as well); folders, and file systems without hard links, a check and a
+// rename, which are two steps. Returns 0 or the error number.
+int FileSystem::Impl::RenameNoReplaceNative(const std::string& from, const std::string& to)
+{
+    if (m_faults.Fail(FsOp::Rename))
+        return errno;
+#ifdef SYS_renameat2
+    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)
+        == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+#endif
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            if (::unlink(from.c_str()) != 0) {
+                const int error = errno;
+                ::unlink(to.c_str());
+                return error;
+            }
+            return 0;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+            return errno;
+    }
+    if (::lstat(to.c_str(), &st) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+bool FileSystem::Impl::DeleteFileAt(const std::string& windowsPath)
+{
+    std::string native;
+    if (!ResolveExisting(windowsPath, native))
+        return false;
+    struct stat st;
+    if (HostLstat(native, st) != 0) {
+        NoteError();
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        NoteError(EISDIR);
+        return false;
+    }
+    std::string parent, name;
+    SplitNative(native, parent, name);
+    const DirStamp before = StampOfDir(parent);
+    if (HostUnlink(native) != 0) {
+        NoteError();
+        return false;
+    }
+    OwnChange(parent, before, [&](Listing& l) { l.Remove(name); });
+    return true;
+}
+
+bool FileSystem::Impl::SetReadOnly(const std::string& windowsPath, bool readOnly)
+{
+    std::string native;
+    struct stat st;
+    if (!ResolveExisting(windowsPath, native) || !StatNative(native, st))
+        return false;
+    const mode_t mode
+        = readOnly ? (st.st_mode & ~static_cast<mode_t>(0222)) : (st.st_mode | S_IWUSR);
+    if (HostChmod(native, mode & 07777) != 0) {
+        NoteError();
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::Impl::RemoveEmptyFolder(const std::string& windowsPath)
+{
+    if (IsDriveRoot(windowsPath)) {
+        NoteError(EBUSY);
+        return false;
+    }
+    const Walk w = WalkPath(windowsPath);
+    if (w.status != ResolveStatus::Ok || !w.exists) {
+        NoteError(w.status == ResolveStatus::Ok ? ENOENT : EINVAL);
+        return false;
+    }
+    // Every variant of the folder goes, so that none of them is left standing for it.
+    bool removed = true;
+    int error = 0;
+    for (const std::string& native : w.hosts) {
+        std::string parent, name;
+        SplitNative(native, parent, name);
+        const DirStamp before = StampOfDir(parent);
+        if (HostRmdir(native) != 0) {
+            error = errno;
+            removed = false;
+            continue;
+        }
+        OwnChange(parent, before, [&](Listing& l) { l.Remove(name); });
+        DropListingsUnder(native);
+    }
+    if (!removed)
+        NoteError(error);
+    return removed;
+}
+
+// A temporary file beside the target, created exclusively and never through a link; -1 (errno
+// set) when none could be made.
+int FileSystem::Impl::CreateTempBeside(
+    const std::string& parent, const std::string& name, std::string& temp)
+{
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08lx.tmp",
+            static_cast<unsigned long>(
+                ((static_cast<unsigned long>(::getpid()) << 8)
+                    ^ static_cast<unsigned long>(++m_tempCount) * 2654435761UL ^ attempt)
+                & 0xFFFFFFFFUL));
+        temp = Join(parent, "." + name + suffix);
+        const int fd = HostOpen(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// What may be replaced by a commit or a copy: a file that is no link, no folder and not
+// read-only, or nothing. existed and old tell which.
+bool FileSystem::Impl::CheckReplaceable(const std::string& target, bool& existed, struct stat& old)
+{
+    existed = HostLstat(target, old) == 0;
+    if (!existed) {
+        if (errno != ENOENT) {
+            NoteError();
+            return false;
+        }
+        return true;
+    }
+    if (S_ISLNK(old.st_mode)) {
+        NoteError(ELOOP, FsError::Link);
+        return false;
+    }
+    if (S_ISDIR(old.st_mode)) {
+        NoteError(EISDIR);
+        return false;
+    }
+    if ((old.st_mode & S_IWUSR) == 0) {
+        NoteError(EACCES, FsError::ReadOnly);
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::Impl::CommitAtomic(const std::string& target, const std::string& bytes)
+{
+    std::string parent, name;
+    SplitNative(target, parent, name);
+    bool existed = false;
+    struct stat old;
+    if (!CheckReplaceable(target, existed, old))
+        return false;
+    if (!existed && !StampOfDir(parent).valid) {
+        NoteError(ENOENT);
+        return false;
+    }
+    std::string temp;
+    const int fd = CreateTempBeside(parent, name, temp);
+    if (fd < 0) {
+        NoteError();
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes.data(), bytes.size())
+        && (!existed || HostFchmod(fd, old.st_mode & 07777) == 0) && HostFsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && HostRename(temp, target) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        NoteError(error);
+        return false;
+    }
+    if (!SyncFolder(parent)) {
+        NoteError();
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::Impl::WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
+{
+    const Walk w = WalkPath(windowsPath);
+    if (!w.exists && w.unsure != 0) {
+        NoteError(w.unsure);
+        return false;
+    }
+    if (w.status != ResolveStatus::Ok || IsDriveRoot(windowsPath)) {
+        if (w.status == ResolveStatus::Ok)
+            NoteError(EISDIR);
+        else
+            NoteStatus(w.status);
+        return false;
+    }
+    std::string parent, name;
+    SplitNative(w.native, parent, name);
+    const DirStamp before = StampOfDir(parent);
+    if (!CommitAtomic(w.native, bytes)) {
+        DropListing(parent);
+        return false;
+    }
+    OwnChange(parent, before, [&](Listing& l) { l.Add(name, EntryKind::File); });
+    return true;
+}
+
+bool FileSystem::Impl::WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes)
+{
+    if (hostPath.empty() || hostPath[0] != '/' || hostPath.back() == '/') {
+        NoteError(EINVAL);
+        return false;
+    }
+    std::string parent, name;
+    SplitNative(hostPath, parent, name);
+    const bool ok = CommitAtomic(hostPath, bytes);
+    // The file may lie on a mapped drive whose listing is cached.
+    DropListing(parent);
+    return ok;
+}
+
+bool FileSystem::Impl::CopyFileAtomic(
+    const std::string& fromWindows, const std::string& toWindows, bool replace)
+{
+    const Walk from = WalkPath(fromWindows);
+    if (from.status != ResolveStatus::Ok) {
+        NoteStatus(from.status);
+        return false;
+    }
+    if (!from.exists) {
+        NoteError(ENOENT);
+        return false;
+    }
+    struct stat source;
+    if (HostLstat(from.native, source) != 0) {
+        NoteError();
+        return false;
+    }
+    if (S_ISLNK(source.st_mode)) {
+        NoteError(ELOOP, FsError::Link);
+        return false;
+    }
+    if (!S_ISREG(source.st_mode)) {
+        NoteError(S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
+        return false;
+    }
+    const Walk to = WalkPath(toWindows);
+    if (!to.exists && to.unsure != 0) {
+        NoteError(to.unsure);
+        return false;
+    }
+    if (to.ambiguousAtEnd && !replace) {
+        NoteError(EEXIST);
+        return false;
+    }
+    if (to.status != ResolveStatus::Ok || IsDriveRoot(toWindows)) {
+        NoteStatus(to.status);
+        return false;
+    }
+    bool existed = false;
+    struct stat old;
+    if (to.exists) {
+        if (HostLstat(to.native, old) != 0) {
+            NoteError();
+            return false;
+        }
+        if (old.st_dev == source.st_dev && old.st_ino == source.st_ino) {
+            NoteError(EINVAL, FsError::SameFile);
+            return false;
+        }
+        if (!replace) {
+            NoteError(EEXIST);
+            return false;
+        }
+        if (!CheckReplaceable(to.native, existed, old))
+            return false;
+    }
+    std::string parent, name;
+    SplitNative(to.native, parent, name);
+    const DirStamp before = StampOfDir(parent);
+    if (!before.valid) {
+        NoteError(ENOENT);
+        return false;
+    }
+    const int in = HostOpen(from.native, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0) {
+        NoteError();
+        return false;
+    }
+    struct stat st;
+    if (HostFstat(in, st) != 0) {
+        NoteError();
+        ::close(in);
+        return false;
+    }
+    std::string temp;
+    const int out = CreateTempBeside(parent, name, temp);
+    if (out < 0) {
+        NoteError();
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        const ssize_t n = HostRead(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
+            ok = false;
+            break;
+        }
+    }
+    const struct timespec times[2] = { st.st_atim, st.st_mtim };
+    ok = ok && HostFchmod(out, st.st_mode & 07777) == 0 && HostFutimens(out, times) == 0
+        && HostFsync(out) == 0;
+    int error = ok ? 0 : errno;
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) {
+        error = replace ? (HostRename(temp, to.native) == 0 ? 0 : errno)
+                        : RenameNoReplaceNative(temp, to.native);
+        ok = error == 0;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        DropListing(parent);
+        NoteError(error);
+        return false;
+    }
+    if (!SyncFolder(parent)) {
+        NoteError();
+        DropListing(parent);
+        return false;
+    }
+    OwnChange(parent, before, [&](Listing& l) { l.Add(name, EntryKind::File); });
+    return true;
+}
+
+FILE* FileSystem::Impl::OpenFile(const std::string& windowsPath, const char* mode)
+{
+    if (mode && mode[0] == 'r' && !std::strchr(mode, '+'))
+        return OpenForReading(windowsPath, mode);
+    // Writing must not guess which file is meant.
+    const Walk r = WalkPath(windowsPath);
+    if (r.status != ResolveStatus::Ok || !mode) {
+        NoteError(EINVAL);
+        return nullptr;
+    }
+    if (!r.exists && r.unsure != 0) {
+        NoteError(r.unsure);
+        return nullptr;
+    }
+    if (r.exists || mode[0] == 'r') {
+        FILE* f = HostFopen(r.native, mode);
+        if (!f)
+            NoteError();
+        return f;
+    }
+    std::string parent, name;
+    SplitNative(r.native, parent, name);
+    const DirStamp before = StampOfDir(parent);
+    FILE* f = HostFopen(r.native, mode);
+    if (!f) {
+        NoteError();
+        return nullptr;
+    }
+    OwnChange(parent, before, [&](Listing& l) { l.Add(name, EntryKind::File); });
+    return f;
+}
+
+} // namespace quenby
