@@ -118,7 +118,9 @@ LaunchOutcome Launcher::WaitForProgram(
         ++polls;
         if (window == 0) {
             const ProcessesInfo identity = m_explore.ReadMSTSTitleClass();
-            window = FindProgramWindow(identity.Class, identity.Title);
+            // Two empty texts would look for another instance of Quenby, not the simulator.
+            if (!identity.Class.empty() || !identity.Title.empty())
+                window = FindProgramWindow(identity.Class, identity.Title);
             if (window == 0 && polls > WINDOW_SEARCH_POLLS) {
                 ShowError(InternalErrorStart(3553) + "\n" + Msg("WAIT_ACTION_ERR_LEG1"));
                 SetBusyMode(false);

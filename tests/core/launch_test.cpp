@@ -87,8 +87,8 @@ namespace {
         {
             ++identityReads;
             ProcessesInfo info;
-            info.Title = "Train Simulator";
-            info.Class = "TrainSim";
+            info.Title = title;
+            info.Class = windowClass;
             return info;
         }
         int ExploreWaitCallback(int mode) override
@@ -96,6 +96,8 @@ namespace {
             modes.push_back(mode);
             return answer ? answer(mode) : 0;
         }
+        std::string title = "Train Simulator";
+        std::string windowClass = "TrainSim";
         int identityReads = 0;
         std::vector<int> modes;
         std::function<int(int)> answer;
@@ -373,6 +375,23 @@ namespace {
         EXPECT_EQ(host.events, std::vector<std::string> { "minimise" });
         EXPECT_EQ(ReadSetting("Waiting Semaphore"), "0");
         EXPECT_FALSE(BusyMode);
+    }
+
+    TEST_F(LaunchTest, AnEmptySimulatorIdentityNeverTakesAnotherQuenbyForTheSimulator)
+    {
+        host.ownWindow = 30;
+        desktop.windows = { { 30, CurrentProcessId(), "Quenby", { "Quenby" } },
+            { 31, CurrentProcessId() + 1, "Quenby", { "Quenby" } } };
+        ASSERT_EQ(launcher.FindProgramWindow("", ""), 31u);
+        desktop.listings = 0;
+        watcher.title.clear();
+        watcher.windowClass.clear();
+        EXPECT_EQ(
+            launcher.LaunchProgram("/bin/sh", UntilStopped(), "", true, LAUNCH_MODE_EXPLORE, false),
+            LaunchOutcome::GaveUp);
+        EXPECT_EQ(desktop.listings, 0);
+        EXPECT_TRUE(watcher.modes.empty());
+        EXPECT_TRUE(desktop.restored.empty());
     }
 
     TEST_F(LaunchTest, AFailedWaitIsReportedAndTellsTheCallerItCouldNotWatch)
