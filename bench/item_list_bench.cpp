@@ -5,6 +5,7 @@
 
 #include "content/activity_reader.h"
 #include "content/consist_reader.h"
+#include "content/content_state.h"
 #include "content/item_lists.h"
 #include "content/path_reader.h"
 #include "content/stock_reader.h"
@@ -82,19 +83,23 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
     std::vector<BuilderRow> rows = {
         { "BuildAllStockItems", { FileKind::Stock },
             [](RecordList<ItemSet>& items, StringList& missing) {
-                BuildAllStockItems(items, false, &missing);
+                ContentScope scope = ProgramContentScope();
+                BuildAllStockItems(scope, items, false, &missing);
             } },
         { "BuildAllConsistItems", { FileKind::Consist },
             [](RecordList<ItemSet>& items, StringList& missing) {
-                BuildAllConsistItems(items, false, &missing);
+                ContentScope scope = ProgramContentScope();
+                BuildAllConsistItems(scope, items, false, &missing);
             } },
         { "BuildAllPathItems", { FileKind::Path },
             [](RecordList<ItemSet>& items, StringList& missing) {
-                BuildAllPathItems(items, false, &missing);
+                ContentScope scope = ProgramContentScope();
+                BuildAllPathItems(scope, items, false, &missing);
             } },
         { "BuildTreeItems", { FileKind::Route, FileKind::Activity },
             [](RecordList<ItemSet>& items, StringList&) {
-                BuildTreeItems(items, LIST_MODE_BOTH, true, true);
+                ContentScope scope = ProgramContentScope();
+                BuildTreeItems(scope, items, LIST_MODE_BOTH, true, true);
             } },
     };
     // How many folders above its files a builder lists: the stock folders' TRAINSET, a path's or
@@ -139,7 +144,7 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
         world.EmptyCaches();
         world.FreshStart();
         ResetSharedState();
-        LoadNextLotNumber();
+        LoadNextLotNumber(ProgramLotNumbers);
         BuilderPass(rows, true);
         const int paneMiddle = world.window.pane.lineCount;
         if (round == 0)
@@ -147,7 +152,7 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
 
         world.FreshStart();
         ResetSharedState();
-        LoadNextLotNumber();
+        LoadNextLotNumber(ProgramLotNumbers);
         BuilderPass(rows, false);
         if (round == 0) {
             peakCurrent = PeakKib();

@@ -6,6 +6,7 @@
 
 #include "content/activity_reader.h"
 #include "content/consist_reader.h"
+#include "content/content_state.h"
 #include "content/path_reader.h"
 #include "content/route_readers.h"
 #include "content/stock_reader.h"
@@ -69,7 +70,8 @@ namespace {
 
     // One pass of every reader, in the order a build needs them: stock before the consists that
     // are classed by it.
-    std::vector<ReaderResult> ReaderPass(const Installation& installation, QuietPane& pane)
+    std::vector<ReaderResult> ReaderPass(
+        ContentScope& scope, const Installation& installation, QuietPane& pane)
     {
         const auto& stockFiles = installation.Of(FileKind::Stock);
         std::vector<ReaderResult> results;
@@ -83,7 +85,7 @@ namespace {
             item.Folder = "TRAINS\\TRAINSET";
             item.FileName = StockId(file);
             StockInfo info;
-            stock.read += ReadStockFile(MstsFolder, item, info, *stockCache);
+            stock.read += ReadStockFile(scope, MstsFolder, item, info, *stockCache);
         }
         stock.seconds = SecondsSince(stockStart);
 
@@ -94,7 +96,7 @@ namespace {
                 item.Folder = "TRAINS\\CONSISTS";
                 item.FileName = file.name;
                 ConsistInfo info;
-                read += ReadConsistFile(MstsFolder, item, info, cache, *stockCache, nullptr);
+                read += ReadConsistFile(scope, MstsFolder, item, info, cache, *stockCache, nullptr);
             }
             return read;
         });
@@ -110,7 +112,7 @@ namespace {
                 PathInfo info;
                 info.Folder = file.folder;
                 info.FileName = file.name;
-                read += ReadPathFile(MstsFolder, info, cache);
+                read += ReadPathFile(scope, MstsFolder, info, cache);
             }
             return read;
         }));
@@ -121,7 +123,8 @@ namespace {
                 item.Folder = file.folder;
                 item.FileName = file.name;
                 ActivityInfo info;
-                read += ReadActivityFile(MstsFolder, item, cache, info, nullptr, nullptr);
+                read += ReadActivityFile(
+                    scope.Roots, MstsFolder, item, cache, info, nullptr, nullptr);
             }
             return read;
         }));
@@ -328,19 +331,23 @@ bool RunReaderBench(BenchWorld& world, const Installation& installation)
     double rawBefore = 0;
     for (const auto& row : rows)
         rawBefore += row.raw;
+    ContentScope scope = ProgramContentScope();
     for (int round = 0; round < Rounds(); ++round) {
         const int paneStart = world.window.pane.lineCount;
         world.EmptyCaches();
         world.FreshStart();
-        LoadNextLotNumber();
-        const std::vector<ReaderResult> empty = ReaderPass(installation, world.window.pane);
+        scope.MissingStockNames.Clear();
+        LoadNextLotNumber(ProgramLotNumbers);
+        const std::vector<ReaderResult> empty = ReaderPass(scope, installation, world.window.pane);
         const int paneMiddle = world.window.pane.lineCount;
         if (round == 0)
             peakEmpty = PeakKib();
 
         world.FreshStart();
-        LoadNextLotNumber();
-        const std::vector<ReaderResult> current = ReaderPass(installation, world.window.pane);
+        scope.MissingStockNames.Clear();
+        LoadNextLotNumber(ProgramLotNumbers);
+        const std::vector<ReaderResult> current
+            = ReaderPass(scope, installation, world.window.pane);
         if (round == 0) {
             peakCurrent = PeakKib();
             paneEmpty = paneMiddle - paneStart;
@@ -434,7 +441,7 @@ bool RunReaderBench(BenchWorld& world, const Installation& installation)
         std::printf("  pane: %s\n", line.c_str());
     for (const auto& text : world.messages.first)
         std::printf("  box: %s\n", text.c_str());
-    std::printf("Missing stock names after both passes: %d\n", MissingStockNames.Count());
+    std::printf("Missing stock names after both passes: %d\n", scope.MissingStockNames.Count());
     PrintConsistCacheState();
     PrintLookupCosts(installation);
     return allMet;

@@ -3,6 +3,7 @@
 #include "content/activity_file.h"
 #include "content/consist_file.h"
 #include "content/route_readers.h"
+#include "core/collection.h"
 #include "core/data_files.h"
 #include "core/messages.h"
 #include "core/msts_text.h"
@@ -33,12 +34,12 @@ namespace {
 
     // The traffic file's date in the MSTS folder; -1 when it is missing or its name would leave
     // the root.
-    int32_t TrafficFileDate(const ActivityInfo& info)
+    int32_t TrafficFileDate(const Collection& roots, const ActivityInfo& info)
     {
         const std::string relative = TrafficFilePath(info);
         if (!IsSafeRelativePath(relative))
             return -1;
-        return FileDosDateTime(MstsFolder + "\\" + relative);
+        return FileDosDateTime(roots.MstsFolder + "\\" + relative);
     }
 
     // What follows the services prefix: the service's own name with ".srv". Only that is cached,
@@ -152,17 +153,17 @@ namespace {
 
     // CheckTrafficServices with the traffic file read once while the cache is open and again
     // only when its date (trafficAge, just taken) changes; the answer is that of a fresh read.
-    bool CheckTrafficServicesOnce(const ActivityInfo& info, const StringList& services,
-        CacheFileInfo& activityCache, int32_t trafficAge)
+    bool CheckTrafficServicesOnce(const Collection& roots, const ActivityInfo& info,
+        const StringList& services, CacheFileInfo& activityCache, int32_t trafficAge)
     {
         if (trafficAge == -1)
-            return CheckTrafficServices(info, services);
+            return CheckTrafficServices(roots, info, services);
         const std::string relative = TrafficFilePath(info);
-        TrafficServices& read = MemoOf(activityCache).byPath[MstsFolder + "\\" + relative];
+        TrafficServices& read = MemoOf(activityCache).byPath[roots.MstsFolder + "\\" + relative];
         if (read.age != trafficAge) {
             StringList traffic = SortedOnce();
             TrafficInfo trafficInfo;
-            if (!ReadTrafficFile(MstsFolder, relative, trafficInfo, &traffic)) {
+            if (!ReadTrafficFile(roots.MstsFolder, relative, trafficInfo, &traffic)) {
                 read.age = -1;
                 return true;
             }
@@ -177,8 +178,8 @@ namespace {
 
 } // namespace
 
-bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInfo& activityCache,
-    ActivityInfo& info, StringList* services, StringList* stock)
+bool ReadActivityFile(const Collection& roots, const std::string& root, const ItemSet& item,
+    CacheFileInfo& activityCache, ActivityInfo& info, StringList* services, StringList* stock)
 {
     ProcessMessagesIfBusy();
     info.Name.clear();
@@ -245,10 +246,10 @@ bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInf
             if (!info.Traffic.empty()) {
                 const int32_t stored = ini.ReadInteger(entry, "TrafficDate", -1);
                 info.TrafficDate = stored;
-                const int32_t trafficAge = TrafficFileDate(info);
+                const int32_t trafficAge = TrafficFileDate(roots, info);
                 if (trafficAge != stored || stale) {
-                    info.TrafficDate
-                        = CheckTrafficServicesOnce(info, lists.Services, activityCache, trafficAge)
+                    info.TrafficDate = CheckTrafficServicesOnce(
+                                           roots, info, lists.Services, activityCache, trafficAge)
                         ? trafficAge
                         : -1;
                     if (info.TrafficDate != stored)
@@ -292,25 +293,26 @@ bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInf
         const std::string pathFile = routeFolder + "\\PATHS\\" + info.PathID;
         // The path name comes from the activity file.
         if (IsSafeRelativePath(pathFile))
-            info.PathExists = FileExists(StoreFolder + "\\" + pathFile)
-                || FileExists(MstsFolder + "\\" + pathFile);
+            info.PathExists = FileExists(roots.StoreFolder + "\\" + pathFile)
+                || FileExists(roots.MstsFolder + "\\" + pathFile);
     }
     return true;
 }
 
-bool ReadActivity(const ItemSet& item, CacheFileInfo& activityCache, ActivityInfo& info,
-    StringList* services, StringList* stock)
+bool ReadActivity(const Collection& roots, const ItemSet& item, CacheFileInfo& activityCache,
+    ActivityInfo& info, StringList* services, StringList* stock)
 {
-    if (ReadActivityFile(StoreFolder, item, activityCache, info, services, stock))
+    if (ReadActivityFile(roots, roots.StoreFolder, item, activityCache, info, services, stock))
         return true;
-    return ReadActivityFile(MstsFolder, item, activityCache, info, services, stock);
+    return ReadActivityFile(roots, roots.MstsFolder, item, activityCache, info, services, stock);
 }
 
-bool CheckTrafficServices(const ActivityInfo& info, const StringList& services)
+bool CheckTrafficServices(
+    const Collection& roots, const ActivityInfo& info, const StringList& services)
 {
     StringList traffic = SortedOnce();
     TrafficInfo trafficInfo;
-    if (!ReadTrafficFile(MstsFolder, TrafficFilePath(info), trafficInfo, &traffic))
+    if (!ReadTrafficFile(roots.MstsFolder, TrafficFilePath(info), trafficInfo, &traffic))
         return true;
     return ServicesAgree(info, services, traffic);
 }

@@ -10,6 +10,7 @@
 namespace quenby {
 
 struct CacheFileInfo;
+struct Collection;
 class StringList;
 
 inline const std::string ACTIVITY_CACHE_FILE = "CACHESCN.QBC";
@@ -45,15 +46,17 @@ struct ActivityInfo {
 // modified. True when the file exists under the root and was parsed or answered from a current
 // section; false when it does not exist, its name would leave the root, or it cannot be read and
 // no current section answers for it (a survey must not take it for an activity needing nothing).
-bool ReadActivityFile(const std::string& root, const ItemSet& item, CacheFileInfo& activityCache,
-    ActivityInfo& info, StringList* services, StringList* stock);
+// The traffic file is looked for in the MSTS folder of roots, the path in both.
+bool ReadActivityFile(const Collection& roots, const std::string& root, const ItemSet& item,
+    CacheFileInfo& activityCache, ActivityInfo& info, StringList* services, StringList* stock);
 // The storage folder first, then the MSTS folder; each attempt starts afresh.
-bool ReadActivity(const ItemSet& item, CacheFileInfo& activityCache, ActivityInfo& info,
-    StringList* services, StringList* stock);
+bool ReadActivity(const Collection& roots, const ItemSet& item, CacheFileInfo& activityCache,
+    ActivityInfo& info, StringList* services, StringList* stock);
 
 // Whether the activity's services (full relative paths) agree with those of its traffic file in
 // the MSTS folder; the player's service may stand in the activity alone. True when the traffic
 // file cannot be opened.
-bool CheckTrafficServices(const ActivityInfo& info, const StringList& services);
+bool CheckTrafficServices(
+    const Collection& roots, const ActivityInfo& info, const StringList& services);
 
 } // namespace quenby

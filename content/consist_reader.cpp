@@ -1,12 +1,12 @@
 #include "content/consist_reader.h"
 
 #include "content/consist_file.h"
+#include "content/content_scope.h"
 #include "content/stock_reader.h"
 #include "core/data_files.h"
 #include "core/messages.h"
 #include "core/msts_text.h"
 #include "core/reader_file.h"
-#include "core/shared_state.h"
 #include "core/status.h"
 #include "core/string_list.h"
 #include "core/text.h"
@@ -33,6 +33,7 @@ namespace {
         bool hasEngine = false;
         bool hasNonTenderWagon = false;
         bool missingStock = false;
+        StringList* missingStockNames = nullptr;
     };
 
     int32_t StockTypeOrMissing(
@@ -40,7 +41,7 @@ namespace {
     {
         int32_t stockType = CachedStockType(stockIni, stockId);
         if (stockType == -1) {
-            MissingStockNames.Add(stockId);
+            tally.missingStockNames->Add(stockId);
             tally.missingStock = true;
             stockType = 0;
         }
@@ -110,8 +111,8 @@ namespace {
 
 } // namespace
 
-bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& info,
-    CacheFileInfo& consistCache, CacheFileInfo& stockCache, StringList* stockIds)
+bool ReadConsistFile(ContentScope& scope, const std::string& root, const ItemSet& item,
+    ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache, StringList* stockIds)
 {
     ProcessMessagesIfBusy();
     info.Name = item.FileName;
@@ -152,26 +153,29 @@ bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& 
     ParseConsistFile(reader, RemoveFileExt(info.FileName), file);
     reader.Close();
     ConsistTally tally;
+    tally.missingStockNames = &scope.MissingStockNames;
     ClassifyConsist(file, stockIni, info, stockIds, tally);
 
     info.LotNumber.assign(ini.ReadStringView(entry, "LotNumber", ""));
 
     if (info.PType & Bit(PTYPE_DRIVEABLE)) {
-        CheckConsistEngineName(info, consistCache, stockCache);
+        CheckConsistEngineName(scope, info, consistCache, stockCache);
         info.EngineName.assign(stockIni.ReadStringView(info.FirstEngine, "Name", ""));
     }
 
     // A consist that names missing stock gets a date no file has, so that it is parsed again.
     const int32_t dateToStore = tally.missingStock ? 1 : age;
+    LotNumbers& lots = scope.Lots;
     if (ini.ReadInteger(entry, "FileDate", -1) != dateToStore
         || ini.ReadInteger(entry, "PType", -1) != info.PType
-        || ini.ReadStringView(entry, "EngineName", "") != info.EngineName || CacheRebuildRunning) {
+        || ini.ReadStringView(entry, "EngineName", "") != info.EngineName
+        || scope.CacheRebuildRunning) {
         if (!ini.SectionExists(section)) {
-            info.LotNumber = NextLotNumber;
-            if (NextLotNumber != "0") {
-                stockCache.Ini.WriteString(VERSION_SECTION, "LastLotNumber", NextLotNumber);
+            info.LotNumber = lots.Next;
+            if (lots.Next != "0") {
+                stockCache.Ini.WriteString(VERSION_SECTION, "LastLotNumber", lots.Next);
                 stockCache.Modified = true;
-                NewConsistLotsAssigned = true;
+                lots.NewConsistLotsAssigned = true;
             }
         }
         ini.WriteInteger(section, "PType", info.PType);
@@ -181,7 +185,7 @@ bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& 
         else
             ini.WriteString(section, "EngineName", info.EngineName);
         ini.WriteInteger(section, "FileDate", dateToStore);
-        if (NextLotNumber != "0" && !CacheRebuildRunning)
+        if (lots.Next != "0" && !scope.CacheRebuildRunning)
             ini.WriteString(section, "LotNumber", info.LotNumber);
         consistCache.Modified = true;
     }
@@ -190,16 +194,19 @@ bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& 
     return true;
 }
 
-bool ReadConsist(const ItemSet& item, ConsistInfo& info, CacheFileInfo& consistCache,
-    CacheFileInfo& stockCache, StringList* stockIds)
+bool ReadConsist(ContentScope& scope, const ItemSet& item, ConsistInfo& info,
+    CacheFileInfo& consistCache, CacheFileInfo& stockCache, StringList* stockIds)
 {
     // A failed attempt stops before parsing, so it adds nothing to the stock ids.
-    if (ReadConsistFile(StoreFolder, item, info, consistCache, stockCache, stockIds))
+    if (ReadConsistFile(
+            scope, scope.Roots.StoreFolder, item, info, consistCache, stockCache, stockIds))
         return true;
-    return ReadConsistFile(MstsFolder, item, info, consistCache, stockCache, stockIds);
+    return ReadConsistFile(
+        scope, scope.Roots.MstsFolder, item, info, consistCache, stockCache, stockIds);
 }
 
-void CheckConsistEngineName(ConsistInfo& info, CacheFileInfo&, CacheFileInfo& stockCache)
+void CheckConsistEngineName(
+    ContentScope& scope, ConsistInfo& info, CacheFileInfo&, CacheFileInfo& stockCache)
 {
     ItemSet engine;
     engine.Folder = "TRAINS\\TRAINSET";
@@ -207,7 +214,7 @@ void CheckConsistEngineName(ConsistInfo& info, CacheFileInfo&, CacheFileInfo& st
     StockInfo stock;
     stock.ForceRead = true;
     // Thousands of consists share a few engines: each is parsed once while the cache is open.
-    if (!ReadStockOncePerCache(engine, stock, stockCache))
+    if (!ReadStockOncePerCache(scope, engine, stock, stockCache))
         return;
     if (RemoveFileExt(ExtractFileName(stock.FileName)) != stock.EngineName)
         info.PType |= Bit(PTYPE_ENGINE_NAME_DIFFERS);

@@ -11,6 +11,7 @@
 namespace quenby {
 
 struct CacheFileInfo;
+struct ContentScope;
 class StringList;
 
 inline const std::string CONSIST_CACHE_FILE = "CACHECON.QBC";
@@ -22,7 +23,7 @@ struct ConsistInfo {
     int32_t PType = 0;
     std::string Name; // the consist's Name; the file name when the file has none
     std::string EngineName; // stock-cache Name of the first engine; empty when unknown
-    std::string LotNumber; // cached lot number (may be empty), or NextLotNumber for a new entry
+    std::string LotNumber; // cached lot number (may be empty), or the run's for a new entry
     bool ForceRead = false; // parse the file even when the cache entry is current
     // Filled only when the file was parsed:
     std::string TrainCfg;
@@ -31,18 +32,20 @@ struct ConsistInfo {
 
 // Reads <root>\TRAINS\CONSISTS\<item.FileName> against the two open caches (CACHECON.QBC and
 // CACHESTK.QBC). With a stock-id list the file is always parsed and the stock id of every entry is
-// appended in file order. Stock the stock cache lacks goes into MissingStockNames. True when the
+// appended in file order. Stock the stock cache lacks goes into the scope's MissingStockNames, and
+// a new section gets the scope's lot number. True when the
 // file exists under the root and was taken from the cache or parsed; false when it does not exist
 // there, cannot be opened, or its name would leave TRAINS\CONSISTS (no cache entry changes then).
-bool ReadConsistFile(const std::string& root, const ItemSet& item, ConsistInfo& info,
-    CacheFileInfo& consistCache, CacheFileInfo& stockCache, StringList* stockIds);
+bool ReadConsistFile(ContentScope& scope, const std::string& root, const ItemSet& item,
+    ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache,
+    StringList* stockIds);
 // The storage folder first, then the MSTS folder.
-bool ReadConsist(const ItemSet& item, ConsistInfo& info, CacheFileInfo& consistCache,
-    CacheFileInfo& stockCache, StringList* stockIds);
+bool ReadConsist(ContentScope& scope, const ItemSet& item, ConsistInfo& info,
+    CacheFileInfo& consistCache, CacheFileInfo& stockCache, StringList* stockIds);
 
 // Sets or clears PTYPE_ENGINE_NAME_DIFFERS from the first engine's own file (read with ForceRead);
 // leaves PType alone when that engine is not found. The consist cache is not used.
 void CheckConsistEngineName(
-    ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache);
+    ContentScope& scope, ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache);
 
 } // namespace quenby

@@ -2,8 +2,10 @@
 // Content lists shared by the whole program. They start empty and are filled by the cache builds;
 // the shell frees them when the main window closes.
 
+#include "content/content_scope.h"
 #include "core/item_set.h"
 #include "core/record_lists.h"
+#include "core/shared_state.h"
 
 #include <cstdint>
 #include <string>
@@ -13,6 +15,10 @@ namespace quenby {
 extern RecordList<ItemSet> StockCacheList; // every stock item of both folders
 extern RecordList<ItemSet> ConsistCacheList; // every consist of both folders
 extern RecordList<ItemSet> PathCacheList; // all paths, or the paths of the chosen Easy route
+
+// A scope for one operation over the program's collection and this run's lot numbers: what an
+// operation started from the user interface hands to the readers and builders.
+inline ContentScope ProgramContentScope() { return { ProgramCollection(), ProgramLotNumbers }; }
 
 // --- Explore set-up ------------------------------------------------------------------------------
 // The explore session that the Easy page sets up; the survey follows its consist and player path.

@@ -62,7 +62,8 @@ namespace {
 
 } // namespace
 
-void DeleteExploreTempFiles(const std::string& routeFolder, StringList* names)
+void DeleteExploreTempFiles(
+    const Collection& roots, const std::string& routeFolder, StringList* names)
 {
     if (names && !RemoveExploreNames(*names))
         return;
@@ -74,8 +75,8 @@ void DeleteExploreTempFiles(const std::string& routeFolder, StringList* names)
             window ? window->InformationPane() : nullptr);
         return;
     }
-    DeleteFromRoot(MstsFolder, routeFolder);
-    DeleteFromRoot(StoreFolder, routeFolder);
+    DeleteFromRoot(roots.MstsFolder, routeFolder);
+    DeleteFromRoot(roots.StoreFolder, routeFolder);
 }
 
 } // namespace quenby

@@ -7,6 +7,7 @@
 namespace quenby {
 
 class StringList;
+struct Collection;
 
 inline const std::string EXPLORE_TEMP_PREFIX = "QB_~TEMP";
 inline const std::string EXPLORE_MARKER_FILE = "EXPLORER.ACT";
@@ -18,6 +19,7 @@ inline const std::string EXPLORE_MARKER_FILE = "EXPLORER.ACT";
 // route's Activities folder and QB_~TEMP*.srv in its Services folder, nothing else. A file that
 // is missing or cannot be deleted is passed over. A route folder that would leave its root is
 // reported and nothing is deleted (the list is still cleaned).
-void DeleteExploreTempFiles(const std::string& routeFolder, StringList* names);
+void DeleteExploreTempFiles(
+    const Collection& roots, const std::string& routeFolder, StringList* names);
 
 } // namespace quenby

@@ -1,6 +1,7 @@
 #include "content/item_lists.h"
 
 #include "content/consist_reader.h"
+#include "content/content_scope.h"
 #include "content/item_sort.h"
 #include "content/path_reader.h"
 #include "content/route_readers.h"
@@ -105,13 +106,14 @@ namespace {
 
     // Storage folder first, then the MSTS folder; a name from outside that would leave its root is
     // never opened.
-    template <typename Read> int32_t FindInEitherRoot(const std::string& name, Read read)
+    template <typename Read>
+    int32_t FindInEitherRoot(const Collection& roots, const std::string& name, Read read)
     {
         if (!IsSafeRelativePath(name))
             return STORE_IND_NONE;
-        if (read(StoreFolder))
+        if (read(roots.StoreFolder))
             return STORE_IND_IN_STORE;
-        if (read(MstsFolder))
+        if (read(roots.MstsFolder))
             return STORE_IND_IN_USE;
         return STORE_IND_NONE;
     }
@@ -148,7 +150,7 @@ namespace item_lists {
 
 using namespace item_lists;
 
-bool BuildConsistItems(RecordList<ItemSet>& items, const StringList& names,
+bool BuildConsistItems(ContentScope& scope, RecordList<ItemSet>& items, const StringList& names,
     CacheFileInfo& consistCache, CacheFileInfo& stockCache, bool force, StringList* missing)
 {
     ConsistInfo info;
@@ -160,8 +162,8 @@ bool BuildConsistItems(RecordList<ItemSet>& items, const StringList& names,
         item->StoreInd = STORE_IND_NONE;
         item->Folder = CONSISTS_FOLDER;
         item->FileName = name;
-        item->StoreInd = FindInEitherRoot(name, [&](const std::string& root) {
-            return ReadConsistFile(root, *item, info, consistCache, stockCache, nullptr);
+        item->StoreInd = FindInEitherRoot(scope.Roots, name, [&](const std::string& root) {
+            return ReadConsistFile(scope, root, *item, info, consistCache, stockCache, nullptr);
         });
         if (item->StoreInd == STORE_IND_NONE) {
             ReportNotFound(item.get(), NotFoundText("TYPE_CONSIST_LEG"));
@@ -179,8 +181,8 @@ bool BuildConsistItems(RecordList<ItemSet>& items, const StringList& names,
     return allFound;
 }
 
-bool BuildStockItems(RecordList<ItemSet>& items, const StringList& ids, CacheFileInfo& stockCache,
-    bool force, StringList* missing)
+bool BuildStockItems(ContentScope& scope, RecordList<ItemSet>& items, const StringList& ids,
+    CacheFileInfo& stockCache, bool force, StringList* missing)
 {
     StockInfo info;
     info.ForceRead = force;
@@ -191,8 +193,9 @@ bool BuildStockItems(RecordList<ItemSet>& items, const StringList& ids, CacheFil
         item->StoreInd = STORE_IND_NONE;
         item->Folder = TRAINSET_FOLDER;
         item->FileName = id;
-        item->StoreInd = FindInEitherRoot(id,
-            [&](const std::string& root) { return ReadStockFile(root, *item, info, stockCache); });
+        item->StoreInd = FindInEitherRoot(scope.Roots, id, [&](const std::string& root) {
+            return ReadStockFile(scope, root, *item, info, stockCache);
+        });
         if (item->StoreInd == STORE_IND_NONE) {
             ReportNotFound(item.get(), NotFoundText("TYPE_STOCK_ITEM_LEG"));
             AddMissing(missing, item->FileName);
@@ -208,8 +211,8 @@ bool BuildStockItems(RecordList<ItemSet>& items, const StringList& ids, CacheFil
     return allFound;
 }
 
-bool BuildPathItems(RecordList<ItemSet>& items, const StringList& names, CacheFileInfo& pathCache,
-    bool force, StringList* missing)
+bool BuildPathItems(ContentScope& scope, RecordList<ItemSet>& items, const StringList& names,
+    CacheFileInfo& pathCache, bool force, StringList* missing)
 {
     PathInfo info;
     info.ForceRead = force;
@@ -223,8 +226,8 @@ bool BuildPathItems(RecordList<ItemSet>& items, const StringList& names, CacheFi
         item->Description = item->FileName;
         info.Folder = item->Folder;
         info.FileName = item->FileName;
-        item->StoreInd = FindInEitherRoot(
-            name, [&](const std::string& root) { return ReadPathFile(root, info, pathCache); });
+        item->StoreInd = FindInEitherRoot(scope.Roots, name,
+            [&](const std::string& root) { return ReadPathFile(scope, root, info, pathCache); });
         if (item->StoreInd == STORE_IND_NONE) {
             ReportNotFound(nullptr,
                 NotFoundText("TYPE_PATH_LEG") + Msg("GENERAL_NOT_FOUND2") + item->Folder + "'"
@@ -243,23 +246,26 @@ bool BuildPathItems(RecordList<ItemSet>& items, const StringList& names, CacheFi
     return allFound;
 }
 
-bool BuildAllConsistItems(RecordList<ItemSet>& items, bool force, StringList* missing)
+bool BuildAllConsistItems(
+    ContentScope& scope, RecordList<ItemSet>& items, bool force, StringList* missing)
 {
     StatusScope status("CONS");
-    MissingStockNames.Clear();
+    scope.MissingStockNames.Clear();
 
     StringList names = NameList();
     FolderScans scans;
-    ScanFolderFiles(names, scans, MstsFolder + "\\" + CONSISTS_FOLDER, { "*.CON" }, "0");
-    ScanFolderFiles(names, scans, StoreFolder + "\\" + CONSISTS_FOLDER, { "*.CON" }, "0");
+    ScanFolderFiles(
+        names, scans, scope.Roots.MstsFolder + "\\" + CONSISTS_FOLDER, { "*.CON" }, "0");
+    ScanFolderFiles(
+        names, scans, scope.Roots.StoreFolder + "\\" + CONSISTS_FOLDER, { "*.CON" }, "0");
     auto consistCache = OpenCacheFileWithoutStaleSections(names, CONSIST_CACHE_FILE);
     auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
     // The handle goes before the scans do.
     consistCache->Scans = &scans;
     RecordList<ItemSet> found;
-    BuildConsistItems(found, names, *consistCache, *stockCache, force, missing);
+    BuildConsistItems(scope, found, names, *consistCache, *stockCache, force, missing);
 
-    if (!MissingStockNames.Empty()) {
+    if (!scope.MissingStockNames.Empty()) {
         ItemSet stockItem;
         stockItem.PType = PTYPE_STOCK_ITEM;
         stockItem.Folder = TRAINSET_FOLDER;
@@ -267,21 +273,21 @@ bool BuildAllConsistItems(RecordList<ItemSet>& items, bool force, StringList* mi
         info.ForceRead = true;
         bool anyFound = false;
         // A copy: the list may change while the stock is read.
-        const std::vector<std::string> ids = MissingStockNames.Items();
+        const std::vector<std::string> ids = scope.MissingStockNames.Items();
         for (const std::string& id : ids) {
             stockItem.FileName = id;
-            if (IsSafeRelativePath(id) && ReadStock(stockItem, info, *stockCache)) {
+            if (IsSafeRelativePath(id) && ReadStock(scope, stockItem, info, *stockCache)) {
                 anyFound = true;
                 continue;
             }
             ReportNotFound(&stockItem, NotFoundText("TYPE_STOCK_ITEM_LEG"));
             AddMissing(missing, id);
         }
-        MissingStockNames.Clear();
+        scope.MissingStockNames.Clear();
         if (anyFound) {
             // Classed again by the completed stock cache.
             ClearRecordList(RECORD_ITEM_SET, found);
-            BuildConsistItems(found, names, *consistCache, *stockCache, force, missing);
+            BuildConsistItems(scope, found, names, *consistCache, *stockCache, force, missing);
         }
     }
 
@@ -291,12 +297,13 @@ bool BuildAllConsistItems(RecordList<ItemSet>& items, bool force, StringList* mi
     return true;
 }
 
-bool BuildAllStockItems(RecordList<ItemSet>& items, bool force, StringList* missing)
+bool BuildAllStockItems(
+    ContentScope& scope, RecordList<ItemSet>& items, bool force, StringList* missing)
 {
     StatusScope status("FSTK");
     StringList ids = NameList();
     FolderScans scans;
-    for (const std::string& root : { StoreFolder, MstsFolder }) {
+    for (const std::string& root : { scope.Roots.StoreFolder, scope.Roots.MstsFolder }) {
         const std::string trainset = root + "\\" + TRAINSET_FOLDER;
         StringList folders;
         ListFolderEntries(folders, trainset, true, "*.*", "0");
@@ -309,21 +316,22 @@ bool BuildAllStockItems(RecordList<ItemSet>& items, bool force, StringList* miss
     auto stockCache = OpenCacheFileWithoutStaleSections(ids, STOCK_CACHE_FILE);
     stockCache->Scans = &scans;
     RecordList<ItemSet> found;
-    BuildStockItems(found, ids, *stockCache, force, missing);
+    BuildStockItems(scope, found, ids, *stockCache, force, missing);
     CloseCacheFile(std::move(stockCache));
     MoveWithLevel(found, items, 3);
     return true;
 }
 
-bool BuildAllPathItems(RecordList<ItemSet>& items, bool force, StringList* missing)
+bool BuildAllPathItems(
+    ContentScope& scope, RecordList<ItemSet>& items, bool force, StringList* missing)
 {
     StatusScope status("PATH");
     StringList names = NameList();
     FolderScans scans;
     // ListRouteFilesByType of the paths, with each PATHS folder scanned on the way.
-    for (const std::string& root : { MstsFolder, StoreFolder }) {
+    for (const std::string& root : { scope.Roots.MstsFolder, scope.Roots.StoreFolder }) {
         StringList routes = NameList();
-        ListRouteFolders(routes, root, "0");
+        ListRouteFolders(scope.Roots, routes, root, "0");
         for (const std::string& route : routes) {
             const std::string relative = "Routes\\" + route + "\\PATHS";
             ScanFolderFiles(names, scans, root + "\\" + relative, { "*.PAT" }, relative);
@@ -331,33 +339,33 @@ bool BuildAllPathItems(RecordList<ItemSet>& items, bool force, StringList* missi
     }
     auto pathCache = OpenCacheFileWithoutStaleSections(names, PATH_CACHE_FILE);
     pathCache->Scans = &scans;
-    BuildPathItems(items, names, *pathCache, force, missing);
+    BuildPathItems(scope, items, names, *pathCache, force, missing);
     CloseCacheFile(std::move(pathCache));
     return true;
 }
 
-bool BuildRoutePathItems(
-    RecordList<ItemSet>& items, const std::string& routeFolder, bool force, StringList* missing)
+bool BuildRoutePathItems(ContentScope& scope, RecordList<ItemSet>& items,
+    const std::string& routeFolder, bool force, StringList* missing)
 {
     StatusScope status("PATH");
     StringList names = NameList();
     // The folder may come from a scenario file.
     if (IsSafeRelativePath(routeFolder)) {
         const std::string paths = routeFolder + "\\PATHS";
-        ListFolderEntries(names, MstsFolder + "\\" + paths, false, "*.PAT", paths);
-        ListFolderEntries(names, StoreFolder + "\\" + paths, false, "*.PAT", paths);
+        ListFolderEntries(names, scope.Roots.MstsFolder + "\\" + paths, false, "*.PAT", paths);
+        ListFolderEntries(names, scope.Roots.StoreFolder + "\\" + paths, false, "*.PAT", paths);
     }
     auto pathCache = OpenCacheFile(PATH_CACHE_FILE);
-    BuildPathItems(items, names, *pathCache, force, missing);
+    BuildPathItems(scope, items, names, *pathCache, force, missing);
     CloseCacheFile(std::move(pathCache));
     return true;
 }
 
-void BuildRouteItems(RecordList<ItemSet>& items)
+void BuildRouteItems(const Collection& roots, RecordList<ItemSet>& items)
 {
     StringList names = NameList();
-    ListRouteFolders(names, MstsFolder, "0");
-    ListRouteFolders(names, StoreFolder, "0");
+    ListRouteFolders(roots, names, roots.MstsFolder, "0");
+    ListRouteFolders(roots, names, roots.StoreFolder, "0");
     RouteInfo info;
     for (const std::string& name : names) {
         auto item = std::make_unique<ItemSet>();
@@ -365,13 +373,14 @@ void BuildRouteItems(RecordList<ItemSet>& items)
         item->StoreInd = STORE_IND_NONE;
         const std::string folder = "Routes\\" + name;
         // A .trk in the MSTS folder decides, even when it cannot be read.
-        const std::string mstsTrk = FirstMatchingFile(MstsFolder + "\\" + folder, "*.trk");
+        const std::string mstsTrk = FirstMatchingFile(roots.MstsFolder + "\\" + folder, "*.trk");
         if (!mstsTrk.empty()) {
-            if (ReadRouteFile(MstsFolder, folder, mstsTrk, info))
+            if (ReadRouteFile(roots.MstsFolder, folder, mstsTrk, info))
                 item->StoreInd = STORE_IND_IN_USE;
         } else {
-            const std::string storeTrk = FirstMatchingFile(StoreFolder + "\\" + folder, "*.trk");
-            if (!storeTrk.empty() && ReadRouteFile(StoreFolder, folder, storeTrk, info))
+            const std::string storeTrk
+                = FirstMatchingFile(roots.StoreFolder + "\\" + folder, "*.trk");
+            if (!storeTrk.empty() && ReadRouteFile(roots.StoreFolder, folder, storeTrk, info))
                 item->StoreInd = STORE_IND_IN_STORE;
         }
         if (item->StoreInd == STORE_IND_NONE) {
@@ -386,21 +395,23 @@ void BuildRouteItems(RecordList<ItemSet>& items)
     }
 }
 
-bool ListRouteFolders(StringList& list, const std::string& root, const std::string& prefix)
+bool ListRouteFolders(
+    const Collection& roots, StringList& list, const std::string& root, const std::string& prefix)
 {
     StringList folders;
     ListFolderEntries(folders, root + "\\Routes", true, "*.*", "0");
     for (const std::string& name : folders) {
         const std::string folder = "\\Routes\\" + name;
-        if (FirstMatchingFile(MstsFolder + folder, "*.TRK").empty()
-            && FirstMatchingFile(StoreFolder + folder, "*.TRK").empty())
+        if (FirstMatchingFile(roots.MstsFolder + folder, "*.TRK").empty()
+            && FirstMatchingFile(roots.StoreFolder + folder, "*.TRK").empty())
             continue;
         list.Add(prefix == "0" ? name : prefix + "\\" + name);
     }
     return true;
 }
 
-void ListRouteFilesByType(uint32_t kind, StringList& list, const std::string& root)
+void ListRouteFilesByType(
+    const Collection& roots, uint32_t kind, StringList& list, const std::string& root)
 {
     const auto fileKind = std::find_if(std::begin(ROUTE_FILE_KINDS), std::end(ROUTE_FILE_KINDS),
         [kind](const RouteFileKind& k) { return k.kind == kind; });
@@ -409,7 +420,7 @@ void ListRouteFilesByType(uint32_t kind, StringList& list, const std::string& ro
         return;
     }
     StringList routes = NameList();
-    ListRouteFolders(routes, root, "0");
+    ListRouteFolders(roots, routes, root, "0");
     for (const std::string& route : routes) {
         const std::string relative = "Routes\\" + route + fileKind->subfolder;
         ListFolderEntries(list, root + "\\" + relative, false, fileKind->mask, relative);

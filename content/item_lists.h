@@ -19,6 +19,8 @@
 namespace quenby {
 
 struct CacheFileInfo;
+struct Collection;
+struct ContentScope;
 
 // The builders append to the caller's list and then sort the whole of it (SortItemList), items
 // that were there before included. Each name is looked for in the storage folder first, then in
@@ -27,15 +29,15 @@ struct CacheFileInfo;
 //
 // Consists: names are bare file names in TRAINS\CONSISTS; the caches are the open CACHECON.QBC
 // and CACHESTK.QBC.
-bool BuildConsistItems(RecordList<ItemSet>& items, const StringList& names,
+bool BuildConsistItems(ContentScope& scope, RecordList<ItemSet>& items, const StringList& names,
     CacheFileInfo& consistCache, CacheFileInfo& stockCache, bool force, StringList* missing);
 // Stock: names are stock ids (<stock folder>\<file>, relative to TRAINS\TRAINSET).
-bool BuildStockItems(RecordList<ItemSet>& items, const StringList& ids, CacheFileInfo& stockCache,
-    bool force, StringList* missing);
+bool BuildStockItems(ContentScope& scope, RecordList<ItemSet>& items, const StringList& ids,
+    CacheFileInfo& stockCache, bool force, StringList* missing);
 // Paths: names are Routes\<route>\PATHS\<file>; the cache is the open CACHEPAT.QBC. The missing
 // list gets <folder>\<file>.
-bool BuildPathItems(RecordList<ItemSet>& items, const StringList& names, CacheFileInfo& pathCache,
-    bool force, StringList* missing);
+bool BuildPathItems(ContentScope& scope, RecordList<ItemSet>& items, const StringList& names,
+    CacheFileInfo& pathCache, bool force, StringList* missing);
 
 // Every consist, every stock item, every path of both folders. The cache sections of items that
 // exist in neither folder are erased first. Consists and stock come with PLevel 3 and expect an
@@ -44,26 +46,31 @@ bool BuildPathItems(RecordList<ItemSet>& items, const StringList& names, CacheFi
 // Stock that the consists name and the stock cache lacks is looked up and entered into the stock
 // cache, and when any was found the consists are read once more so that they are classed by it;
 // stock found nowhere is reported once and named in the missing list.
-bool BuildAllConsistItems(RecordList<ItemSet>& items, bool force, StringList* missing);
-bool BuildAllStockItems(RecordList<ItemSet>& items, bool force, StringList* missing);
-bool BuildAllPathItems(RecordList<ItemSet>& items, bool force, StringList* missing);
+bool BuildAllConsistItems(
+    ContentScope& scope, RecordList<ItemSet>& items, bool force, StringList* missing);
+bool BuildAllStockItems(
+    ContentScope& scope, RecordList<ItemSet>& items, bool force, StringList* missing);
+bool BuildAllPathItems(
+    ContentScope& scope, RecordList<ItemSet>& items, bool force, StringList* missing);
 // The paths of one route folder (Routes\<route>), PLevel 2; no cache section is erased. True.
-bool BuildRoutePathItems(
-    RecordList<ItemSet>& items, const std::string& routeFolder, bool force, StringList* missing);
+bool BuildRoutePathItems(ContentScope& scope, RecordList<ItemSet>& items,
+    const std::string& routeFolder, bool force, StringList* missing);
 
 // One item per route folder whose .trk reads: the MSTS folder is asked first, and the storage
 // folder only when the MSTS folder holds no .trk for it. Neither sorted nor given a PLevel: the
 // callers do both.
-void BuildRouteItems(RecordList<ItemSet>& items);
+void BuildRouteItems(const Collection& roots, RecordList<ItemSet>& items);
 
 // Adds the subfolders of <root>\Routes that hold a .trk in the MSTS folder or, failing that, in
 // the storage folder (both are asked whichever root is listed). Prefix "0" adds bare names, any
 // other prefix + "\" + name. The list's own settings decide order and duplicates. True.
-bool ListRouteFolders(StringList& list, const std::string& root, const std::string& prefix);
+bool ListRouteFolders(
+    const Collection& roots, StringList& list, const std::string& root, const std::string& prefix);
 // Adds Routes\<route><subfolder>\<file> for every file of one kind (PTYPE_ROUTE, PTYPE_ACTIVITY,
 // PTYPE_SERVICE, PTYPE_PATH or PTYPE_TRAFFIC) in the routes of the root. Any other kind is an
 // internal error shown in an error box; nothing is added.
-void ListRouteFilesByType(uint32_t kind, StringList& list, const std::string& root);
+void ListRouteFilesByType(
+    const Collection& roots, uint32_t kind, StringList& list, const std::string& root);
 
 // Both lists in SortItemList order. Marks PTYPE_USED_IN_ROUTE on each target item that the
 // reference holds too (by FileName with ViewByFileName, else by Description, ignoring case), one

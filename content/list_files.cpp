@@ -1,6 +1,7 @@
 #include "content/list_files.h"
 
 #include "content/consist_reader.h"
+#include "content/content_scope.h"
 #include "content/item_sort.h"
 #include "content/path_reader.h"
 #include "content/stock_reader.h"
@@ -69,9 +70,9 @@ namespace {
         std::function<std::string(const ItemSet& entry)> missingName;
     };
 
-    bool LoadListFile(RecordList<ItemSet>& items, const std::string& ownerFolder,
-        const std::string& listFile, uint32_t listKind, bool firstEntryOnly, bool keep,
-        StringList* missing, const ListLoader& loader)
+    bool LoadListFile(const Collection& roots, RecordList<ItemSet>& items,
+        const std::string& ownerFolder, const std::string& listFile, uint32_t listKind,
+        bool firstEntryOnly, bool keep, StringList* missing, const ListLoader& loader)
     {
         const size_t start = keep ? items.size() : 0;
         if (listFile.empty()) {
@@ -99,9 +100,9 @@ namespace {
             }
             // A name that would climb out of its folder is never opened: it counts as not found.
             const bool safe = IsSafeRelativePath(entry->FileName);
-            if (safe && loader.lookUp(StoreFolder, *entry))
+            if (safe && loader.lookUp(roots.StoreFolder, *entry))
                 entry->StoreInd = STORE_IND_IN_STORE;
-            else if (safe && loader.lookUp(MstsFolder, *entry))
+            else if (safe && loader.lookUp(roots.MstsFolder, *entry))
                 entry->StoreInd = STORE_IND_IN_USE;
             else {
                 result = false;
@@ -215,15 +216,16 @@ bool WriteListFile(
     return SaveItemSetFile(ini);
 }
 
-bool LoadConsistListFile(RecordList<ItemSet>& items, const std::string& ownerFolder,
-    const std::string& listFile, uint32_t listKind, CacheFileInfo& consistCache,
-    CacheFileInfo& stockCache, bool firstEntryOnly, bool keep, StringList* missing)
+bool LoadConsistListFile(ContentScope& scope, RecordList<ItemSet>& items,
+    const std::string& ownerFolder, const std::string& listFile, uint32_t listKind,
+    CacheFileInfo& consistCache, CacheFileInfo& stockCache, bool firstEntryOnly, bool keep,
+    StringList* missing)
 {
     ConsistInfo record;
     record.ForceRead = false;
     const ListLoader loader { 1543, "TYPE_CONSIST_LEG",
         [&](const std::string& root, ItemSet& entry) {
-            if (!ReadConsistFile(root, entry, record, consistCache, stockCache, nullptr))
+            if (!ReadConsistFile(scope, root, entry, record, consistCache, stockCache, nullptr))
                 return false;
             entry.Description = record.Name;
             entry.Extra1 = record.EngineName;
@@ -232,18 +234,18 @@ bool LoadConsistListFile(RecordList<ItemSet>& items, const std::string& ownerFol
         },
         [](const ItemSet& entry) { return entry.FileName; } };
     return LoadListFile(
-        items, ownerFolder, listFile, listKind, firstEntryOnly, keep, missing, loader);
+        scope.Roots, items, ownerFolder, listFile, listKind, firstEntryOnly, keep, missing, loader);
 }
 
-bool LoadStockListFile(RecordList<ItemSet>& items, const std::string& ownerFolder,
-    const std::string& listFile, uint32_t listKind, CacheFileInfo& stockCache, bool firstEntryOnly,
-    bool keep, StringList* missing)
+bool LoadStockListFile(ContentScope& scope, RecordList<ItemSet>& items,
+    const std::string& ownerFolder, const std::string& listFile, uint32_t listKind,
+    CacheFileInfo& stockCache, bool firstEntryOnly, bool keep, StringList* missing)
 {
     StockInfo record;
     record.ForceRead = false;
     const ListLoader loader { 3460, "TYPE_STOCK_ITEM_LEG",
         [&](const std::string& root, ItemSet& entry) {
-            if (!ReadStockFile(root, entry, record, stockCache))
+            if (!ReadStockFile(scope, root, entry, record, stockCache))
                 return false;
             entry.Description = record.Name;
             entry.PType |= static_cast<uint32_t>(record.PType);
@@ -251,12 +253,12 @@ bool LoadStockListFile(RecordList<ItemSet>& items, const std::string& ownerFolde
         },
         [](const ItemSet& entry) { return entry.FileName; } };
     return LoadListFile(
-        items, ownerFolder, listFile, listKind, firstEntryOnly, keep, missing, loader);
+        scope.Roots, items, ownerFolder, listFile, listKind, firstEntryOnly, keep, missing, loader);
 }
 
-bool LoadPathListFile(RecordList<ItemSet>& items, const std::string& ownerFolder,
-    const std::string& listFile, uint32_t listKind, CacheFileInfo& pathCache, bool firstEntryOnly,
-    bool keep, StringList* missing)
+bool LoadPathListFile(ContentScope& scope, RecordList<ItemSet>& items,
+    const std::string& ownerFolder, const std::string& listFile, uint32_t listKind,
+    CacheFileInfo& pathCache, bool firstEntryOnly, bool keep, StringList* missing)
 {
     PathInfo record;
     record.ForceRead = false;
@@ -264,7 +266,7 @@ bool LoadPathListFile(RecordList<ItemSet>& items, const std::string& ownerFolder
         [&](const std::string& root, ItemSet& entry) {
             record.Folder = entry.Folder + "\\Paths";
             record.FileName = entry.FileName;
-            if (!ReadPathFile(root, record, pathCache))
+            if (!ReadPathFile(scope, root, record, pathCache))
                 return false;
             entry.Folder = record.Folder;
             entry.Description = record.Name;
@@ -272,7 +274,7 @@ bool LoadPathListFile(RecordList<ItemSet>& items, const std::string& ownerFolder
         },
         [](const ItemSet& entry) { return entry.Folder + "\\" + entry.FileName; } };
     return LoadListFile(
-        items, ownerFolder, listFile, listKind, firstEntryOnly, keep, missing, loader);
+        scope.Roots, items, ownerFolder, listFile, listKind, firstEntryOnly, keep, missing, loader);
 }
 
 } // namespace quenby

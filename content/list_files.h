@@ -15,6 +15,7 @@
 namespace quenby {
 
 struct CacheFileInfo;
+struct ContentScope;
 class IniFile;
 class StringList;
 
@@ -50,19 +51,20 @@ bool WriteListFile(const std::string& ownerFolder, const std::string& listFile,
 //
 // Consist lists: caches CACHECON.QBC and CACHESTK.QBC; a found entry gets the consist's Name,
 // EngineName (Extra1) and LotNumber (Extra2). Missing list: FileName.
-bool LoadConsistListFile(RecordList<ItemSet>& items, const std::string& ownerFolder,
-    const std::string& listFile, uint32_t listKind, CacheFileInfo& consistCache,
-    CacheFileInfo& stockCache, bool firstEntryOnly, bool keep, StringList* missing);
+bool LoadConsistListFile(ContentScope& scope, RecordList<ItemSet>& items,
+    const std::string& ownerFolder, const std::string& listFile, uint32_t listKind,
+    CacheFileInfo& consistCache, CacheFileInfo& stockCache, bool firstEntryOnly, bool keep,
+    StringList* missing);
 // Stock lists: cache CACHESTK.QBC; a found entry gets the stock item's Name and its PType bits
 // ORed in. Missing list: FileName.
-bool LoadStockListFile(RecordList<ItemSet>& items, const std::string& ownerFolder,
-    const std::string& listFile, uint32_t listKind, CacheFileInfo& stockCache, bool firstEntryOnly,
-    bool keep, StringList* missing);
+bool LoadStockListFile(ContentScope& scope, RecordList<ItemSet>& items,
+    const std::string& ownerFolder, const std::string& listFile, uint32_t listKind,
+    CacheFileInfo& stockCache, bool firstEntryOnly, bool keep, StringList* missing);
 // Path lists: cache CACHEPAT.QBC; the file is <owner folder>\Paths\<FileName>, and a found entry's
 // Folder becomes <owner folder>\Paths. Missing list: <owner folder>\<FileName>.
-bool LoadPathListFile(RecordList<ItemSet>& items, const std::string& ownerFolder,
-    const std::string& listFile, uint32_t listKind, CacheFileInfo& pathCache, bool firstEntryOnly,
-    bool keep, StringList* missing);
+bool LoadPathListFile(ContentScope& scope, RecordList<ItemSet>& items,
+    const std::string& ownerFolder, const std::string& listFile, uint32_t listKind,
+    CacheFileInfo& pathCache, bool firstEntryOnly, bool keep, StringList* missing);
 
 // --- Shared by the list and scenario files ------------------------------------------------------
 

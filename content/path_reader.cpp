@@ -1,19 +1,20 @@
 #include "content/path_reader.h"
 
+#include "content/content_scope.h"
 #include "content/path_file.h"
 #include "core/data_files.h"
 #include "core/item_set.h"
 #include "core/messages.h"
 #include "core/msts_text.h"
 #include "core/reader_file.h"
-#include "core/shared_state.h"
 #include "core/status.h"
 #include "core/text.h"
 #include "platform/file_system.h"
 
 namespace quenby {
 
-bool ReadPathFile(const std::string& root, PathInfo& info, CacheFileInfo& pathCache)
+bool ReadPathFile(
+    ContentScope& scope, const std::string& root, PathInfo& info, CacheFileInfo& pathCache)
 {
     ProcessMessagesIfBusy();
     info.PType = static_cast<int32_t>(PTYPE_DRIVEABLE);
@@ -47,7 +48,7 @@ bool ReadPathFile(const std::string& root, PathInfo& info, CacheFileInfo& pathCa
         return false;
     ParsePathFile(reader, info);
 
-    if (cachedAge != age || CacheRebuildRunning) {
+    if (cachedAge != age || scope.CacheRebuildRunning) {
         ini.WriteInteger(section, "PType", info.PType);
         ini.WriteString(section, "Name", info.Name);
         ini.WriteString(section, "PathStart", info.PathStart);

@@ -7,6 +7,7 @@
 namespace quenby {
 
 struct CacheFileInfo;
+struct ContentScope;
 
 inline const std::string PATH_CACHE_FILE = "CACHEPAT.QBC";
 
@@ -25,6 +26,7 @@ struct PathInfo {
 // when the file exists under the root and was taken from the cache or parsed; false, with no
 // cache entry changed, when it does not exist, cannot be opened or its name would leave the root.
 // There is no two-root partner: callers try the storage folder and then the MSTS folder.
-bool ReadPathFile(const std::string& root, PathInfo& info, CacheFileInfo& pathCache);
+bool ReadPathFile(
+    ContentScope& scope, const std::string& root, PathInfo& info, CacheFileInfo& pathCache);
 
 } // namespace quenby

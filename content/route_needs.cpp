@@ -2,6 +2,7 @@
 
 #include "content/activity_reader.h"
 #include "content/consist_reader.h"
+#include "content/content_scope.h"
 #include "content/item_lists.h"
 #include "content/object_tree.h"
 #include "content/route_readers.h"
@@ -46,8 +47,8 @@ namespace {
 
 using namespace item_lists;
 
-bool CollectRouteNeeds(const std::vector<ObjectTreeNode*>& routes, RecordList<ItemSet>* consists,
-    RecordList<ItemSet>* stock)
+bool CollectRouteNeeds(ContentScope& scope, const std::vector<ObjectTreeNode*>& routes,
+    RecordList<ItemSet>* consists, RecordList<ItemSet>* stock)
 {
     HourglassScope hourglass;
     StringList services = NameList();
@@ -72,7 +73,8 @@ bool CollectRouteNeeds(const std::vector<ObjectTreeNode*>& routes, RecordList<It
                 const ObjectTreeNode* node = heading->Child(j);
                 if (!node || !node->Data())
                     continue;
-                if (!ReadActivity(*node->Data(), *activityCache, activity, nullptr, &stockIds))
+                if (!ReadActivity(
+                        scope.Roots, *node->Data(), *activityCache, activity, nullptr, &stockIds))
                     allRead = false;
             }
         }
@@ -83,10 +85,12 @@ bool CollectRouteNeeds(const std::vector<ObjectTreeNode*>& routes, RecordList<It
             continue;
         }
         const std::string relative = routeFolder + "\\SERVICES";
-        ListFolderEntries(services, MstsFolder + "\\" + relative, false, "*.SRV", relative);
-        ListFolderEntries(services, StoreFolder + "\\" + relative, false, "*.SRV", relative);
+        ListFolderEntries(
+            services, scope.Roots.MstsFolder + "\\" + relative, false, "*.SRV", relative);
+        ListFolderEntries(
+            services, scope.Roots.StoreFolder + "\\" + relative, false, "*.SRV", relative);
         for (const std::string& path : services) {
-            if (ReadService(path, service)) {
+            if (ReadService(scope.Roots, path, service)) {
                 consistNames.Add(service.TrainConfig);
                 continue;
             }
@@ -101,7 +105,8 @@ bool CollectRouteNeeds(const std::vector<ObjectTreeNode*>& routes, RecordList<It
     auto consistCache = OpenCacheFile(CONSIST_CACHE_FILE);
     auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
     if (consists) {
-        BuildConsistItems(*consists, consistNames, *consistCache, *stockCache, true, nullptr);
+        BuildConsistItems(
+            scope, *consists, consistNames, *consistCache, *stockCache, true, nullptr);
         for (auto& item : *consists) {
             if (!item)
                 continue;
@@ -114,9 +119,11 @@ bool CollectRouteNeeds(const std::vector<ObjectTreeNode*>& routes, RecordList<It
             // A name from a service that would leave TRAINS\CONSISTS is never opened.
             const bool read = IsSafeRelativePath(name)
                 && (ReadConsistContents(
-                        StoreFolder + "\\" + CONSISTS_FOLDER + "\\" + name, &stockIds, nullptr)
+                        scope.Roots.StoreFolder + "\\" + CONSISTS_FOLDER + "\\" + name, &stockIds,
+                        nullptr)
                     || ReadConsistContents(
-                        MstsFolder + "\\" + CONSISTS_FOLDER + "\\" + name, &stockIds, nullptr));
+                        scope.Roots.MstsFolder + "\\" + CONSISTS_FOLDER + "\\" + name, &stockIds,
+                        nullptr));
             if (read)
                 continue;
             ReportNotFound(nullptr,
@@ -127,7 +134,7 @@ bool CollectRouteNeeds(const std::vector<ObjectTreeNode*>& routes, RecordList<It
     CloseCacheFile(std::move(consistCache));
 
     if (stock) {
-        BuildStockItems(*stock, stockIds, *stockCache, true, nullptr);
+        BuildStockItems(scope, *stock, stockIds, *stockCache, true, nullptr);
         for (auto& item : *stock)
             if (item)
                 item->PType |= PTYPE_MAINTENANCE_STOCK;

@@ -10,6 +10,7 @@
 namespace quenby {
 
 class ObjectTreeNode;
+struct ContentScope;
 
 // What the routes need: the consists their services run (into consists, PLevel 3, PType +
 // PTYPE_MAINTENANCE_CONSIST) and the stock of those consists and of the routes' activities (into
@@ -17,7 +18,7 @@ class ObjectTreeNode;
 // data are route items; their Activities headings are read. Every file is parsed again. True
 // when every activity, service and consist was read; activities that cannot be read are not
 // reported, services and consists are.
-bool CollectRouteNeeds(const std::vector<ObjectTreeNode*>& routes, RecordList<ItemSet>* consists,
-    RecordList<ItemSet>* stock);
+bool CollectRouteNeeds(ContentScope& scope, const std::vector<ObjectTreeNode*>& routes,
+    RecordList<ItemSet>* consists, RecordList<ItemSet>* stock);
 
 } // namespace quenby

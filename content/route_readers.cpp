@@ -1,5 +1,6 @@
 #include "content/route_readers.h"
 
+#include "core/collection.h"
 #include "core/data_files.h"
 #include "core/messages.h"
 #include "core/msts_text.h"
@@ -101,11 +102,12 @@ bool ReadRouteFile(
     return true;
 }
 
-bool ReadRoute(const std::string& folder, const std::string& file, RouteInfo& info)
+bool ReadRoute(
+    const Collection& roots, const std::string& folder, const std::string& file, RouteInfo& info)
 {
-    if (ReadRouteFile(StoreFolder, folder, file, info))
+    if (ReadRouteFile(roots.StoreFolder, folder, file, info))
         return true;
-    return ReadRouteFile(MstsFolder, folder, file, info);
+    return ReadRouteFile(roots.MstsFolder, folder, file, info);
 }
 
 std::string GetCommentKeywordValue(const std::string& keyword, const std::string& comment)
@@ -161,11 +163,11 @@ bool ReadServiceFile(const std::string& root, const std::string& path, ServiceIn
     return complete;
 }
 
-bool ReadService(const std::string& path, ServiceInfo& info)
+bool ReadService(const Collection& roots, const std::string& path, ServiceInfo& info)
 {
-    if (ReadServiceFile(StoreFolder, path, info))
+    if (ReadServiceFile(roots.StoreFolder, path, info))
         return true;
-    return ReadServiceFile(MstsFolder, path, info);
+    return ReadServiceFile(roots.MstsFolder, path, info);
 }
 
 bool ReadTrafficFile(

@@ -8,6 +8,7 @@
 namespace quenby {
 
 class StringList;
+struct Collection;
 
 inline const std::string ROUTE_DATA_FILE = "ROUTE.QBC";
 inline const std::string EXPLORE_ACTIVITY_SECTION = "Explore Mode Activity";
@@ -54,7 +55,8 @@ struct TrafficInfo {
 bool ReadRouteFile(
     const std::string& root, const std::string& folder, const std::string& file, RouteInfo& info);
 // The storage folder first, then the MSTS folder; each attempt starts afresh.
-bool ReadRoute(const std::string& folder, const std::string& file, RouteInfo& info);
+bool ReadRoute(
+    const Collection& roots, const std::string& folder, const std::string& file, RouteInfo& info);
 // The value of "Version" or "LanguageID" in a comment that begins with that keyword, such as
 // "Version ( 2.1 )"; the empty text otherwise.
 std::string GetCommentKeywordValue(const std::string& keyword, const std::string& comment);
@@ -64,7 +66,7 @@ std::string GetCommentKeywordValue(const std::string& keyword, const std::string
 // would leave the root (which is then never opened).
 bool ReadServiceFile(const std::string& root, const std::string& path, ServiceInfo& info);
 // The storage folder first, then the MSTS folder when the first does not report success.
-bool ReadService(const std::string& path, ServiceInfo& info);
+bool ReadService(const Collection& roots, const std::string& path, ServiceInfo& info);
 
 // Reads <root>\<path> (the traffic files stay in the MSTS folder). With a list, every service is
 // appended as <route folder>\SERVICES\<name>.srv and the whole file is read; without one reading

@@ -7,7 +7,7 @@
 
 namespace quenby {
 
-void CountContentFiles(StatisticsInfo& info, const std::string& root)
+void CountContentFiles(const Collection& roots, StatisticsInfo& info, const std::string& root)
 {
     const std::string routes = root + "\\Routes";
     info.RouteCount = CountFiles(routes, ".TRK", 1);
@@ -15,7 +15,7 @@ void CountContentFiles(StatisticsInfo& info, const std::string& root)
     StringList routeFolders;
     routeFolders.SetSorted(true);
     routeFolders.SetDuplicates(StringList::Duplicates::Ignore);
-    ListRouteFolders(routeFolders, root, routes);
+    ListRouteFolders(roots, routeFolders, root, routes);
     info.ActivityCount = 0;
     info.ServiceCount = 0;
     info.PathCount = 0;

@@ -6,6 +6,8 @@
 
 namespace quenby {
 
+struct Collection;
+
 struct StatisticsInfo {
     int RouteCount = 0; // .trk in <root>\Routes and one level down
     int ActivityCount = 0; // .act directly in each route's Activities folder
@@ -18,7 +20,7 @@ struct StatisticsInfo {
 
 // Overwrites every count. A missing folder counts 0. The route folders are those that hold a
 // .trk in the MSTS folder or the storage folder.
-void CountContentFiles(StatisticsInfo& info, const std::string& root);
+void CountContentFiles(const Collection& roots, StatisticsInfo& info, const std::string& root);
 
 // Thousands separators, right-aligned in 11 characters; a longer number is not cut.
 std::string FormatCount(int count);

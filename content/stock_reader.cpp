@@ -1,11 +1,11 @@
 #include "content/stock_reader.h"
 
+#include "content/content_scope.h"
 #include "content/stock_file.h"
 #include "core/data_files.h"
 #include "core/messages.h"
 #include "core/msts_text.h"
 #include "core/reader_file.h"
-#include "core/shared_state.h"
 #include "core/status.h"
 #include "core/text.h"
 #include "platform/file_system.h"
@@ -76,8 +76,8 @@ namespace {
     // With reuseParse, a file this way parsed before while the cache is open, and unchanged
     // since by its date, is taken from the memo instead of being parsed again; every other step
     // is the same, so the record and the cache end as a fresh parse leaves them.
-    bool ReadStockFileAt(const std::string& root, const ItemSet& item, StockInfo& info,
-        CacheFileInfo& stockCache, bool reuseParse)
+    bool ReadStockFileAt(ContentScope& scope, const std::string& root, const ItemSet& item,
+        StockInfo& info, CacheFileInfo& stockCache, bool reuseParse)
     {
         ProcessMessagesIfBusy();
         info.PType = 0;
@@ -129,18 +129,19 @@ namespace {
         }
 
         info.LotNumber.assign(ini.ReadStringView(entry, "LotNumber", ""));
-        if (cachedAge != age || CacheRebuildRunning) {
+        LotNumbers& lots = scope.Lots;
+        if (cachedAge != age || scope.CacheRebuildRunning) {
             if (!ini.SectionExists(stockId)) {
-                info.LotNumber = NextLotNumber;
-                if (NextLotNumber != "0")
-                    ini.WriteString(VERSION_SECTION, "LastLotNumber", NextLotNumber);
+                info.LotNumber = lots.Next;
+                if (lots.Next != "0")
+                    ini.WriteString(VERSION_SECTION, "LastLotNumber", lots.Next);
             }
             ini.WriteInteger(stockId, "PType", info.PType);
             ini.WriteString(stockId, "Name", info.Name);
             ini.WriteInteger(stockId, "FileDate", age);
-            if (NextLotNumber != "0" && !CacheRebuildRunning) {
+            if (lots.Next != "0" && !scope.CacheRebuildRunning) {
                 ini.WriteString(stockId, "LotNumber", info.LotNumber);
-                NewStockLotsAssigned = true;
+                lots.NewStockLotsAssigned = true;
             }
             stockCache.Modified = true;
         }
@@ -151,24 +152,25 @@ namespace {
 
 } // namespace
 
-bool ReadStockFile(
-    const std::string& root, const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache)
+bool ReadStockFile(ContentScope& scope, const std::string& root, const ItemSet& item,
+    StockInfo& info, CacheFileInfo& stockCache)
 {
-    return ReadStockFileAt(root, item, info, stockCache, false);
+    return ReadStockFileAt(scope, root, item, info, stockCache, false);
 }
 
-bool ReadStock(const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache)
+bool ReadStock(ContentScope& scope, const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache)
 {
-    if (ReadStockFile(StoreFolder, item, info, stockCache))
+    if (ReadStockFile(scope, scope.Roots.StoreFolder, item, info, stockCache))
         return true;
-    return ReadStockFile(MstsFolder, item, info, stockCache);
+    return ReadStockFile(scope, scope.Roots.MstsFolder, item, info, stockCache);
 }
 
-bool ReadStockOncePerCache(const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache)
+bool ReadStockOncePerCache(
+    ContentScope& scope, const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache)
 {
-    if (ReadStockFileAt(StoreFolder, item, info, stockCache, true))
+    if (ReadStockFileAt(scope, scope.Roots.StoreFolder, item, info, stockCache, true))
         return true;
-    return ReadStockFileAt(MstsFolder, item, info, stockCache, true);
+    return ReadStockFileAt(scope, scope.Roots.MstsFolder, item, info, stockCache, true);
 }
 
 } // namespace quenby

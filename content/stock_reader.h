@@ -10,6 +10,7 @@
 namespace quenby {
 
 struct CacheFileInfo;
+struct ContentScope;
 
 inline const std::string STOCK_CACHE_FILE = "CACHESTK.QBC";
 
@@ -19,7 +20,7 @@ struct StockInfo {
     std::string Name; // last Name or Wagon value; the stock id when the file has neither
     std::string Folder; // copied from the item
     std::string FileName; // the stock id: <stock folder>\<file>.eng, relative to TRAINS\TRAINSET
-    std::string LotNumber; // cached lot number (may be empty), or NextLotNumber for a new entry
+    std::string LotNumber; // cached lot number (may be empty), or the run's for a new entry
     bool ForceRead = false; // parse the file even when the cache entry is current
     // Filled only when the file was parsed:
     std::string Description;
@@ -33,13 +34,16 @@ struct StockInfo {
 // Reads <root>\TRAINS\TRAINSET\<item.FileName>, from the open stock cache when its entry is
 // current. True when the file exists under the root and was taken from the cache or parsed; false
 // when it does not exist there, cannot be opened, or the stock id would leave TRAINS\TRAINSET.
-bool ReadStockFile(
-    const std::string& root, const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache);
+// A new section gets the scope's lot number.
+bool ReadStockFile(ContentScope& scope, const std::string& root, const ItemSet& item,
+    StockInfo& info, CacheFileInfo& stockCache);
 // The storage folder first, then the MSTS folder.
-bool ReadStock(const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache);
+bool ReadStock(
+    ContentScope& scope, const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache);
 // ReadStock for checks that read the same few files again and again (a consist's first engine):
 // a file that this call parsed before while the stock cache is open, and whose date has not
 // changed since, is not parsed again. Record, cache and result are those of a fresh read.
-bool ReadStockOncePerCache(const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache);
+bool ReadStockOncePerCache(
+    ContentScope& scope, const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache);
 
 } // namespace quenby

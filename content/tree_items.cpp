@@ -2,6 +2,7 @@
 
 #include "content/activity_reader.h"
 #include "content/consist_reader.h"
+#include "content/content_scope.h"
 #include "content/explore_files.h"
 #include "content/item_lists.h"
 #include "content/item_sort.h"
@@ -121,10 +122,15 @@ namespace {
     // lists or none, and loading a large stock cache costs more than the rest of the tree.
     class ListCaches {
     public:
-        ListCaches() = default;
+        explicit ListCaches(ContentScope& scope)
+            : m_scope(scope)
+        {
+        }
         // Caches the caller holds open.
-        ListCaches(CacheFileInfo& stock, CacheFileInfo& consist, CacheFileInfo& path)
-            : m_stock(&stock)
+        ListCaches(
+            ContentScope& scope, CacheFileInfo& stock, CacheFileInfo& consist, CacheFileInfo& path)
+            : m_scope(scope)
+            , m_stock(&stock)
             , m_consist(&consist)
             , m_path(&path)
         {
@@ -132,6 +138,7 @@ namespace {
         ListCaches(const ListCaches&) = delete;
         ListCaches& operator=(const ListCaches&) = delete;
 
+        ContentScope& Scope() { return m_scope; }
         CacheFileInfo& Stock() { return Get(m_stock, m_ownStock, STOCK_CACHE_FILE); }
         CacheFileInfo& Consist() { return Get(m_consist, m_ownConsist, CONSIST_CACHE_FILE); }
         CacheFileInfo& Path() { return Get(m_path, m_ownPath, PATH_CACHE_FILE); }
@@ -156,6 +163,7 @@ namespace {
             return *cache;
         }
 
+        ContentScope& m_scope;
         CacheFileInfo* m_stock = nullptr;
         CacheFileInfo* m_consist = nullptr;
         CacheFileInfo* m_path = nullptr;
@@ -184,16 +192,16 @@ namespace {
             StatusScope status(info->statusCode);
             const std::string listFile = registeredLists.Name(index);
             if (listKind == PTYPE_EXPLORE_MODE_PATH || listKind == PTYPE_MAINTENANCE_PATH)
-                LoadPathListFile(loaded, ownerFolder, listFile, listKind, caches.Path(), treeForm,
-                    false, nullptr);
+                LoadPathListFile(caches.Scope(), loaded, ownerFolder, listFile, listKind,
+                    caches.Path(), treeForm, false, nullptr);
             else if (listKind == PTYPE_MAINTENANCE_STOCK)
-                LoadStockListFile(loaded, ownerFolder, listFile, listKind, caches.Stock(), treeForm,
-                    false, nullptr);
+                LoadStockListFile(caches.Scope(), loaded, ownerFolder, listFile, listKind,
+                    caches.Stock(), treeForm, false, nullptr);
             else {
                 // Opened in the order the tree always opened them.
                 CacheFileInfo& stock = caches.Stock();
-                LoadConsistListFile(loaded, ownerFolder, listFile, listKind, caches.Consist(),
-                    stock, treeForm, false, nullptr);
+                LoadConsistListFile(caches.Scope(), loaded, ownerFolder, listFile, listKind,
+                    caches.Consist(), stock, treeForm, false, nullptr);
             }
         }
 
@@ -284,14 +292,15 @@ uint32_t RouteListKinds(int listMode)
     }
 }
 
-void BuildTreeItems(RecordList<ItemSet>& items, int listMode, bool treeForm, bool withActivities)
+void BuildTreeItems(ContentScope& scope, RecordList<ItemSet>& items, int listMode, bool treeForm,
+    bool withActivities)
 {
-    ListCaches caches;
+    ListCaches caches(scope);
     AddGlobalSettingsHeading(items);
     AddListSectionsWith(items, GLOBAL_CONSISTS_FOLDER, GlobalListKinds(listMode), treeForm, caches);
 
     RecordList<ItemSet> routes;
-    BuildRouteItems(routes);
+    BuildRouteItems(scope.Roots, routes);
     SortItemList(routes);
 
     AppendRoutesHeading(items);
@@ -302,7 +311,8 @@ void BuildTreeItems(RecordList<ItemSet>& items, int listMode, bool treeForm, boo
             continue;
         items.push_back(CopyWithLevel(*route, 1));
         if (withActivities)
-            BuildRouteActivityItems(items, route->Folder, *activityCache, "0", nullptr);
+            BuildRouteActivityItems(
+                scope.Roots, items, route->Folder, *activityCache, "0", nullptr);
         AddListSectionsWith(items, route->Folder, routeKinds, treeForm, caches);
     }
     CloseCacheFile(std::move(activityCache));
@@ -310,10 +320,10 @@ void BuildTreeItems(RecordList<ItemSet>& items, int listMode, bool treeForm, boo
     TreeSynchronised = true;
 }
 
-bool BuildTreeItemsFromScenario(RecordList<ItemSet>& items, const std::string& scenarioPath,
-    const RecordList<ItemSet>* source, int listMode, bool treeForm)
+bool BuildTreeItemsFromScenario(ContentScope& scope, RecordList<ItemSet>& items,
+    const std::string& scenarioPath, const RecordList<ItemSet>* source, int listMode, bool treeForm)
 {
-    ListCaches caches;
+    ListCaches caches(scope);
     AddGlobalSettingsHeading(items);
     AddListSectionsWith(items, GLOBAL_CONSISTS_FOLDER, GlobalListKinds(listMode), treeForm, caches);
 
@@ -329,7 +339,7 @@ bool BuildTreeItemsFromScenario(RecordList<ItemSet>& items, const std::string& s
     KeepOnly(saved, IsRoute);
     if (!source) {
         RecordList<ItemSet> current;
-        BuildRouteItems(current);
+        BuildRouteItems(scope.Roots, current);
         if (MergeScenarioItems(saved, current))
             changed = true;
     }
@@ -344,7 +354,8 @@ bool BuildTreeItemsFromScenario(RecordList<ItemSet>& items, const std::string& s
     const uint32_t routeKinds = RouteListKinds(listMode);
     for (const auto& route : saved) {
         items.push_back(CopyWithLevel(*route, 1));
-        if (BuildRouteActivityItems(items, route->Folder, *activityCache, activityScenario, source))
+        if (BuildRouteActivityItems(
+                scope.Roots, items, route->Folder, *activityCache, activityScenario, source))
             changed = true;
         AddListSectionsWith(items, route->Folder, routeKinds, treeForm, caches);
     }
@@ -353,8 +364,8 @@ bool BuildTreeItemsFromScenario(RecordList<ItemSet>& items, const std::string& s
     return changed;
 }
 
-bool BuildRouteActivityItems(RecordList<ItemSet>& items, const std::string& routeFolder,
-    CacheFileInfo& activityCache, const std::string& scenarioPath,
+bool BuildRouteActivityItems(const Collection& roots, RecordList<ItemSet>& items,
+    const std::string& routeFolder, CacheFileInfo& activityCache, const std::string& scenarioPath,
     const RecordList<ItemSet>* source)
 {
     ItemSet route;
@@ -370,14 +381,14 @@ bool BuildRouteActivityItems(RecordList<ItemSet>& items, const std::string& rout
         StringList names;
         names.SetSorted(true);
         names.SetDuplicates(StringList::Duplicates::Ignore);
-        ListFolderEntries(names, MstsFolder + "\\" + activitiesFolder, false, "*.act", "0");
-        ListFolderEntries(names, StoreFolder + "\\" + activitiesFolder, false, "*.act", "0");
-        DeleteExploreTempFiles(routeFolder, &names);
+        ListFolderEntries(names, roots.MstsFolder + "\\" + activitiesFolder, false, "*.act", "0");
+        ListFolderEntries(names, roots.StoreFolder + "\\" + activitiesFolder, false, "*.act", "0");
+        DeleteExploreTempFiles(roots, routeFolder, &names);
         // Scanned once the temporary files are gone, so that the readers date the activities
         // from one listing of each folder.
         FolderScans scans;
-        scans.Add(MstsFolder + "\\" + activitiesFolder, "*.act");
-        scans.Add(StoreFolder + "\\" + activitiesFolder, "*.act");
+        scans.Add(roots.MstsFolder + "\\" + activitiesFolder, "*.act");
+        scans.Add(roots.StoreFolder + "\\" + activitiesFolder, "*.act");
         FolderScans* const previousScans = activityCache.Scans;
         activityCache.Scans = &scans;
 
@@ -386,9 +397,11 @@ bool BuildRouteActivityItems(RecordList<ItemSet>& items, const std::string& rout
         collected.reserve(static_cast<size_t>(names.Count()));
         for (const std::string& name : names) {
             auto item = MakeItem(0, 0, name, activitiesFolder, name);
-            if (ReadActivityFile(MstsFolder, *item, activityCache, info, nullptr, nullptr))
+            if (ReadActivityFile(
+                    roots, roots.MstsFolder, *item, activityCache, info, nullptr, nullptr))
                 item->StoreInd = STORE_IND_IN_USE;
-            else if (ReadActivityFile(StoreFolder, *item, activityCache, info, nullptr, nullptr))
+            else if (ReadActivityFile(
+                         roots, roots.StoreFolder, *item, activityCache, info, nullptr, nullptr))
                 item->StoreInd = STORE_IND_IN_STORE;
             else {
                 AddReportEntry(REPORT_LEVEL_ERROR, item.get(),
@@ -437,19 +450,20 @@ void AddGlobalSettingsHeading(RecordList<ItemSet>& items)
         0, PTYPE_GLOBAL | PTYPE_HEADING, Msg("TREE_HEADING_GLOBAL"), GLOBAL_CONSISTS_FOLDER));
 }
 
-void AddListSections(RecordList<ItemSet>& items, const std::string& ownerFolder, uint32_t kindMask,
-    bool treeForm, CacheFileInfo& stockCache, CacheFileInfo& consistCache, CacheFileInfo& pathCache)
+void AddListSections(ContentScope& scope, RecordList<ItemSet>& items,
+    const std::string& ownerFolder, uint32_t kindMask, bool treeForm, CacheFileInfo& stockCache,
+    CacheFileInfo& consistCache, CacheFileInfo& pathCache)
 {
-    ListCaches caches(stockCache, consistCache, pathCache);
+    ListCaches caches(scope, stockCache, consistCache, pathCache);
     AddListSectionsWith(items, ownerFolder, kindMask, treeForm, caches);
 }
 
-void AddListSectionItems(RecordList<ItemSet>& items, uint32_t listKind,
+void AddListSectionItems(ContentScope& scope, RecordList<ItemSet>& items, uint32_t listKind,
     const std::string& ownerFolder, const StringList& registeredLists, int index,
     CacheFileInfo& consistCache, CacheFileInfo& stockCache, CacheFileInfo& pathCache, int insertAt,
     bool treeForm)
 {
-    ListCaches caches(stockCache, consistCache, pathCache);
+    ListCaches caches(scope, stockCache, consistCache, pathCache);
     AddListSectionItemsWith(
         items, listKind, ownerFolder, registeredLists, index, caches, insertAt, treeForm);
 }

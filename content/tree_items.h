@@ -21,6 +21,8 @@
 namespace quenby {
 
 struct CacheFileInfo;
+struct Collection;
+struct ContentScope;
 class StringList;
 
 // The Simulation/Maintenance tab of the Classic page; any other value gives no list sections.
@@ -34,7 +36,8 @@ uint32_t RouteListKinds(int listMode);
 
 // The whole tree from the two folders; sets TreeSynchronised. Routes and activities come sorted
 // by SortItemList. Without activities, the routes have no Activities heading.
-void BuildTreeItems(RecordList<ItemSet>& items, int listMode, bool treeForm, bool withActivities);
+void BuildTreeItems(ContentScope& scope, RecordList<ItemSet>& items, int listMode, bool treeForm,
+    bool withActivities);
 
 // The tree from a scenario file ("0" for none) or from a source list copied from another tree
 // (then nothing is merged): its routes, and their activities, with the saved wanted states,
@@ -42,16 +45,17 @@ void BuildTreeItems(RecordList<ItemSet>& items, int listMode, bool treeForm, boo
 // activity gone, one added, or a name that changed. A missing or refused file gives what exists,
 // all as new. The global settings are always built from the folders. TreeSynchronised is left
 // alone.
-bool BuildTreeItemsFromScenario(RecordList<ItemSet>& items, const std::string& scenarioPath,
-    const RecordList<ItemSet>* source, int listMode, bool treeForm);
+bool BuildTreeItemsFromScenario(ContentScope& scope, RecordList<ItemSet>& items,
+    const std::string& scenarioPath, const RecordList<ItemSet>* source, int listMode,
+    bool treeForm);
 
 // The Activities heading and the activities of one route (Routes\<route>), from the two folders
 // (the MSTS folder answers first) or, with a source list, from it; with a scenario path other
 // than "0" the scenario's activities of the route are merged in. The program's temporary explore
 // files of the route are deleted on the way. The activity cache is the open CACHESCN.QBC. True
 // when the scenario's activities had to be changed.
-bool BuildRouteActivityItems(RecordList<ItemSet>& items, const std::string& routeFolder,
-    CacheFileInfo& activityCache, const std::string& scenarioPath,
+bool BuildRouteActivityItems(const Collection& roots, RecordList<ItemSet>& items,
+    const std::string& routeFolder, CacheFileInfo& activityCache, const std::string& scenarioPath,
     const RecordList<ItemSet>* source);
 
 void AddGlobalSettingsHeading(RecordList<ItemSet>& items);
@@ -60,15 +64,15 @@ void AddGlobalSettingsHeading(RecordList<ItemSet>& items);
 // folder, or "TRAINS\CONSISTS" for the global settings (whose stock lists belong to
 // "TRAINS\TRAINSET"). Kinds in the order explore consists, maintenance consists, maintenance
 // stock, explore paths, maintenance paths.
-void AddListSections(RecordList<ItemSet>& items, const std::string& ownerFolder, uint32_t kindMask,
-    bool treeForm, CacheFileInfo& stockCache, CacheFileInfo& consistCache,
-    CacheFileInfo& pathCache);
+void AddListSections(ContentScope& scope, RecordList<ItemSet>& items,
+    const std::string& ownerFolder, uint32_t kindMask, bool treeForm, CacheFileInfo& stockCache,
+    CacheFileInfo& consistCache, CacheFileInfo& pathCache);
 
 // One registered list of a kind: in tree form the kind's heading (for index 0) and, when several
 // lists are registered, the list's node; then its entries. Registered lists are the lines of
 // GetRouteLists (<list file>=<state>,<name>). The items go in at the insertion position, or at
 // the end for -1.
-void AddListSectionItems(RecordList<ItemSet>& items, uint32_t listKind,
+void AddListSectionItems(ContentScope& scope, RecordList<ItemSet>& items, uint32_t listKind,
     const std::string& ownerFolder, const StringList& registeredLists, int index,
     CacheFileInfo& consistCache, CacheFileInfo& stockCache, CacheFileInfo& pathCache, int insertAt,
     bool treeForm);

@@ -102,11 +102,11 @@ bool CloseCacheFile(std::unique_ptr<CacheFileInfo> handle)
     return WriteBack(*handle);
 }
 
-void LoadNextLotNumber()
+void LoadNextLotNumber(LotNumbers& lots)
 {
     auto cache = OpenCacheFile("CACHESTK.QBC");
     const long long last = cache->Ini.ReadInteger(VERSION_SECTION, "LastLotNumber", 0);
-    NextLotNumber = IntToStr(last + 1);
+    lots.Next = IntToStr(last + 1);
     CloseCacheFile(std::move(cache));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The program's own data files in the data folder QBDATA of the storage folder.
 
+#include "core/collection.h"
 #include "core/ini_file.h"
 
 #include <memory>
@@ -44,8 +45,8 @@ std::unique_ptr<CacheFileInfo> OpenCacheFile(const std::string& name);
 // failed (reported in an error box) or the handle was refused. The handle is freed either way.
 bool CloseCacheFile(std::unique_ptr<CacheFileInfo> handle);
 bool CheckFileVersion(const std::string& version);
-// Sets NextLotNumber to "LastLotNumber" of the stock cache + 1 ("1" when missing or no number).
-void LoadNextLotNumber();
+// Sets the run's number to "LastLotNumber" of the stock cache + 1 ("1" when missing or no number).
+void LoadNextLotNumber(LotNumbers& lots);
 // Erases every section of the data file that the sorted keep list lacks, except the version
 // section; the file is written only when a section went.
 void RemoveStaleCacheSections(const StringList& keep, const std::string& name);

@@ -13,17 +13,13 @@ namespace {
 
 void ResetSharedState()
 {
-    NextLotNumber.assign(1, '0'); // "0": no lot numbers are given
-    NewConsistLotsAssigned = false;
-    NewStockLotsAssigned = false;
-    CacheRebuildRunning = false;
+    ProgramLotNumbers = LotNumbers();
     // So that the list editors compute every store indicator once.
     ConsistsMoved = true;
     StockMoved = true;
     PathsMoved = true;
     ReportThreshold = 0;
     ReportEntryCount = 0;
-    MakeSortedWithoutDuplicates(MissingStockNames);
     MakeSortedWithoutDuplicates(ErrorItemList);
     StatusStack.Clear();
 }

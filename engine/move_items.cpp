@@ -51,7 +51,7 @@ namespace {
     void MoveRouteFileKind(uint32_t kind, const StringList& wanted, const Roots& roots)
     {
         StringList candidates = SortedNameList();
-        ListRouteFilesByType(kind, candidates, MstsFolder);
+        ListRouteFilesByType(ProgramCollection(), kind, candidates, MstsFolder);
         StoreUnwanted(candidates, wanted, roots);
         UnstoreWanted(wanted, roots, true);
     }
@@ -59,7 +59,7 @@ namespace {
     void MoveRoutes(const StringList& routes, const Roots& roots)
     {
         StringList folders = SortedNameList();
-        ListRouteFolders(folders, MstsFolder, "Routes");
+        ListRouteFolders(ProgramCollection(), folders, MstsFolder, "Routes");
         StringList candidates = SortedNameList();
         for (const std::string& folder : folders)
             ListFolderEntries(candidates, MstsFolder + "\\" + folder, false, "*.trk", folder);
@@ -74,7 +74,7 @@ namespace {
     void MoveActivities(const StringList& activities, const Roots& roots)
     {
         StringList candidates = SortedNameList();
-        ListRouteFilesByType(PTYPE_ACTIVITY, candidates, MstsFolder);
+        ListRouteFilesByType(ProgramCollection(), PTYPE_ACTIVITY, candidates, MstsFolder);
         for (const std::string& candidate : candidates) {
             if (activities.Contains(candidate))
                 continue;

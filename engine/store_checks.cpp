@@ -1,6 +1,7 @@
 #include "engine/store_checks.h"
 
 #include "content/consist_reader.h"
+#include "content/content_state.h"
 #include "content/route_readers.h"
 #include "content/stock_reader.h"
 #include "core/data_files.h"
@@ -39,7 +40,7 @@ bool CheckPlayerPaths(const StringList& playerServices, StringList& playerPaths,
     bool result = true;
     ServiceInfo service;
     for (const std::string& entry : playerServices) {
-        if (!ReadService(entry, service))
+        if (!ReadService(ProgramCollection(), entry, service))
             continue;
         const std::string path = ExtractFileDir(service.Folder) + "\\PATHS\\" + service.PathID;
         if (!IsContainedEntry(path)) {
@@ -130,11 +131,12 @@ bool CheckStockItems(WantedLists& lists, CacheFileInfo& stockCache, bool suppres
     item.PType = PTYPE_STOCK_ITEM;
     item.Folder = "TRAINS\\TRAINSET";
     StockInfo stock;
+    ContentScope scope = ProgramContentScope();
     for (int i = 0; i < lists.stockFiles.Count();) {
         const std::string id = lists.stockFiles[i];
         item.FileName = id;
         stock = StockInfo();
-        if (!ReadStock(item, stock, stockCache)) {
+        if (!ReadStock(scope, item, stock, stockCache)) {
             Report(REPORT_LEVEL_ERROR, nullptr,
                 Msg("GENERAL_NOT_FOUND1") + Msg("GENERAL_NOT_FOUND3") + id + "'");
             lists.errorItems.Add(id);

@@ -61,6 +61,7 @@ namespace {
 
     // The caches of one survey, each open from the start until the step that no longer needs it.
     struct SurveyCaches {
+        ContentScope scope = ProgramContentScope();
         std::unique_ptr<CacheFileInfo> stock = OpenCacheFile(STOCK_CACHE_FILE);
         std::unique_ptr<CacheFileInfo> consist = OpenCacheFile(CONSIST_CACHE_FILE);
         std::unique_ptr<CacheFileInfo> activity = OpenCacheFile(ACTIVITY_CACHE_FILE);
@@ -77,7 +78,7 @@ namespace {
             if (handle)
                 CloseCacheFile(std::move(handle));
         }
-        RouteListCaches Lists() const { return { *stock, *consist, *path }; }
+        RouteListCaches Lists() { return { scope, *stock, *consist, *path }; }
     };
 
     // A fixed object's path relative to TRAINS\TRAINSET: the common leading folders dropped
@@ -292,11 +293,11 @@ namespace {
                 path = PathInfo();
                 path.Folder = ExtractFileDir(entry);
                 path.FileName = ExtractFileName(entry);
-                if (!ReadPathFile(MstsFolder, path, *caches.path)) {
+                if (!ReadPathFile(caches.scope, MstsFolder, path, *caches.path)) {
                     path = PathInfo();
                     path.Folder = ExtractFileDir(entry);
                     path.FileName = ExtractFileName(entry);
-                    if (!ReadPathFile(StoreFolder, path, *caches.path)) {
+                    if (!ReadPathFile(caches.scope, StoreFolder, path, *caches.path)) {
                         Report(REPORT_LEVEL_WARNING, nullptr,
                             Msg("GENERAL_NOT_FOUND1") + Msg("GENERAL_NOT_FOUND3") + entry + "'");
                         if (!suppressWarnings)
@@ -323,7 +324,7 @@ namespace {
                 if (routesWithPlayerPath.Contains(folder))
                     continue;
                 RouteInfo info;
-                ReadRoute(folder, ExtractFileName(route), info);
+                ReadRoute(caches.scope.Roots, folder, ExtractFileName(route), info);
                 Report(REPORT_LEVEL_ERROR, nullptr,
                     Msg("DO_NOT_ALLOWED_TAG1_2") + Msg("DO_NOT_ALLOWED_TAG1B") + "\n"
                         + Msg("TYPE_ROUTE_LEG") + ": '" + info.Name + "'"
@@ -344,7 +345,8 @@ namespace {
                 item.Description.clear();
                 consist = ConsistInfo();
                 stockIds.Clear();
-                if (!ReadConsist(item, consist, *caches.consist, *caches.stock, &stockIds)) {
+                if (!ReadConsist(
+                        caches.scope, item, consist, *caches.consist, *caches.stock, &stockIds)) {
                     Report(REPORT_LEVEL_ERROR, &item, Msg("GENERAL_NOT_FOUND1"));
                     lists.errorItems.Add(entry);
                     Fail();

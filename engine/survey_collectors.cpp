@@ -68,11 +68,11 @@ bool CollectActivityNeeds(const ItemSet& activity, CacheFileInfo& activityCache,
     bool read = false;
     if (IsContainedEntry(relative)) {
         if (FileExists(MstsFolder + "\\" + relative))
-            read = ReadActivityFile(
-                MstsFolder, activity, activityCache, record, &ownServices, &looseStock);
+            read = ReadActivityFile(ProgramCollection(), MstsFolder, activity, activityCache,
+                record, &ownServices, &looseStock);
         else if (FileExists(StoreFolder + "\\" + relative))
-            read = ReadActivityFile(
-                StoreFolder, activity, activityCache, record, &ownServices, &looseStock);
+            read = ReadActivityFile(ProgramCollection(), StoreFolder, activity, activityCache,
+                record, &ownServices, &looseStock);
     }
     if (!read) {
         Report(REPORT_LEVEL_ERROR, &activity,
@@ -135,7 +135,7 @@ bool CollectServiceNeeds(WantedLists& lists, SurveyMemo* memo)
             continue;
         }
         const bool failedBefore = memo && memo->servicesFailed.Contains(entry);
-        if (!failedBefore && ReadService(entry, service)) {
+        if (!failedBefore && ReadService(ProgramCollection(), entry, service)) {
             ++i;
             if (memo)
                 memo->servicesRead.Add(entry);
@@ -178,14 +178,14 @@ bool ResolveRouteLists(const std::string& folder, uint32_t listKinds, WantedList
             RecordList<ItemSet> entries;
             bool loaded = true;
             if (kind == PTYPE_MAINTENANCE_STOCK)
-                loaded = LoadStockListFile(
-                    entries, owner, listFile, kind, caches.stock, false, false, &lists.errorItems);
-            else if (kind == PTYPE_EXPLORE_MODE_PATH || kind == PTYPE_MAINTENANCE_PATH)
-                loaded = LoadPathListFile(
-                    entries, owner, listFile, kind, caches.path, false, false, &lists.errorItems);
-            else
-                loaded = LoadConsistListFile(entries, owner, listFile, kind, caches.consist,
+                loaded = LoadStockListFile(caches.scope, entries, owner, listFile, kind,
                     caches.stock, false, false, &lists.errorItems);
+            else if (kind == PTYPE_EXPLORE_MODE_PATH || kind == PTYPE_MAINTENANCE_PATH)
+                loaded = LoadPathListFile(caches.scope, entries, owner, listFile, kind, caches.path,
+                    false, false, &lists.errorItems);
+            else
+                loaded = LoadConsistListFile(caches.scope, entries, owner, listFile, kind,
+                    caches.consist, caches.stock, false, false, &lists.errorItems);
             if (!loaded)
                 missing = true;
             for (const auto& entry : entries) {

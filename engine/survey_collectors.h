@@ -11,6 +11,7 @@
 namespace quenby {
 
 struct CacheFileInfo;
+struct ContentScope;
 
 // What a survey has read already, so that the partial-route closure reads each service once
 // however many rounds it takes. Every entry ignoring case.
@@ -32,6 +33,7 @@ bool CollectActivityNeeds(const ItemSet& activity, CacheFileInfo& activityCache,
 bool CollectServiceNeeds(WantedLists& lists, SurveyMemo* memo = nullptr);
 
 struct RouteListCaches {
+    ContentScope& scope;
     CacheFileInfo& stock;
     CacheFileInfo& consist;
     CacheFileInfo& path;

@@ -2,6 +2,7 @@
 
 #include "content/activity_reader.h"
 #include "content/consist_reader.h"
+#include "content/content_state.h"
 #include "content/path_reader.h"
 #include "content/route_readers.h"
 #include "content/stock_reader.h"
@@ -69,9 +70,10 @@ namespace {
 
     std::string ParentFolder(const std::string& folder) { return ExtractFileDir(folder); }
 
-    bool ReadPathEitherRoot(PathInfo& path, CacheFileInfo& cache)
+    bool ReadPathEitherRoot(ContentScope& scope, PathInfo& path, CacheFileInfo& cache)
     {
-        return ReadPathFile(StoreFolder, path, cache) || ReadPathFile(MstsFolder, path, cache);
+        return ReadPathFile(scope, scope.Roots.StoreFolder, path, cache)
+            || ReadPathFile(scope, scope.Roots.MstsFolder, path, cache);
     }
 
     // --- Routes ----------------------------------------------------------------------------------
@@ -104,8 +106,9 @@ namespace {
 
     void ShowRoute(const ItemSet& item, TextPane* pane)
     {
+        ContentScope scope = ProgramContentScope();
         RouteInfo route;
-        if (!ReadRoute(item.Folder, item.FileName, route))
+        if (!ReadRoute(scope.Roots, item.Folder, item.FileName, route))
             return;
         WriteMemoHeading(route.Name, pane);
         Line(pane, Msg("TREE_HEADING_FOLDER") + ": " + ExtractFileName(route.Folder));
@@ -140,27 +143,29 @@ namespace {
         }
     };
 
-    std::string StockName(const std::string& id, CacheFileInfo& stockCache, bool force)
+    std::string StockName(
+        ContentScope& scope, const std::string& id, CacheFileInfo& stockCache, bool force)
     {
         ItemSet scratch;
         scratch.Folder = "TRAINS\\TRAINSET";
         scratch.FileName = id;
         StockInfo stock;
         stock.ForceRead = force;
-        if (!ReadStock(scratch, stock, stockCache))
+        if (!ReadStock(scope, scratch, stock, stockCache))
             return {};
         return stock.Name;
     }
 
     void ShowActivity(const ItemSet& item, TextPane* pane)
     {
+        ContentScope scope = ProgramContentScope();
         ActivityCaches caches;
         StringList services = SortedUnique();
         StringList consists = SortedUnique();
         StringList looseStock = SortedUnique();
         ActivityInfo activity;
         activity.ForceParse = true;
-        if (ReadActivity(item, *caches.activity, activity, nullptr, &looseStock)) {
+        if (ReadActivity(scope.Roots, item, *caches.activity, activity, nullptr, &looseStock)) {
             WriteMemoHeading(activity.Name, pane);
             Line(pane, Msg("TREE_HEADING_FILE_NAME") + ": " + activity.FileName);
             Line(pane, "");
@@ -168,7 +173,7 @@ namespace {
             AppendMemoText(pane, activity.Description, true);
             Line(pane, "");
             ServiceInfo player;
-            ReadService(activity.PlayerSrv, player);
+            ReadService(scope.Roots, activity.PlayerSrv, player);
             if (!activity.PlayerSrv.empty())
                 services.Add(activity.PlayerSrv);
             Line(pane,
@@ -178,7 +183,7 @@ namespace {
             PathInfo path;
             path.Folder = ParentFolder(activity.Folder) + "\\PATHS";
             path.FileName = activity.PathID;
-            ReadPathEitherRoot(path, *caches.path);
+            ReadPathEitherRoot(scope, path, *caches.path);
             Line(pane, "Starting at: " + path.PathStart);
             Line(pane, "Starting: " + FormatDayTime(activity.StartTime));
             Line(pane, "Heading towards: " + path.PathEnd);
@@ -207,7 +212,7 @@ namespace {
                 for (int i = 0; i < trafficServices.Count(); ++i) {
                     services.Add(trafficServices[i]);
                     ServiceInfo service;
-                    ReadService(trafficServices[i], service);
+                    ReadService(scope.Roots, trafficServices[i], service);
                     Line(pane, INDENT12 + FormatNameWithFile(service.Name, service.FileName));
                 }
                 Line(pane, "");
@@ -217,21 +222,21 @@ namespace {
         Line(pane, Msg("TREE_HEADING_SERVICE_DETAILS") + ":");
         for (int i = 0; i < services.Count(); ++i) {
             ServiceInfo service;
-            ReadService(services[i], service);
+            ReadService(scope.Roots, services[i], service);
             consists.Add(service.TrainConfig);
             Line(pane, INDENT4 + FormatNameWithFile(service.Name, service.FileName));
             ItemSet consistItem;
             consistItem.Folder = "TRAINS\\CONSISTS";
             consistItem.FileName = service.TrainConfig;
             ConsistInfo consist;
-            ReadConsist(consistItem, consist, *caches.consist, *caches.stock, nullptr);
+            ReadConsist(scope, consistItem, consist, *caches.consist, *caches.stock, nullptr);
             Line(pane,
                 INDENT8 + Msg("TYPE_CONSIST_LEG") + ": "
                     + FormatNameWithFile(consist.Name, consist.FileName));
             PathInfo path;
             path.Folder = ParentFolder(service.Folder) + "\\PATHS";
             path.FileName = service.PathID;
-            ReadPathEitherRoot(path, *caches.path);
+            ReadPathEitherRoot(scope, path, *caches.path);
             Line(pane,
                 INDENT8 + Msg("TREE_HEADING_PATH") + ": "
                     + FormatNameWithFile(path.Name, path.FileName));
@@ -248,11 +253,11 @@ namespace {
                 consistItem.Folder = "TRAINS\\CONSISTS";
                 consistItem.FileName = consists[i];
                 ConsistInfo consist;
-                ReadConsist(consistItem, consist, *caches.consist, *caches.stock, &stockIds);
+                ReadConsist(scope, consistItem, consist, *caches.consist, *caches.stock, &stockIds);
                 Line(pane, INDENT4 + FormatNameWithFile(consist.Name, consist.FileName));
                 for (int v = 0; v < stockIds.Count(); ++v)
                     Line(pane,
-                        INDENT8 + StockName(stockIds[v], *caches.stock, false) + "     ("
+                        INDENT8 + StockName(scope, stockIds[v], *caches.stock, false) + "     ("
                             + stockIds[v] + ")");
                 Line(pane, "");
             }
@@ -262,7 +267,7 @@ namespace {
             Line(pane, Msg("TREE_HEADING_LOOSE_STOCK") + ":");
             for (int i = 0; i < looseStock.Count(); ++i)
                 Line(pane,
-                    INDENT4 + StockName(looseStock[i], *caches.stock, false) + "     ("
+                    INDENT4 + StockName(scope, looseStock[i], *caches.stock, false) + "     ("
                         + looseStock[i] + ")");
         }
     }
@@ -302,12 +307,13 @@ namespace {
 
     void ShowConsist(const ItemSet& item, TextPane* pane)
     {
+        ContentScope scope = ProgramContentScope();
         auto consistCache = OpenCacheFile(CONSIST_CACHE_FILE);
         auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
         ConsistInfo consist;
         consist.ForceRead = true;
         StringList stockIds;
-        const bool found = ReadConsist(item, consist, *consistCache, *stockCache, &stockIds);
+        const bool found = ReadConsist(scope, item, consist, *consistCache, *stockCache, &stockIds);
         WriteMemoHeading(found ? consist.Name : item.Description, pane);
         Line(pane, Msg("TREE_HEADING_FILE_NAME") + ": " + item.FileName);
         Line(pane, "");
@@ -335,8 +341,9 @@ namespace {
                 scratch.FileName = stockIds[i];
                 StockInfo stock;
                 stock.ForceRead = true;
-                const std::string name
-                    = ReadStock(scratch, stock, *stockCache) ? stock.Name : Msg("TYPE_UNKNOWN_LEG");
+                const std::string name = ReadStock(scope, scratch, stock, *stockCache)
+                    ? stock.Name
+                    : Msg("TYPE_UNKNOWN_LEG");
                 Line(pane, INDENT4 + name + "     (" + stockIds[i] + ")");
             }
         }
@@ -365,6 +372,7 @@ namespace {
 
     void ShowStock(const ItemSet& item, TextPane* pane)
     {
+        ContentScope scope = ProgramContentScope();
         auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
         ItemSet scratch;
         scratch.Folder = item.Folder;
@@ -373,10 +381,10 @@ namespace {
         stock.ForceRead = true;
         std::string root = StoreFolder;
         std::string second = MstsFolder;
-        bool found = ReadStockFile(StoreFolder, scratch, stock, *stockCache);
+        bool found = ReadStockFile(scope, StoreFolder, scratch, stock, *stockCache);
         if (!found) {
             std::swap(root, second);
-            found = ReadStockFile(MstsFolder, scratch, stock, *stockCache);
+            found = ReadStockFile(scope, MstsFolder, scratch, stock, *stockCache);
         }
         StringList files = SortedUnique();
         StringList aliases = SortedUnique();
@@ -413,11 +421,12 @@ namespace {
 
     void ShowPath(const ItemSet& item, TextPane* pane)
     {
+        ContentScope scope = ProgramContentScope();
         auto pathCache = OpenCacheFile(PATH_CACHE_FILE);
         PathInfo path;
         path.Folder = item.Folder;
         path.FileName = item.FileName;
-        const bool found = ReadPathEitherRoot(path, *pathCache);
+        const bool found = ReadPathEitherRoot(scope, path, *pathCache);
         WriteMemoHeading(found ? path.Name : item.Description, pane);
         Line(pane, Msg("TREE_HEADING_FOLDER") + ":   " + path.Folder);
         Line(pane, "");

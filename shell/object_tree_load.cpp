@@ -1,5 +1,6 @@
 #include "shell/object_tree_load.h"
 
+#include "content/content_state.h"
 #include "content/scenario_files.h"
 #include "content/tree_items.h"
 #include "core/messages.h"
@@ -42,10 +43,11 @@ void LoadObjectTree(ClassicTree& tree, const std::string& scenario, RecordList<I
     StatusScope status("TREE");
     RecordList<ItemSet> built;
     bool changed = false;
+    ContentScope scope = ProgramContentScope();
     if (scenario == "0" && !items && mode == -1)
-        BuildTreeItems(built, listMode, true, true);
+        BuildTreeItems(scope, built, listMode, true, true);
     else
-        changed = BuildTreeItemsFromScenario(built, scenario, items, listMode, true);
+        changed = BuildTreeItemsFromScenario(scope, built, scenario, items, listMode, true);
     tree.FillFromItemList(built);
     if (scenario != "0" && changed)
         ReapplyActivitiesOfStoredRoutes(tree);

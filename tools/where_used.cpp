@@ -2,6 +2,7 @@
 
 #include "content/activity_reader.h"
 #include "content/consist_reader.h"
+#include "content/content_state.h"
 #include "content/item_lists.h"
 #include "content/route_readers.h"
 #include "content/stock_reader.h"
@@ -122,7 +123,7 @@ namespace {
         const std::string& mask, const std::string& routeFolder, const std::string& root)
     {
         if (routeFolder == "0") {
-            ListRouteFilesByType(kind, files, root);
+            ListRouteFilesByType(ProgramCollection(), kind, files, root);
             return;
         }
         if (!IsSafeRelativePath(routeFolder))
@@ -219,7 +220,8 @@ namespace {
             RecordList<ItemSet> treeItems;
             // A list of the lists is no view of the folders: the tree's own mark stays as it was.
             const bool synchronised = TreeSynchronised;
-            BuildTreeItems(treeItems, LIST_MODE_BOTH, false, false);
+            ContentScope scope = ProgramContentScope();
+            BuildTreeItems(scope, treeItems, LIST_MODE_BOTH, false, false);
             TreeSynchronised = synchronised;
             if (consistsGiven) {
                 FindListUsers(queries.consists, treeItems, PTYPE_EXPLORE_MODE_CONSIST, results,
@@ -397,8 +399,8 @@ void FindActivityUsers(const RecordList<UsedInInfo>* stockQueries,
             activity.ForceParse = !ExtendedActivityCache;
             StringList activityServices = NameList();
             StringList looseStock = NameList();
-            facts->read = ReadActivityFile(
-                root, item, activityCache, activity, &activityServices, &looseStock);
+            facts->read = ReadActivityFile(ProgramCollection(), root, item, activityCache, activity,
+                &activityServices, &looseStock);
             if (facts->read) {
                 if (!activity.PlayerSrv.empty())
                     activityServices.Add(activity.PlayerSrv);
@@ -635,10 +637,10 @@ void ReportWhereUsedComplete(int mode, TextPane* pane)
     ClearReport(pane);
     BusyScope busy;
     StringList items = NameList();
-    ListRouteFilesByType(PTYPE_SERVICE, items, MstsFolder);
-    ListRouteFilesByType(PTYPE_SERVICE, items, StoreFolder);
-    ListRouteFilesByType(PTYPE_PATH, items, MstsFolder);
-    ListRouteFilesByType(PTYPE_PATH, items, StoreFolder);
+    ListRouteFilesByType(ProgramCollection(), PTYPE_SERVICE, items, MstsFolder);
+    ListRouteFilesByType(ProgramCollection(), PTYPE_SERVICE, items, StoreFolder);
+    ListRouteFilesByType(ProgramCollection(), PTYPE_PATH, items, MstsFolder);
+    ListRouteFilesByType(ProgramCollection(), PTYPE_PATH, items, StoreFolder);
     for (const std::string& cache : { STOCK_CACHE_FILE, CONSIST_CACHE_FILE }) {
         auto handle = OpenCacheFile(cache);
         handle->Ini.ReadSections(items);

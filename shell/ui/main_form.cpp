@@ -1187,7 +1187,6 @@ bool TMainForm::FormClose()
     ClearRecordList(RECORD_ITEM_SET, StockCacheList);
     ClearRecordList(RECORD_ITEM_SET, PathCacheList);
     ErrorItemList.Clear();
-    MissingStockNames.Clear();
     StatusStack.Clear();
     if (TraceLogIsActive())
         ToggleTraceLog(nullptr);

@@ -94,7 +94,7 @@ namespace {
             StringList* stock = nullptr)
         {
             info.ForceParse = force;
-            return ReadActivity(item, cache, info, services, stock);
+            return ReadActivity(ProgramCollection(), item, cache, info, services, stock);
         }
         int32_t ActDate() const { return FileDosDateTime(Msts() + "\\" + SECTION); }
         int32_t TrafficDate() const { return FileDosDateTime(Msts() + "\\" + TRF); }
@@ -340,14 +340,16 @@ namespace {
                 InvalidateListingCache();
                 CacheFileInfo activities;
                 ActivityInfo info;
-                ASSERT_TRUE(ReadActivity(item, activities, info, nullptr, nullptr));
+                ASSERT_TRUE(
+                    ReadActivity(ProgramCollection(), item, activities, info, nullptr, nullptr));
                 ASSERT_EQ(info.TrafficDate, TrafficDate());
                 c.change();
                 if (forget)
                     activities.ReaderMemo.reset();
                 ItemSet other = item;
                 other.FileName = "Other.act";
-                ASSERT_TRUE(ReadActivity(other, activities, outcomes[forget], nullptr, nullptr));
+                ASSERT_TRUE(ReadActivity(
+                    ProgramCollection(), other, activities, outcomes[forget], nullptr, nullptr));
                 sections[forget] = activities.Ini.Text();
             }
             EXPECT_EQ(outcomes[0].TrafficDate, c.agree ? TrafficDate() : -1);
@@ -381,12 +383,13 @@ namespace {
             StringList services;
             for (const std::string& name : c.activity)
                 services.Add(prefix + name + ".srv");
-            EXPECT_EQ(CheckTrafficServices(info, services), c.agree) << ::testing::PrintToString(
-                c.traffic) << " / " << ::testing::PrintToString(c.activity);
+            EXPECT_EQ(CheckTrafficServices(ProgramCollection(), info, services), c.agree)
+                << ::testing::PrintToString(c.traffic) << " / "
+                << ::testing::PrintToString(c.activity);
         }
         info.Traffic = "Absent";
         StringList some { prefix + "Anything.srv" };
-        EXPECT_TRUE(CheckTrafficServices(info, some));
+        EXPECT_TRUE(CheckTrafficServices(ProgramCollection(), info, some));
     }
 
     TEST_F(ActivityReaderTest, APathNameWithALeadingBlankIsNoPath)
@@ -416,7 +419,7 @@ namespace {
         ItemSet absent = item;
         absent.FileName = "Absent.act";
         info.ForceParse = false;
-        EXPECT_FALSE(ReadActivity(absent, cache, info, nullptr, nullptr));
+        EXPECT_FALSE(ReadActivity(ProgramCollection(), absent, cache, info, nullptr, nullptr));
         EXPECT_EQ(info.Name, "");
         EXPECT_EQ(info.FileName, "Absent.act");
     }
@@ -431,7 +434,8 @@ namespace {
         for (bool force : { false, true }) {
             info.ForceParse = force;
             EXPECT_FALSE(WithNoFreeFileHandle(path, [&] {
-                return ReadActivityFile(Msts(), item, cache, info, &services, &stock);
+                return ReadActivityFile(
+                    ProgramCollection(), Msts(), item, cache, info, &services, &stock);
             })) << force;
         }
         EXPECT_FALSE(cache.Ini.SectionExists(SECTION));
@@ -443,7 +447,8 @@ namespace {
         for (bool force : { false, true }) {
             info.ForceParse = force;
             EXPECT_TRUE(WithNoFreeFileHandle(path, [&] {
-                return ReadActivityFile(Msts(), item, cache, info, nullptr, nullptr);
+                return ReadActivityFile(
+                    ProgramCollection(), Msts(), item, cache, info, nullptr, nullptr);
             })) << force;
             EXPECT_EQ(info.Name, "Demo Run");
             EXPECT_TRUE(info.LooseStock);
@@ -498,13 +503,13 @@ namespace {
         ASSERT_EQ(Items(services),
             (std::vector<std::string> { "Routes\\USA1\\SERVICES\\..\\..\\..\\..\\outside.srv" }));
         ServiceInfo service;
-        EXPECT_FALSE(ReadService(services[0], service));
+        EXPECT_FALSE(ReadService(ProgramCollection(), services[0], service));
         EXPECT_EQ(service.Name, "0");
 
         ItemSet escaping = item;
         escaping.Folder = "Routes\\USA1\\ACTIVITIES\\..\\..\\..\\..";
         escaping.FileName = "outside.pat";
-        EXPECT_FALSE(ReadActivity(escaping, cache, info, nullptr, nullptr));
+        EXPECT_FALSE(ReadActivity(ProgramCollection(), escaping, cache, info, nullptr, nullptr));
         EXPECT_EQ(cache.Ini.SectionCount(), 1);
     }
 

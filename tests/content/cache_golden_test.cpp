@@ -123,19 +123,19 @@ namespace {
             missing.SetSorted(true);
             missing.SetDuplicates(StringList::Duplicates::Ignore);
             RecordList<ItemSet> stock, consists, paths, tree;
-            BuildAllStockItems(stock, false, &missing);
+            BuildAllStockItems(scope, stock, false, &missing);
             items("stock", stock);
             names(missing);
             missing.Clear();
-            BuildAllConsistItems(consists, false, &missing);
+            BuildAllConsistItems(scope, consists, false, &missing);
             items("consists", consists);
             names(missing);
-            out << "missing stock names " << MissingStockNames.Count() << "\n";
+            out << "missing stock names " << scope.MissingStockNames.Count() << "\n";
             missing.Clear();
-            BuildAllPathItems(paths, false, &missing);
+            BuildAllPathItems(scope, paths, false, &missing);
             items("paths", paths);
             names(missing);
-            BuildTreeItems(tree, LIST_MODE_BOTH, true, true);
+            BuildTreeItems(scope, tree, LIST_MODE_BOTH, true, true);
             items("tree", tree);
             out << "== pane\n";
             for (const std::string& line : env.window.informationPane.LineTexts())
@@ -230,7 +230,7 @@ namespace {
 
         // A start with nothing changed: lot numbers are given from now on, and no cache is
         // written again.
-        LoadNextLotNumber();
+        LoadNextLotNumber(ProgramLotNumbers);
         std::vector<fs::file_time_type> times;
         for (const char* cache : CACHES)
             times.push_back(CacheTime(cache));

@@ -60,7 +60,7 @@ namespace {
                 ItemSet item;
                 item.FileName = id;
                 StockInfo stock;
-                ASSERT_TRUE(ReadStockFile(MstsFolder, item, stock, stockCache)) << id;
+                ASSERT_TRUE(ReadStockFile(scope, MstsFolder, item, stock, stockCache)) << id;
             }
             stockCache.Modified = false;
         }
@@ -79,7 +79,7 @@ namespace {
             ItemSet item;
             item.Folder = "TRAINS\\CONSISTS";
             item.FileName = file;
-            return ReadConsist(item, info, consistCache, stockCache, ids);
+            return ReadConsist(scope, item, info, consistCache, stockCache, ids);
         }
         std::string Key(const std::string& section, const std::string& key)
         {
@@ -137,7 +137,7 @@ namespace {
             SCOPED_TRACE(c.what);
             const std::string file = c.fileName ? c.fileName : std::string(c.cfg) + ".con";
             WriteConsist(file, Train(c.cfg, c.blocks));
-            MissingStockNames.Clear();
+            scope.MissingStockNames.Clear();
             ConsistInfo info;
             ASSERT_TRUE(Read(file, info));
             EXPECT_EQ(info.PType, c.pType);
@@ -149,8 +149,8 @@ namespace {
             EXPECT_EQ(Key(file, "EngineName"), *c.engineName ? c.engineName : "<none>");
             const int32_t age = FileDosDateTime(ConsistPath(MstsFolder, file));
             EXPECT_EQ(consistCache.Ini.ReadInteger(file, "FileDate", 0), c.missing ? 1 : age);
-            EXPECT_EQ(MissingStockNames.Count(), c.missing ? 1 : 0);
-            EXPECT_EQ(MissingStockNames.Contains("CARS\\Vanished.WAG"), c.missing);
+            EXPECT_EQ(scope.MissingStockNames.Count(), c.missing ? 1 : 0);
+            EXPECT_EQ(scope.MissingStockNames.Contains("CARS\\Vanished.WAG"), c.missing);
         }
     }
 
@@ -160,8 +160,8 @@ namespace {
             Train("Gone", Engine("Diesel LOCO") + Wagon("Later CARS") + Wagon("Later CARS")));
         ConsistInfo info;
         ASSERT_TRUE(Read("Gone.con", info));
-        ASSERT_EQ(MissingStockNames.Count(), 1);
-        EXPECT_EQ(MissingStockNames[0], "CARS\\Later.WAG");
+        ASSERT_EQ(scope.MissingStockNames.Count(), 1);
+        EXPECT_EQ(scope.MissingStockNames[0], "CARS\\Later.WAG");
         EXPECT_EQ(consistCache.Ini.ReadInteger("Gone.con", "FileDate", 0), 1);
         EXPECT_EQ(info.PType, P(PTYPE_DIESEL | PTYPE_DRIVEABLE));
 
@@ -171,7 +171,7 @@ namespace {
         ItemSet stockItem;
         stockItem.FileName = "CARS\\Later.WAG";
         StockInfo stock;
-        ASSERT_TRUE(ReadStock(stockItem, stock, stockCache));
+        ASSERT_TRUE(ReadStock(scope, stockItem, stock, stockCache));
         ASSERT_TRUE(Read("Gone.con", info));
         EXPECT_EQ(info.PType, P(PTYPE_DIESEL | PTYPE_DRIVEABLE | PTYPE_LIGHT_ENGINE));
         EXPECT_EQ(consistCache.Ini.ReadInteger("Gone.con", "FileDate", 0),
@@ -221,7 +221,7 @@ namespace {
         consistCache.Modified = false;
         ASSERT_TRUE(Read("Goods.con", forced));
         EXPECT_FALSE(consistCache.Modified);
-        CacheRebuildRunning = true;
+        scope.CacheRebuildRunning = true;
         ASSERT_TRUE(Read("Goods.con", forced));
         EXPECT_TRUE(consistCache.Modified);
     }
@@ -281,7 +281,8 @@ namespace {
                     stock.Ini.WriteString("LOCO\\Cased.ENG", "Name", "damaged");
                 },
                 true, true },
-            { "a rebuild starts", [](CacheFileInfo&) { CacheRebuildRunning = true; }, true, true },
+            { "a rebuild starts", [this](CacheFileInfo&) { scope.CacheRebuildRunning = true; },
+                true, true },
         };
         WriteConsist("First.con", Train("First", Engine("Cased LOCO") + Wagon("Coach CARS")));
         WriteConsist("Second.con", Train("Second", Engine("Cased LOCO") + Wagon("Box CARS")));
@@ -300,7 +301,7 @@ namespace {
                 WriteMsts(cased, casedBody);
                 DeleteFileAt("C:\\STORE\\TRAINS\\TRAINSET\\Loco\\Cased.eng");
                 InvalidateListingCache();
-                CacheRebuildRunning = false;
+                scope.CacheRebuildRunning = false;
                 CacheFileInfo stock;
                 stock.Ini.SetText(stockText);
                 CacheFileInfo consists;
@@ -308,7 +309,7 @@ namespace {
                 item.Folder = "TRAINS\\CONSISTS";
                 item.FileName = "First.con";
                 ConsistInfo first;
-                ASSERT_TRUE(ReadConsist(item, first, consists, stock, nullptr));
+                ASSERT_TRUE(ReadConsist(scope, item, first, consists, stock, nullptr));
                 ASSERT_TRUE(first.PType & P(PTYPE_ENGINE_NAME_DIFFERS));
                 stock.Modified = false;
                 c.change(stock);
@@ -316,7 +317,7 @@ namespace {
                     stock.ReaderMemo.reset();
                 Outcome& outcome = outcomes[forget];
                 item.FileName = "Second.con";
-                outcome.found = ReadConsist(item, outcome.info, consists, stock, nullptr);
+                outcome.found = ReadConsist(scope, item, outcome.info, consists, stock, nullptr);
                 outcome.stockText = stock.Ini.Text();
                 outcome.stockModified = stock.Modified;
             }
@@ -331,7 +332,7 @@ namespace {
             EXPECT_EQ(kept.stockText, fresh.stockText);
             EXPECT_EQ(kept.stockModified, fresh.stockModified);
         }
-        CacheRebuildRunning = false;
+        scope.CacheRebuildRunning = false;
     }
 
     struct ConsistLotCase {
@@ -356,16 +357,16 @@ namespace {
             consistCache.Ini.Clear();
             stockCache.Ini.DeleteKey(VERSION_SECTION, "LastLotNumber");
             stockCache.Modified = false;
-            NextLotNumber = c.nextLot;
-            CacheRebuildRunning = c.rebuild;
-            NewConsistLotsAssigned = false;
+            ProgramLotNumbers.Next = c.nextLot;
+            scope.CacheRebuildRunning = c.rebuild;
+            ProgramLotNumbers.NewConsistLotsAssigned = false;
             ConsistInfo info;
             ASSERT_TRUE(Read("Goods.con", info));
             EXPECT_EQ(info.LotNumber, c.nextLot);
             EXPECT_EQ(Key("Goods.con", "LotNumber"), c.lotKey);
             EXPECT_EQ(
                 stockCache.Ini.ReadString(VERSION_SECTION, "LastLotNumber", "<none>"), c.lastLot);
-            EXPECT_EQ(NewConsistLotsAssigned, c.assigned);
+            EXPECT_EQ(ProgramLotNumbers.NewConsistLotsAssigned, c.assigned);
             // Reading the first engine enters nothing new, so only the lot number touches it.
             EXPECT_EQ(stockCache.Modified, c.assigned);
         }
@@ -402,12 +403,12 @@ namespace {
         WriteConsist("Escape.con", Train("Escape", Engine("evil \"..\\..\"")));
         ConsistInfo info;
         ASSERT_TRUE(Read("Escape.con", info));
-        EXPECT_TRUE(MissingStockNames.Contains("..\\..\\evil.ENG"));
+        EXPECT_TRUE(scope.MissingStockNames.Contains("..\\..\\evil.ENG"));
         EXPECT_FALSE(info.PType & P(PTYPE_DRIVEABLE));
         ItemSet item;
         item.FileName = "..\\..\\evil.ENG";
         StockInfo stock;
-        EXPECT_FALSE(ReadStock(item, stock, stockCache));
+        EXPECT_FALSE(ReadStock(scope, item, stock, stockCache));
     }
 
     TEST(StockIdFromData, NameThenFolderBareOrQuoted)

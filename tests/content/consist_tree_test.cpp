@@ -25,6 +25,7 @@ namespace {
                 + DriveC() + "/GEN' > /dev/null";
             ASSERT_EQ(std::system(command.c_str()), 0);
             MstsFolder = "C:\\GEN";
+            scope.Roots = ProgramCollection();
             InvalidateListingCache();
             std::ifstream manifest(DriveC() + "/GEN/MANIFEST.txt");
             // Lines such as "missing stock references 3" and "wagons 40 (plus ...)".
@@ -68,7 +69,7 @@ namespace {
             item.Folder = "TRAINS\\TRAINSET";
             item.FileName = id;
             StockInfo info;
-            ASSERT_TRUE(ReadStock(item, info, stockCache));
+            ASSERT_TRUE(ReadStock(scope, item, info, stockCache));
             EXPECT_GT(info.Size, 0);
             EXPECT_FALSE(info.Name.empty());
             EXPECT_FALSE(
@@ -102,7 +103,7 @@ namespace {
             item.FileName = file.name;
             ConsistInfo info;
             StringList ids;
-            ASSERT_TRUE(ReadConsist(item, info, consistCache, stockCache, &ids));
+            ASSERT_TRUE(ReadConsist(scope, item, info, consistCache, stockCache, &ids));
             EXPECT_EQ(info.Name, RemoveFileExt(file.name));
             EXPECT_FALSE(info.PType & static_cast<int32_t>(PTYPE_NAME_DIFFERS));
             StringList contents;
@@ -111,7 +112,7 @@ namespace {
                 ids.Count() > 0);
             EXPECT_EQ(contents.Items(), ids.Items());
         }
-        EXPECT_EQ(MissingStockNames.Count(), counts["missing stock references"]);
+        EXPECT_EQ(scope.MissingStockNames.Count(), counts["missing stock references"]);
 
         stockCache.Modified = false;
         consistCache.Modified = false;
@@ -119,13 +120,14 @@ namespace {
             ItemSet item;
             item.FileName = id;
             StockInfo info;
-            ASSERT_TRUE(ReadStockFile(MstsFolder, item, info, stockCache));
+            ASSERT_TRUE(ReadStockFile(scope, MstsFolder, item, info, stockCache));
         }
         for (const auto& file : consists) {
             ItemSet item;
             item.FileName = file.name;
             ConsistInfo info;
-            ASSERT_TRUE(ReadConsistFile(MstsFolder, item, info, consistCache, stockCache, nullptr));
+            ASSERT_TRUE(
+                ReadConsistFile(scope, MstsFolder, item, info, consistCache, stockCache, nullptr));
         }
         EXPECT_FALSE(stockCache.Modified);
         EXPECT_FALSE(consistCache.Modified);

@@ -91,7 +91,7 @@ namespace {
                 for (const std::string& name : *c.names)
                     list->Add(name);
             }
-            DeleteExploreTempFiles("ROUTES\\R", list ? &*list : nullptr);
+            DeleteExploreTempFiles(ProgramCollection(), "ROUTES\\R", list ? &*list : nullptr);
 
             if (list) {
                 EXPECT_THAT(list->Items(), ElementsAreArray(c.namesAfter)) << c.name;
@@ -108,8 +108,8 @@ namespace {
     {
         ASSERT_TRUE(CreateFolders("C:\\MSTS\\ROUTES\\EMPTY\\ACTIVITIES\\EXPLORER.ACT"));
         InvalidateListingCache();
-        DeleteExploreTempFiles("ROUTES\\EMPTY", nullptr);
-        DeleteExploreTempFiles("ROUTES\\NOWHERE", nullptr);
+        DeleteExploreTempFiles(ProgramCollection(), "ROUTES\\EMPTY", nullptr);
+        DeleteExploreTempFiles(ProgramCollection(), "ROUTES\\NOWHERE", nullptr);
         EXPECT_TRUE(FolderExists("C:\\MSTS\\ROUTES\\EMPTY\\ACTIVITIES\\EXPLORER.ACT"));
         EXPECT_THAT(env.messages.Texts(), IsEmpty());
         EXPECT_THAT(env.window.informationPane.LineTexts(), IsEmpty());
@@ -127,7 +127,7 @@ namespace {
         for (const std::string& folder : { std::string("ROUTES\\..\\..\\OUTSIDE"),
                  std::string("C:\\OUTSIDE"), std::string("\\OUTSIDE"), std::string() }) {
             StringList names { "QB_~TEMP1.act", "run.act" };
-            DeleteExploreTempFiles(folder, &names);
+            DeleteExploreTempFiles(ProgramCollection(), folder, &names);
             EXPECT_THAT(names.Items(), ElementsAre("run.act")) << folder;
         }
         EXPECT_THAT(Existing(outside), ElementsAreArray(outside));

@@ -136,7 +136,7 @@ namespace {
         {
             ViewByFileName = false;
             ExtendedActivityCache = false;
-            CacheRebuildRunning = false;
+            scope.CacheRebuildRunning = false;
             SetProgressRefreshInterval(20);
         }
 
@@ -215,9 +215,9 @@ namespace {
     {
         WriteStock(MSTS, "Loco\\Diesel.eng", EngineBody("Diesel loco"));
         RecordList<ItemSet> stock;
-        ASSERT_TRUE(
-            BuildStockItems(stock, Names({ "Loco\\Diesel.eng" }), stockCache, false, nullptr));
-        NextLotNumber = "7";
+        ASSERT_TRUE(BuildStockItems(
+            scope, stock, Names({ "Loco\\Diesel.eng" }), stockCache, false, nullptr));
+        ProgramLotNumbers.Next = "7";
 
         WriteConsist(STORE, "Both.con", ConsistBody("Stored both", EngineEntry("Diesel Loco")));
         WriteConsist(MSTS, "Both.con", ConsistBody("In use both", EngineEntry("Diesel Loco")));
@@ -229,7 +229,7 @@ namespace {
         RecordList<ItemSet> items;
         items.push_back(Item(1, "Middle", "TRAINS\\CONSISTS", "Middle.con"));
         StringList missing = Names({});
-        EXPECT_FALSE(BuildConsistItems(items,
+        EXPECT_FALSE(BuildConsistItems(scope, items,
             Names({ "Both.con", "Msts.con", "Gone.con", "..\\Outside.con" }), consistCache,
             stockCache, false, &missing));
 
@@ -254,7 +254,7 @@ namespace {
 
     TEST_F(ItemListsTest, StockIsTakenFromTheStorageFolderFirstAndTheMissingOnesReported)
     {
-        NextLotNumber = "7";
+        ProgramLotNumbers.Next = "7";
         WriteStock(STORE, "Loco\\Diesel.eng", EngineBody("Stored diesel"));
         WriteStock(MSTS, "Loco\\Diesel.eng", EngineBody("In use diesel"));
         WriteStock(MSTS, "Cars\\Box.wag", WagonBody("Box car"));
@@ -263,7 +263,7 @@ namespace {
 
         RecordList<ItemSet> items;
         StringList missing = Names({});
-        EXPECT_FALSE(BuildStockItems(items,
+        EXPECT_FALSE(BuildStockItems(scope, items,
             Names({ "Loco\\Diesel.eng", "Cars\\Box.wag", "Cars\\None.wag", "..\\Outside.wag" }),
             stockCache, false, &missing));
 
@@ -295,7 +295,7 @@ namespace {
 
         RecordList<ItemSet> items;
         StringList missing = Names({});
-        EXPECT_FALSE(BuildPathItems(items,
+        EXPECT_FALSE(BuildPathItems(scope, items,
             Names({ "Routes\\R1\\PATHS\\Both.pat", "Routes\\R1\\PATHS\\Msts.pat",
                 "Routes\\R1\\PATHS\\Gone.pat", "..\\Outside.pat" }),
             pathCache, false, &missing));
@@ -335,21 +335,21 @@ namespace {
                 [&](bool force) {
                     RecordList<ItemSet> items;
                     BuildStockItems(
-                        items, Names({ "Loco\\Diesel.eng" }), stockCache, force, nullptr);
+                        scope, items, Names({ "Loco\\Diesel.eng" }), stockCache, force, nullptr);
                     return first(items);
                 } },
             { "consists", &consistCache.Ini, "Goods.con", "Description",
                 [&](bool force) {
                     RecordList<ItemSet> items;
-                    BuildConsistItems(
-                        items, Names({ "Goods.con" }), consistCache, stockCache, force, nullptr);
+                    BuildConsistItems(scope, items, Names({ "Goods.con" }), consistCache,
+                        stockCache, force, nullptr);
                     return first(items);
                 } },
             { "paths", &pathCache.Ini, "Routes\\R1\\PATHS\\Yard.pat", "Name",
                 [&](bool force) {
                     RecordList<ItemSet> items;
-                    BuildPathItems(
-                        items, Names({ "Routes\\R1\\PATHS\\Yard.pat" }), pathCache, force, nullptr);
+                    BuildPathItems(scope, items, Names({ "Routes\\R1\\PATHS\\Yard.pat" }),
+                        pathCache, force, nullptr);
                     return first(items);
                 } },
         };
@@ -378,7 +378,7 @@ namespace {
 
         RecordList<ItemSet> items;
         StringList missing = Names({});
-        EXPECT_TRUE(BuildAllStockItems(items, false, &missing));
+        EXPECT_TRUE(BuildAllStockItems(scope, items, false, &missing));
 
         EXPECT_THAT(Rows(items),
             ElementsAre("1 Box car [Cars\\Box.wag]", "2 Stored diesel [Loco\\Diesel.eng]"));
@@ -414,11 +414,11 @@ namespace {
             WriteStock(STORE, id, EngineBody("Diesel loco"));
         WriteConsist(MSTS, "Goods.con", ConsistBody("Goods", c.entries));
         WriteCacheSections(CONSIST_CACHE_FILE, { "Old.con" });
-        MissingStockNames.Add("Left\\From before.wag");
+        scope.MissingStockNames.Add("Left\\From before.wag");
 
         RecordList<ItemSet> items;
         StringList missing = Names({});
-        EXPECT_TRUE(BuildAllConsistItems(items, false, &missing));
+        EXPECT_TRUE(BuildAllConsistItems(scope, items, false, &missing));
 
         ASSERT_THAT(Rows(items), ElementsAre("1 Goods [Goods.con]"));
         EXPECT_EQ(items[0]->PLevel, 3);
@@ -429,7 +429,7 @@ namespace {
         EXPECT_EQ(Errors(),
             c.reported ? std::vector<std::string> { ghost } : std::vector<std::string> {});
         EXPECT_EQ(missing.Items(), c.missing);
-        EXPECT_EQ(MissingStockNames.Items(), c.leftMissingStock);
+        EXPECT_EQ(scope.MissingStockNames.Items(), c.leftMissingStock);
         EXPECT_THAT(CacheSections(CONSIST_CACHE_FILE), ElementsAre("Goods.con"));
         for (const std::string& id : c.stored)
             EXPECT_THAT(CacheSections(STOCK_CACHE_FILE), ::testing::Contains(id));
@@ -459,7 +459,7 @@ namespace {
         WriteCacheSections(PATH_CACHE_FILE, { "Routes\\Gone\\PATHS\\old.pat" });
 
         RecordList<ItemSet> all;
-        EXPECT_TRUE(BuildAllPathItems(all, false, nullptr));
+        EXPECT_TRUE(BuildAllPathItems(scope, all, false, nullptr));
         EXPECT_THAT(Rows(all), ElementsAre("1 A [a.pat]", "2 B stored [b.pat]", "2 C [c.pat]"));
         for (const auto& item : all)
             EXPECT_EQ(item->PLevel, 2);
@@ -468,7 +468,7 @@ namespace {
                 "Routes\\R2\\PATHS\\c.pat"));
 
         RecordList<ItemSet> one;
-        EXPECT_TRUE(BuildRoutePathItems(one, "Routes\\R1", false, nullptr));
+        EXPECT_TRUE(BuildRoutePathItems(scope, one, "Routes\\R1", false, nullptr));
         EXPECT_THAT(Rows(one), ElementsAre("1 A [a.pat]", "2 B stored [b.pat]"));
         EXPECT_EQ(one[0]->Folder, "Routes\\R1\\PATHS");
         EXPECT_THAT(Errors(), IsEmpty());
@@ -495,15 +495,15 @@ namespace {
         InvalidateListingCache();
 
         StringList folders = Names({});
-        EXPECT_TRUE(ListRouteFolders(folders, MSTS, "0"));
+        EXPECT_TRUE(ListRouteFolders(ProgramCollection(), folders, MSTS, "0"));
         EXPECT_THAT(folders.Items(), ElementsAre("Both", "Broken", "Split"));
         StringList prefixed;
-        EXPECT_TRUE(ListRouteFolders(prefixed, STORE, "Routes"));
+        EXPECT_TRUE(ListRouteFolders(ProgramCollection(), prefixed, STORE, "Routes"));
         EXPECT_THAT(prefixed.Items(),
             ElementsAre("Routes\\Both", "Routes\\Broken", "Routes\\Split", "Routes\\Stored"));
 
         RecordList<ItemSet> routes;
-        BuildRouteItems(routes);
+        BuildRouteItems(ProgramCollection(), routes);
         EXPECT_THAT(Rows(routes),
             ElementsAre(
                 "1 Both in use [both.trk]", "2 Split [split.trk]", "2 Stored only [stored.trk]"));
@@ -540,7 +540,7 @@ namespace {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.kind);
             StringList files;
-            ListRouteFilesByType(c.kind, files, MSTS);
+            ListRouteFilesByType(ProgramCollection(), c.kind, files, MSTS);
             EXPECT_EQ(files.Items(), c.files);
         }
         ASSERT_EQ(env.messages.shown.size(), 1u);
@@ -646,7 +646,7 @@ namespace {
         };
         // A caller's hourglass is given back as it was found.
         env.window.hourglass = true;
-        CollectRouteNeeds(Routes(cases[0].routes), nullptr, nullptr);
+        CollectRouteNeeds(scope, Routes(cases[0].routes), nullptr, nullptr);
         EXPECT_TRUE(env.window.hourglass);
         env.window.hourglass = false;
 
@@ -656,7 +656,7 @@ namespace {
             ReportEntryCount = 0;
             RecordList<ItemSet> consists;
             RecordList<ItemSet> stock;
-            EXPECT_EQ(CollectRouteNeeds(Routes(c.routes), c.consists ? &consists : nullptr,
+            EXPECT_EQ(CollectRouteNeeds(scope, Routes(c.routes), c.consists ? &consists : nullptr,
                           c.stock ? &stock : nullptr),
                 c.result);
             EXPECT_FALSE(env.window.hourglass);
@@ -831,10 +831,10 @@ namespace {
         // as one folder. The start-up order: stock first, so that the consists are classed by it.
         const auto build = [&] {
             RecordList<ItemSet> stock, consists, paths, routes;
-            BuildAllStockItems(stock, false, nullptr);
-            BuildAllConsistItems(consists, false, nullptr);
-            BuildAllPathItems(paths, false, nullptr);
-            BuildRouteItems(routes);
+            BuildAllStockItems(scope, stock, false, nullptr);
+            BuildAllConsistItems(scope, consists, false, nullptr);
+            BuildAllPathItems(scope, paths, false, nullptr);
+            BuildRouteItems(ProgramCollection(), routes);
             return std::vector<size_t> { stock.size(), consists.size(), paths.size(),
                 routes.size() };
         };
@@ -842,7 +842,7 @@ namespace {
             size_t(counts["consists"]), size_t(counts["paths"]), size_t(counts["routes"]) };
         EXPECT_EQ(build(), expected);
         EXPECT_THAT(Errors(), IsEmpty());
-        EXPECT_TRUE(MissingStockNames.Empty());
+        EXPECT_TRUE(scope.MissingStockNames.Empty());
 
         std::map<std::string, std::string> bytes;
         for (const std::string& name : { STOCK_CACHE_FILE, CONSIST_CACHE_FILE, PATH_CACHE_FILE }) {

@@ -262,7 +262,7 @@ namespace {
             env.messages.shown.clear();
             EXPECT_FALSE(WriteListFile(ROUTE, name, entries));
             RecordList<ItemSet> items;
-            EXPECT_FALSE(LoadConsistListFile(items, ROUTE, name, PTYPE_EXPLORE_MODE_CONSIST,
+            EXPECT_FALSE(LoadConsistListFile(scope, items, ROUTE, name, PTYPE_EXPLORE_MODE_CONSIST,
                 consists, stock, false, false, nullptr));
             EXPECT_TRUE(items.empty());
             const std::string box = FileMessage("INVALID_QBS_FILE", DATA + name);
@@ -284,7 +284,7 @@ namespace {
         void SetUp() override
         {
             ListFileTest::SetUp();
-            NextLotNumber = "0";
+            ProgramLotNumbers.Next = "0";
             WriteMstsFile("C:\\MSTS\\TRAINS\\TRAINSET\\Loco\\Diesel.eng", ENG_HEADER,
                 "Wagon ( Diesel\n\tType ( Engine )\n)\nEngine ( Diesel\n\tType ( Diesel )\n"
                 "\tCabView ( d.cvf )\n\tName ( \"Diesel loco\" )\n)");
@@ -293,7 +293,7 @@ namespace {
             ItemSet loco;
             loco.FileName = "Loco\\Diesel.eng";
             StockInfo info;
-            ASSERT_TRUE(ReadStockFile(MstsFolder, loco, info, stockCache));
+            ASSERT_TRUE(ReadStockFile(scope, MstsFolder, loco, info, stockCache));
             stockCache.Modified = false;
         }
 
@@ -358,8 +358,8 @@ namespace {
 
         RecordList<ItemSet> items;
         StringList missing;
-        EXPECT_FALSE(LoadConsistListFile(items, ROUTE, "CONSISTS.QBC", PTYPE_EXPLORE_MODE_CONSIST,
-            consistCache, stockCache, false, false, &missing));
+        EXPECT_FALSE(LoadConsistListFile(scope, items, ROUTE, "CONSISTS.QBC",
+            PTYPE_EXPLORE_MODE_CONSIST, consistCache, stockCache, false, false, &missing));
         // Sorted by shown name; the not-found keep the list file's description and StoreInd -1.
         const std::vector<Fields> expected = {
             { 3, 8, 2, "Both, stored", ROUTE, "Both.con", "Diesel loco", "0" },
@@ -382,8 +382,8 @@ namespace {
         // Without a missing list the same entries are neither reported nor named.
         env.window.informationPane.Clear();
         items.clear();
-        EXPECT_FALSE(LoadConsistListFile(items, ROUTE, "CONSISTS.QBC", PTYPE_EXPLORE_MODE_CONSIST,
-            consistCache, stockCache, false, false, nullptr));
+        EXPECT_FALSE(LoadConsistListFile(scope, items, ROUTE, "CONSISTS.QBC",
+            PTYPE_EXPLORE_MODE_CONSIST, consistCache, stockCache, false, false, nullptr));
         EXPECT_EQ(items.size(), expected.size());
         EXPECT_EQ(env.window.informationPane.LineCount(), 0);
     }
@@ -395,8 +395,8 @@ namespace {
             Section("B.con", "8", "b") + Section("Gone.con", "8", "Gone") + VERSION);
         RecordList<ItemSet> items;
         StringList missing;
-        EXPECT_TRUE(LoadConsistListFile(items, ROUTE, "CONSISTS.QBC", PTYPE_EXPLORE_MODE_CONSIST,
-            consistCache, stockCache, true, false, &missing));
+        EXPECT_TRUE(LoadConsistListFile(scope, items, ROUTE, "CONSISTS.QBC",
+            PTYPE_EXPLORE_MODE_CONSIST, consistCache, stockCache, true, false, &missing));
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0]->Description, "Bravo");
         EXPECT_EQ(items[0]->PType, PTYPE_EXPLORE_MODE_CONSIST | PTYPE_FIRST_ENTRY_ONLY);
@@ -411,8 +411,8 @@ namespace {
         WriteBytes(DATA + "CONSISTS1.QBC",
             Section("B.con", "8", "b") + Section("C.con", "32", "wrong kind") + VERSION);
         RecordList<ItemSet> items;
-        ASSERT_TRUE(LoadConsistListFile(items, ROUTE, "CONSISTS.QBC", PTYPE_EXPLORE_MODE_CONSIST,
-            consistCache, stockCache, false, false, nullptr));
+        ASSERT_TRUE(LoadConsistListFile(scope, items, ROUTE, "CONSISTS.QBC",
+            PTYPE_EXPLORE_MODE_CONSIST, consistCache, stockCache, false, false, nullptr));
         ASSERT_EQ(items.size(), 1u);
         // What the caller did to the first file's entry must survive the second load: it is not
         // looked up again, nor put to the kind test.
@@ -420,8 +420,8 @@ namespace {
         items[0]->PType = PTYPE_MAINTENANCE_CONSIST;
         items[0]->Description = "Zulu";
         items[0]->FileName = "Gone.con";
-        EXPECT_TRUE(LoadConsistListFile(items, ROUTE, "CONSISTS1.QBC", PTYPE_EXPLORE_MODE_CONSIST,
-            consistCache, stockCache, false, true, nullptr));
+        EXPECT_TRUE(LoadConsistListFile(scope, items, ROUTE, "CONSISTS1.QBC",
+            PTYPE_EXPLORE_MODE_CONSIST, consistCache, stockCache, false, true, nullptr));
         const std::vector<Fields> expected = {
             { 3, 8, 2, "Alpha", ROUTE, "B.con", "Diesel loco", "0" },
             { 3, PTYPE_MAINTENANCE_CONSIST, 5, "Zulu", ROUTE, "Gone.con", "Diesel loco", "0" },
@@ -429,8 +429,8 @@ namespace {
         EXPECT_EQ(AllFields(items), expected);
 
         // Without keep, the caller's list is looked up whole: the changed entry is dropped.
-        EXPECT_TRUE(LoadConsistListFile(items, ROUTE, "MISSING.QBC", PTYPE_EXPLORE_MODE_CONSIST,
-            consistCache, stockCache, false, false, nullptr));
+        EXPECT_TRUE(LoadConsistListFile(scope, items, ROUTE, "MISSING.QBC",
+            PTYPE_EXPLORE_MODE_CONSIST, consistCache, stockCache, false, false, nullptr));
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0]->Description, "Alpha");
     }
@@ -443,7 +443,7 @@ namespace {
                 + VERSION);
         RecordList<ItemSet> items;
         StringList missing;
-        EXPECT_FALSE(LoadStockListFile(items, "TRAINS\\TRAINSET", "MAINTSTK.QBC",
+        EXPECT_FALSE(LoadStockListFile(scope, items, "TRAINS\\TRAINSET", "MAINTSTK.QBC",
             PTYPE_MAINTENANCE_STOCK, stockCache, false, false, &missing));
         const std::string G = "TRAINS\\TRAINSET";
         const std::vector<Fields> expected = {
@@ -474,7 +474,7 @@ namespace {
                 + Section("..\\East2.pat", "33554432", "Up one") + VERSION);
         RecordList<ItemSet> items;
         StringList missing;
-        EXPECT_FALSE(LoadPathListFile(items, ROUTE, "MAINTPAT.QBC", PTYPE_MAINTENANCE_PATH,
+        EXPECT_FALSE(LoadPathListFile(scope, items, ROUTE, "MAINTPAT.QBC", PTYPE_MAINTENANCE_PATH,
             pathCache, false, false, &missing));
         const std::vector<Fields> expected = {
             { 3, PTYPE_MAINTENANCE_PATH, 2, "East run", ROUTE + "\\Paths", "East.pat", "0", "0" },
@@ -492,11 +492,11 @@ namespace {
             Section("A.pat", "16777216", "A") + "[QUENBY_INFORMATION]\r\nVersion=0.1\r\n");
         RecordList<ItemSet> items;
         StringList missing;
-        EXPECT_TRUE(LoadPathListFile(
-            items, ROUTE, "NONE.QBC", PTYPE_EXPLORE_MODE_PATH, pathCache, false, false, &missing));
+        EXPECT_TRUE(LoadPathListFile(scope, items, ROUTE, "NONE.QBC", PTYPE_EXPLORE_MODE_PATH,
+            pathCache, false, false, &missing));
         EXPECT_TRUE(Texts().empty());
-        EXPECT_TRUE(LoadPathListFile(
-            items, ROUTE, "PATHS.QBC", PTYPE_EXPLORE_MODE_PATH, pathCache, false, false, &missing));
+        EXPECT_TRUE(LoadPathListFile(scope, items, ROUTE, "PATHS.QBC", PTYPE_EXPLORE_MODE_PATH,
+            pathCache, false, false, &missing));
         EXPECT_EQ(Texts(),
             std::vector<std::string> { FileMessage("INVALID_QBS_FILE", DATA + "PATHS.QBC") });
         EXPECT_TRUE(items.empty());
@@ -512,18 +512,18 @@ namespace {
         const Case cases[] = {
             { 1543,
                 [&](RecordList<ItemSet>& items) {
-                    LoadConsistListFile(items, ROUTE, "", PTYPE_EXPLORE_MODE_CONSIST, consistCache,
-                        stockCache, false, false, nullptr);
+                    LoadConsistListFile(scope, items, ROUTE, "", PTYPE_EXPLORE_MODE_CONSIST,
+                        consistCache, stockCache, false, false, nullptr);
                 } },
             { 3460,
                 [&](RecordList<ItemSet>& items) {
-                    LoadStockListFile(items, ROUTE, "", PTYPE_MAINTENANCE_STOCK, stockCache, false,
-                        false, nullptr);
+                    LoadStockListFile(scope, items, ROUTE, "", PTYPE_MAINTENANCE_STOCK, stockCache,
+                        false, false, nullptr);
                 } },
             { 1630,
                 [&](RecordList<ItemSet>& items) {
-                    LoadPathListFile(
-                        items, ROUTE, "", PTYPE_MAINTENANCE_PATH, pathCache, false, false, nullptr);
+                    LoadPathListFile(scope, items, ROUTE, "", PTYPE_MAINTENANCE_PATH, pathCache,
+                        false, false, nullptr);
                 } },
         };
         for (const Case& c : cases) {

@@ -39,7 +39,7 @@ namespace {
         Write(Msts(), "ROUTES\\usa1\\paths\\YARD_EAST.PAT", PAT_HEADER,
             PathBody("\tTrPathName ( \"yard_east\" )\n" + NAMES));
         PathInfo info = Info();
-        ASSERT_TRUE(ReadPathFile(Msts(), info, cache));
+        ASSERT_TRUE(ReadPathFile(scope, Msts(), info, cache));
         EXPECT_EQ(info.Name, "East to West");
         EXPECT_EQ(info.PathStart, "East Yard");
         EXPECT_EQ(info.PathEnd, "West");
@@ -70,7 +70,7 @@ namespace {
         for (const auto& c : cases) {
             Write(Msts(), SECTION, PAT_HEADER, PathBody(c.lines + NAMES));
             PathInfo info = Info(true);
-            ASSERT_TRUE(ReadPathFile(Msts(), info, cache)) << c.lines;
+            ASSERT_TRUE(ReadPathFile(scope, Msts(), info, cache)) << c.lines;
             EXPECT_EQ(info.PType, c.pType) << c.lines;
         }
     }
@@ -81,7 +81,7 @@ namespace {
         Write(Msts(), SECTION, PAT_HEADER,
             PathBody(NAMES, "\tTrPathFlags ( 20 )\n\tTrPathName ( Other )\n\tName ( Later )\n"));
         PathInfo info = Info();
-        ASSERT_TRUE(ReadPathFile(Msts(), info, cache));
+        ASSERT_TRUE(ReadPathFile(scope, Msts(), info, cache));
         EXPECT_EQ(info.Name, "East to West");
         EXPECT_EQ(info.PType, static_cast<int32_t>(PTYPE_DRIVEABLE));
     }
@@ -90,7 +90,7 @@ namespace {
     {
         Write(Msts(), SECTION, PAT_HEADER, PathBody("\tTrPathStart ( East )\n"));
         PathInfo info = Info();
-        ASSERT_TRUE(ReadPathFile(Msts(), info, cache));
+        ASSERT_TRUE(ReadPathFile(scope, Msts(), info, cache));
         EXPECT_EQ(info.Name, "");
         EXPECT_EQ(info.PathStart, "East");
         EXPECT_EQ(info.PathEnd, "");
@@ -107,7 +107,7 @@ namespace {
         cache.Ini.WriteString(SECTION, "PathEnd", "B");
         cache.Ini.WriteInteger(SECTION, "FileDate", age);
         PathInfo info = Info();
-        ASSERT_TRUE(ReadPathFile(Msts(), info, cache));
+        ASSERT_TRUE(ReadPathFile(scope, Msts(), info, cache));
         EXPECT_EQ(info.Name, "Cached");
         EXPECT_EQ(info.PathStart, "A");
         EXPECT_EQ(info.PathEnd, "B");
@@ -116,14 +116,14 @@ namespace {
 
         // A forced read parses, but an unchanged file's section stays as it is...
         info = Info(true);
-        ASSERT_TRUE(ReadPathFile(Msts(), info, cache));
+        ASSERT_TRUE(ReadPathFile(scope, Msts(), info, cache));
         EXPECT_EQ(info.Name, "East to West");
         EXPECT_EQ(cache.Ini.ReadString(SECTION, "Name", ""), "Cached");
         EXPECT_FALSE(cache.Modified);
 
         // ...unless the caches are being rebuilt.
-        CacheRebuildRunning = true;
-        ASSERT_TRUE(ReadPathFile(Msts(), info, cache));
+        scope.CacheRebuildRunning = true;
+        ASSERT_TRUE(ReadPathFile(scope, Msts(), info, cache));
         EXPECT_EQ(cache.Ini.ReadString(SECTION, "Name", ""), "East to West");
         EXPECT_EQ(cache.Ini.ReadInteger(SECTION, "PType", 0), 0x4000);
         EXPECT_TRUE(cache.Modified);
@@ -133,12 +133,12 @@ namespace {
     {
         Write(Msts(), SECTION, PAT_HEADER, PathBody(NAMES));
         PathInfo info = Info();
-        ASSERT_TRUE(ReadPathFile(Msts(), info, cache));
+        ASSERT_TRUE(ReadPathFile(scope, Msts(), info, cache));
         Write(Msts(), SECTION, PAT_HEADER,
             PathBody("\tTrPathFlags ( 20 )\n\tName ( Renamed )\n\tTrPathStart ( A )\n"
                      "\tTrPathEnd ( B )\n"));
         Touch(File(), 10);
-        ASSERT_TRUE(ReadPathFile(Msts(), info, cache));
+        ASSERT_TRUE(ReadPathFile(scope, Msts(), info, cache));
         EXPECT_EQ(info.Name, "Renamed");
         EXPECT_EQ(info.PType, 0);
         EXPECT_EQ(cache.Ini.ReadInteger(SECTION, "FileDate", -1), FileDosDateTime(File()));
@@ -151,7 +151,7 @@ namespace {
             PathBody("\tName ( \"East\r[Routes\\USA1\\PATHS\\Other.pat]\rFileDate=1\" )\n"
                      "\tTrPathStart ( A )\n\tTrPathEnd ( B )\n"));
         PathInfo info = Info();
-        ASSERT_TRUE(ReadPathFile(Msts(), info, cache));
+        ASSERT_TRUE(ReadPathFile(scope, Msts(), info, cache));
         IniFile reloaded;
         reloaded.SetText(cache.Ini.Text());
         EXPECT_EQ(reloaded.SectionNames(), std::vector<std::string> { SECTION });
@@ -176,7 +176,7 @@ namespace {
             info.Folder = c.folder;
             info.FileName = c.file;
             info.Name = "left over";
-            EXPECT_FALSE(ReadPathFile(Msts(), info, cache)) << c.file;
+            EXPECT_FALSE(ReadPathFile(scope, Msts(), info, cache)) << c.file;
             EXPECT_EQ(info.Name, "") << c.file;
             EXPECT_EQ(info.PType, 0x4000) << c.file;
         }

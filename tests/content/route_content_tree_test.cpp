@@ -84,7 +84,7 @@ namespace {
             const std::vector<std::string> tracks = FileNames(full, "*.trk");
             ASSERT_EQ(tracks.size(), 1u);
             RouteInfo routeInfo;
-            ASSERT_TRUE(ReadRoute(folder, tracks[0], routeInfo));
+            ASSERT_TRUE(ReadRoute(ProgramCollection(), folder, tracks[0], routeInfo));
             EXPECT_EQ(routeInfo.RouteID, route.name);
             EXPECT_THAT(routeInfo.Name, ::testing::EndsWith(" Line"));
             EXPECT_FALSE(routeInfo.Description.empty());
@@ -96,7 +96,7 @@ namespace {
                 PathInfo path;
                 path.Folder = pathsFolder;
                 path.FileName = name;
-                ASSERT_TRUE(ReadPathFile(Msts(), path, pathCache));
+                ASSERT_TRUE(ReadPathFile(scope, Msts(), path, pathCache));
                 EXPECT_FALSE(path.Name.empty());
                 EXPECT_FALSE(path.PathStart.empty());
                 EXPECT_FALSE(path.PathEnd.empty());
@@ -112,7 +112,8 @@ namespace {
             for (const std::string& name : FileNames(Msts() + "\\" + servicesFolder, "*.srv")) {
                 SCOPED_TRACE(name);
                 ServiceInfo service;
-                ASSERT_TRUE(ReadService(servicesFolder + "\\" + name, service));
+                ASSERT_TRUE(
+                    ReadService(ProgramCollection(), servicesFolder + "\\" + name, service));
                 EXPECT_TRUE(FileExists(Msts() + "\\TRAINS\\CONSISTS\\" + service.TrainConfig));
                 EXPECT_TRUE(FileExists(Msts() + "\\" + folder + "\\PATHS\\" + service.PathID));
                 ++services;
@@ -132,15 +133,17 @@ namespace {
                 serviceList.SetDuplicates(StringList::Duplicates::Ignore);
                 stockList.SetSorted(true);
                 stockList.SetDuplicates(StringList::Duplicates::Ignore);
-                ASSERT_TRUE(ReadActivity(item, cache, info, &serviceList, &stockList));
+                ASSERT_TRUE(
+                    ReadActivity(ProgramCollection(), item, cache, info, &serviceList, &stockList));
                 EXPECT_THAT(info.Name, ::testing::StartsWith(route.name + " "));
                 EXPECT_TRUE(info.PathExists);
                 EXPECT_GT(info.Briefing.size(), 255u);
                 ServiceInfo player;
-                EXPECT_TRUE(ReadService(info.PlayerSrv, player)) << info.PlayerSrv;
+                EXPECT_TRUE(ReadService(ProgramCollection(), info.PlayerSrv, player))
+                    << info.PlayerSrv;
                 for (const std::string& service : serviceList) {
                     ServiceInfo traffic;
-                    EXPECT_TRUE(ReadService(service, traffic)) << service;
+                    EXPECT_TRUE(ReadService(ProgramCollection(), service, traffic)) << service;
                 }
                 for (const std::string& stock : stockList)
                     EXPECT_TRUE(FileExists(Msts() + "\\TRAINS\\TRAINSET\\" + stock)) << stock;
@@ -175,7 +178,8 @@ namespace {
                 StringList stockList;
                 serviceList.SetSorted(true);
                 stockList.SetSorted(true);
-                ASSERT_TRUE(ReadActivity(item, cache, info, &serviceList, &stockList));
+                ASSERT_TRUE(
+                    ReadActivity(ProgramCollection(), item, cache, info, &serviceList, &stockList));
                 if (pass == 2) {
                     EXPECT_EQ(serviceList.Items(), needs.services);
                     EXPECT_EQ(stockList.Items(), needs.stock);
@@ -190,7 +194,7 @@ namespace {
             PathInfo path;
             path.Folder = read.Folder;
             path.FileName = read.FileName;
-            ASSERT_TRUE(ReadPathFile(Msts(), path, pathCache));
+            ASSERT_TRUE(ReadPathFile(scope, Msts(), path, pathCache));
             EXPECT_EQ(path.Name, read.Name);
             EXPECT_EQ(path.PType, read.PType);
         }
@@ -352,14 +356,15 @@ namespace {
                 pathInfo.Folder = ExtractFileDir(path);
                 pathInfo.FileName = ExtractFileName(path);
                 pathInfo.ForceRead = force;
-                EXPECT_TRUE(ReadPathFile(Msts(), pathInfo, pathCache));
+                EXPECT_TRUE(ReadPathFile(scope, Msts(), pathInfo, pathCache));
                 for (bool extended : { false, true }) {
                     ExtendedActivityCache = extended;
                     ActivityInfo info;
                     info.ForceParse = force;
                     StringList services;
                     StringList stock;
-                    EXPECT_TRUE(ReadActivityFile(Msts(), item, cache, info, &services, &stock));
+                    EXPECT_TRUE(ReadActivityFile(
+                        ProgramCollection(), Msts(), item, cache, info, &services, &stock));
                 }
             }
             ExpectCacheIntact(pathCache, what);

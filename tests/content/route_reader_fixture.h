@@ -34,14 +34,14 @@ protected:
     void SetUp() override
     {
         ExtendedActivityCache = false;
-        CacheRebuildRunning = false;
+        scope.CacheRebuildRunning = false;
         SetProgressRefreshInterval(0);
     }
     void TearDown() override
     {
         // Flags the environment leaves alone.
         ExtendedActivityCache = false;
-        CacheRebuildRunning = false;
+        scope.CacheRebuildRunning = false;
         SetProgressRefreshInterval(20);
     }
 

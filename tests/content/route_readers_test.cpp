@@ -84,7 +84,7 @@ namespace {
         EXPECT_EQ(info.PType, 2);
 
         RouteInfo missing;
-        EXPECT_FALSE(ReadRoute("Routes\\USA2", "USA2.trk", missing));
+        EXPECT_FALSE(ReadRoute(ProgramCollection(), "Routes\\USA2", "USA2.trk", missing));
         EXPECT_EQ(missing.Name, "USA2");
         EXPECT_EQ(missing.PType, 2);
     }
@@ -93,12 +93,12 @@ namespace {
     {
         Write(Msts(), TRK, TRK_HEADER, "Tr_RouteFile (\n\tName ( \"In use\" )\n)\n");
         RouteInfo info;
-        ASSERT_TRUE(ReadRoute("Routes\\USA1", "USA1.trk", info));
+        ASSERT_TRUE(ReadRoute(ProgramCollection(), "Routes\\USA1", "USA1.trk", info));
         EXPECT_EQ(info.Name, "In use");
 
         Write(Store(), "ROUTES\\usa1\\usa1.TRK", TRK_HEADER,
             "Tr_RouteFile (\n\tName ( \"Stored\" )\n)\n");
-        ASSERT_TRUE(ReadRoute("Routes\\USA1", "USA1.trk", info));
+        ASSERT_TRUE(ReadRoute(ProgramCollection(), "Routes\\USA1", "USA1.trk", info));
         EXPECT_EQ(info.Name, "Stored");
     }
 
@@ -160,7 +160,7 @@ namespace {
         EXPECT_EQ(StatusDetail(), "Loading Service 'USA1\\SERVICES\\Local Freight.srv'");
 
         // The MSTS folder has none: its attempt starts afresh and keeps nothing of the first.
-        EXPECT_FALSE(ReadService(SRV, info));
+        EXPECT_FALSE(ReadService(ProgramCollection(), SRV, info));
         EXPECT_EQ(info.Name, "0");
         EXPECT_EQ(info.TrainConfig, "0");
         EXPECT_EQ(info.PathID, "0");
@@ -169,7 +169,7 @@ namespace {
         Write(Msts(), SRV, SRV_HEADER,
             "Service_Definition (\n\tName ( Whole )\n\tTrain_Config ( SD40 )\n"
             "\tPathID ( Main )\n)\n");
-        ASSERT_TRUE(ReadService(SRV, info));
+        ASSERT_TRUE(ReadService(ProgramCollection(), SRV, info));
         EXPECT_EQ(info.Name, "Whole");
         EXPECT_EQ(info.TrainConfig, "SD40.con");
     }
@@ -222,14 +222,14 @@ namespace {
         for (const std::string& name : { climbs + "outside.srv", std::string("\\outside.srv"),
                  std::string("C:\\outside.srv"), std::string("Routes\\\\outside.srv") }) {
             ServiceInfo service;
-            EXPECT_FALSE(ReadService(name, service)) << name;
+            EXPECT_FALSE(ReadService(ProgramCollection(), name, service)) << name;
             EXPECT_EQ(service.Name, "0") << name;
         }
         TrafficInfo traffic;
         EXPECT_FALSE(ReadTrafficFile(Msts(), climbs + "outside.trf", traffic, nullptr));
         EXPECT_EQ(traffic.Name, "");
         RouteInfo route;
-        EXPECT_FALSE(ReadRoute("Routes\\..\\..", "outside.trk", route));
+        EXPECT_FALSE(ReadRoute(ProgramCollection(), "Routes\\..\\..", "outside.trk", route));
         EXPECT_NE(route.Name, "X");
     }
 

@@ -67,7 +67,7 @@ namespace {
         ASSERT_GT(manifest["routes"], 0);
 
         StatisticsInfo info;
-        CountContentFiles(info, MstsFolder);
+        CountContentFiles(ProgramCollection(), info, MstsFolder);
         EXPECT_EQ(Counts(info),
             (std::vector<int> { manifest["routes"], manifest["activities"], manifest["services"],
                 manifest["paths"], manifest["consists"], manifest["engines"],
@@ -108,7 +108,7 @@ namespace {
         InvalidateListingCache();
 
         StatisticsInfo info;
-        CountContentFiles(info, StoreFolder);
+        CountContentFiles(ProgramCollection(), info, StoreFolder);
         EXPECT_EQ(Counts(info), (std::vector<int> { 2, 1, 1, 2, 2, 1, 2 }));
     }
 
@@ -118,7 +118,7 @@ namespace {
         InvalidateListingCache();
         for (const char* root : { "C:\\EMPTY", "C:\\NOWHERE" }) {
             StatisticsInfo info { 1, 2, 3, 4, 5, 6, 7 };
-            CountContentFiles(info, root);
+            CountContentFiles(ProgramCollection(), info, root);
             EXPECT_EQ(Counts(info), std::vector<int>(7, 0)) << root;
         }
     }

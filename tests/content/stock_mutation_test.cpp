@@ -91,13 +91,13 @@ Engine ( Dash9
             stockItem.FileName = "A\\m.eng";
             StockInfo stock;
             stock.ForceRead = true;
-            EXPECT_TRUE(ReadStock(stockItem, stock, stockCache));
+            EXPECT_TRUE(ReadStock(scope, stockItem, stock, stockCache));
 
             ItemSet consistItem;
             consistItem.FileName = "m.con";
             ConsistInfo consist;
             StringList ids;
-            EXPECT_TRUE(ReadConsist(consistItem, consist, consistCache, stockCache, &ids));
+            EXPECT_TRUE(ReadConsist(scope, consistItem, consist, consistCache, stockCache, &ids));
             RecordList<SVIEWModelInfo> vehicles;
             ReadConsistContents("C:\\MSTS\\TRAINS\\CONSISTS\\m.con", &ids, &vehicles);
 

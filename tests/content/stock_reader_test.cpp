@@ -23,14 +23,14 @@ namespace {
             ItemSet item;
             item.Folder = "TRAINS\\TRAINSET";
             item.FileName = stockId;
-            return ReadStockFile(root, item, info, stockCache);
+            return ReadStockFile(scope, root, item, info, stockCache);
         }
         bool ReadAny(const std::string& stockId, StockInfo& info)
         {
             ItemSet item;
             item.Folder = "TRAINS\\TRAINSET";
             item.FileName = stockId;
-            return ReadStock(item, info, stockCache);
+            return ReadStock(scope, item, info, stockCache);
         }
         std::string Key(const std::string& section, const std::string& key)
         {
@@ -255,20 +255,20 @@ Engine ( Dash9
                 stockCache.Ini.WriteInteger("CASES\\Box.wag", "FileDate", 1);
                 stockCache.Ini.WriteString("CASES\\Box.wag", "LotNumber", "3");
             }
-            NextLotNumber = c.nextLot;
-            CacheRebuildRunning = c.rebuild;
-            NewStockLotsAssigned = false;
+            ProgramLotNumbers.Next = c.nextLot;
+            scope.CacheRebuildRunning = c.rebuild;
+            ProgramLotNumbers.NewStockLotsAssigned = false;
             StockInfo info;
             ASSERT_TRUE(Read(MstsFolder, "CASES\\Box.wag", info));
             EXPECT_EQ(info.LotNumber, c.lotField);
             EXPECT_EQ(Key("CASES\\Box.wag", "LotNumber"), c.lotKey);
             EXPECT_EQ(Key(VERSION_SECTION, "LastLotNumber"), c.lastLot);
-            EXPECT_EQ(NewStockLotsAssigned, c.newAssigned);
+            EXPECT_EQ(ProgramLotNumbers.NewStockLotsAssigned, c.newAssigned);
         }
         // A first read without lot numbers shows "0"; later reads show the empty key.
         stockCache.Ini.Clear();
-        NextLotNumber = "0";
-        CacheRebuildRunning = false;
+        ProgramLotNumbers.Next = "0";
+        scope.CacheRebuildRunning = false;
         StockInfo first;
         ASSERT_TRUE(Read(MstsFolder, "CASES\\Box.wag", first));
         StockInfo again;

@@ -2,6 +2,7 @@
 // The shared test environment (C:\MSTS and C:\STORE in a private folder, a fake main window) with
 // the trees the stock tests use, the two caches in memory and a watchdog against readers that loop.
 
+#include "content/content_state.h"
 #include "core/data_files.h"
 #include "core/shared_state.h"
 #include "core/user_interface.h"
@@ -100,6 +101,7 @@ protected:
 
     Watchdog watchdog { std::chrono::seconds(60) };
     TestEnvironment env;
+    ContentScope scope = ProgramContentScope();
     CacheFileInfo stockCache;
     CacheFileInfo consistCache;
 };

@@ -227,7 +227,7 @@ namespace {
         WriteLists();
         TreeSynchronised = false;
         RecordList<ItemSet> items;
-        BuildTreeItems(items, LIST_MODE_SIMULATION, true, true);
+        BuildTreeItems(scope, items, LIST_MODE_SIMULATION, true, true);
 
         EXPECT_THAT(Rows(items),
             ElementsAreArray(std::vector<Row> {
@@ -283,7 +283,7 @@ namespace {
             InvalidateListingCache();
             env.messages.shown.clear();
             RecordList<ItemSet> items;
-            BuildTreeItems(items, LIST_MODE_BOTH, true, true);
+            BuildTreeItems(scope, items, LIST_MODE_BOTH, true, true);
 
             std::vector<std::string> opened;
             for (const std::string& text : env.messages.Texts())
@@ -305,7 +305,7 @@ namespace {
         WriteRoutes();
         WriteLists();
         RecordList<ItemSet> items;
-        BuildTreeItems(items, LIST_MODE_BOTH, false, false);
+        BuildTreeItems(scope, items, LIST_MODE_BOTH, false, false);
 
         ASSERT_EQ(items.size(), 11u);
         const ItemSet& stock = *items[5];
@@ -342,7 +342,8 @@ namespace {
         ASSERT_EQ(lists.Count(), 3);
 
         RecordList<ItemSet> items;
-        AddListSectionItems(items, EXPCON, GLOBAL, lists, 1, *consist, *stock, *path, -1, false);
+        AddListSectionItems(
+            scope, items, EXPCON, GLOBAL, lists, 1, *consist, *stock, *path, -1, false);
         EXPECT_THAT(Rows(items),
             ElementsAre(Row { 3, EXPCON, 2, "Alpha consist", GLOBAL, "c1.con" },
                 Row { 3, EXPCON, 1, "Bravo consist", GLOBAL, "c2.con" },
@@ -350,7 +351,8 @@ namespace {
 
         // The same list in tree form, as the tree builds it beside its first node.
         items.clear();
-        AddListSectionItems(items, EXPCON, GLOBAL, lists, 1, *consist, *stock, *path, -1, true);
+        AddListSectionItems(
+            scope, items, EXPCON, GLOBAL, lists, 1, *consist, *stock, *path, -1, true);
         EXPECT_THAT(Rows(items),
             ElementsAre(Row { 2, EXPCON | H, 12, "Main", GLOBAL, "CON1.QBC" },
                 Row { 3, EXPCON | FIRST, -1, "Gone consist", GLOBAL, "gone.con" }));
@@ -393,7 +395,7 @@ namespace {
                     expected.push_back({ 2, kind | H, -1, "", beta ? BETA : ALPHA, "" });
             }
             RecordList<ItemSet> items;
-            BuildTreeItems(items, c.mode, true, false);
+            BuildTreeItems(scope, items, c.mode, true, false);
             std::vector<Row> rows = Rows(items);
             for (Row& row : rows)
                 if (row.type & PTYPE_LIST_KINDS)
@@ -402,7 +404,7 @@ namespace {
 
             // Flat form shows no heading of a kind without lists.
             items.clear();
-            BuildTreeItems(items, c.mode, false, false);
+            BuildTreeItems(scope, items, c.mode, false, false);
             EXPECT_THAT(Rows(items),
                 ElementsAre(GLOBAL_HEADING, ROUTES_HEADING, Route(2, true), Route(1, false)))
                 << c.mode;
@@ -413,7 +415,7 @@ namespace {
     {
         WriteRoutes();
         RecordList<ItemSet> items;
-        BuildTreeItems(items, LIST_MODE_BOTH, true, false);
+        BuildTreeItems(scope, items, LIST_MODE_BOTH, true, false);
         std::vector<std::string> alpha;
         for (const auto& item : items)
             if (item->Folder == ALPHA && (item->PType & H))
@@ -432,7 +434,7 @@ namespace {
         InvalidateListingCache();
 
         RecordList<ItemSet> items;
-        BuildTreeItems(items, 2, true, true);
+        BuildTreeItems(scope, items, 2, true, true);
         EXPECT_THAT(Rows(items),
             ElementsAre(GLOBAL_HEADING, ROUTES_HEADING, Route(2, true),
                 ActivitiesHeading(BETA_ACTIVITIES), Route(1, false),
@@ -488,7 +490,7 @@ namespace {
             WriteScenario(file, c.scenario);
             TreeSynchronised = false;
             RecordList<ItemSet> items;
-            EXPECT_EQ(BuildTreeItemsFromScenario(items, file, nullptr, 2, true), c.changed)
+            EXPECT_EQ(BuildTreeItemsFromScenario(scope, items, file, nullptr, 2, true), c.changed)
                 << c.name;
             EXPECT_THAT(Rows(items), ElementsAreArray(c.tree)) << c.name;
             for (const auto& item : items) {
@@ -527,7 +529,7 @@ namespace {
             InvalidateListingCache();
             env.messages.shown.clear();
             RecordList<ItemSet> items;
-            EXPECT_TRUE(BuildTreeItemsFromScenario(items, file, nullptr, 2, true)) << c.name;
+            EXPECT_TRUE(BuildTreeItemsFromScenario(scope, items, file, nullptr, 2, true)) << c.name;
             EXPECT_THAT(Rows(items), ElementsAreArray(present)) << c.name;
             EXPECT_EQ(env.messages.Texts().size(), c.messages) << c.name;
             EXPECT_THAT(env.messages.Texts(), Each(HasSubstr("damaged.qbs"))) << c.name;
@@ -539,7 +541,7 @@ namespace {
         WriteRoutes();
         WriteLists();
         RecordList<ItemSet> source;
-        BuildTreeItems(source, 2, true, true);
+        BuildTreeItems(scope, source, 2, true, true);
         source[4]->StoreInd = 2; // ALPHA, in use: an unsaved mark
         const std::vector<Row> expected = Rows(source);
         // A changed file does not count: the source list is not merged.
@@ -547,7 +549,7 @@ namespace {
         InvalidateListingCache();
 
         RecordList<ItemSet> items;
-        EXPECT_FALSE(BuildTreeItemsFromScenario(items, "0", &source, 2, true));
+        EXPECT_FALSE(BuildTreeItemsFromScenario(scope, items, "0", &source, 2, true));
         EXPECT_THAT(Rows(items), ElementsAreArray(expected));
 
         const std::string bad = "Routes\\..\\..\\OUTSIDE";
@@ -556,7 +558,7 @@ namespace {
         WriteBytes("C:\\OUTSIDE\\Activities\\QB_~TEMP1.act", "x");
         InvalidateListingCache();
         items.clear();
-        EXPECT_TRUE(BuildTreeItemsFromScenario(items, "0", &source, LIST_MODE_BOTH, false));
+        EXPECT_TRUE(BuildTreeItemsFromScenario(scope, items, "0", &source, LIST_MODE_BOTH, false));
         std::vector<std::string> folders;
         for (const auto& item : items)
             folders.push_back(item->Folder);
@@ -572,8 +574,8 @@ namespace {
         InvalidateListingCache();
         auto cache = OpenCacheFile(ACTIVITY_CACHE_FILE);
         RecordList<ItemSet> items;
-        EXPECT_FALSE(
-            BuildRouteActivityItems(items, "Routes\\..\\..\\OUTSIDE", *cache, "0", nullptr));
+        EXPECT_FALSE(BuildRouteActivityItems(
+            ProgramCollection(), items, "Routes\\..\\..\\OUTSIDE", *cache, "0", nullptr));
         EXPECT_THAT(items, IsEmpty());
         EXPECT_TRUE(FileExists("C:\\OUTSIDE\\Activities\\QB_~TEMP1.act"));
         EXPECT_THAT(env.window.informationPane.Text(), HasSubstr("Routes\\..\\..\\OUTSIDE"));

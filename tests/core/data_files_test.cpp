@@ -307,15 +307,15 @@ namespace {
                 Put("store/QBDATA/CACHESTK.QBC", *c.file);
                 AgeFile("store/QBDATA/CACHESTK.QBC");
             }
-            NextLotNumber = "0";
-            LoadNextLotNumber();
-            EXPECT_EQ(NextLotNumber, c.next) << c.file.value_or("no file");
+            ProgramLotNumbers.Next = "0";
+            LoadNextLotNumber(ProgramLotNumbers);
+            EXPECT_EQ(ProgramLotNumbers.Next, c.next) << c.file.value_or("no file");
             if (c.file)
                 EXPECT_TRUE(Untouched("store/QBDATA/CACHESTK.QBC"));
             else
                 EXPECT_FALSE(Exists("store/QBDATA"));
         }
-        NextLotNumber = "0";
+        ProgramLotNumbers.Next = "0";
     }
 
     TEST_F(DataFileTest, StaleSectionsGoButTheVersionSectionStays)

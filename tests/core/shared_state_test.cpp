@@ -7,13 +7,11 @@ namespace {
 
     TEST(SharedState, ResetGivesTheStartValuesAndSortedNameLists)
     {
-        NextLotNumber = "17";
-        NewConsistLotsAssigned = NewStockLotsAssigned = CacheRebuildRunning = true;
+        ProgramLotNumbers.Next = "17";
+        ProgramLotNumbers.NewConsistLotsAssigned = ProgramLotNumbers.NewStockLotsAssigned = true;
         ConsistsMoved = StockMoved = PathsMoved = false;
         ReportThreshold = 5;
         ReportEntryCount = 9;
-        MissingStockNames.SetSorted(false);
-        MissingStockNames.Add("old");
         ErrorItemList.Add("old");
         StatusStack.Add("CONS");
         BatchMode = true;
@@ -21,8 +19,9 @@ namespace {
 
         ResetSharedState();
 
-        EXPECT_EQ(NextLotNumber, "0");
-        EXPECT_FALSE(NewConsistLotsAssigned || NewStockLotsAssigned || CacheRebuildRunning);
+        EXPECT_EQ(ProgramLotNumbers.Next, "0");
+        EXPECT_FALSE(
+            ProgramLotNumbers.NewConsistLotsAssigned || ProgramLotNumbers.NewStockLotsAssigned);
         EXPECT_TRUE(ConsistsMoved && StockMoved && PathsMoved);
         EXPECT_EQ(ReportThreshold, 0);
         EXPECT_EQ(ReportEntryCount, 0);
@@ -30,7 +29,7 @@ namespace {
         // Set before the first showing, so left alone.
         EXPECT_TRUE(BatchMode);
         EXPECT_EQ(MstsFolder, "C:\\MSTS");
-        for (StringList* list : { &MissingStockNames, &ErrorItemList }) {
+        for (StringList* list : { &ErrorItemList }) {
             EXPECT_TRUE(list->Empty());
             list->Add("b.wag");
             list->Add("A.eng");

@@ -3,6 +3,7 @@
 // marking follows the Classic page's rules: a route takes its activities along, and an activity
 // put In Use brings its stored route with it.
 
+#include "content/content_state.h"
 #include "content/tree_items.h"
 #include "core/text.h"
 #include "tests/engine/fake_shell.h"
@@ -16,7 +17,8 @@ public:
     void LoadFromFolders()
     {
         RecordList<ItemSet> items;
-        BuildTreeItems(items, LIST_MODE_SIMULATION, true, true);
+        ContentScope scope = ProgramContentScope();
+        BuildTreeItems(scope, items, LIST_MODE_SIMULATION, true, true);
         tree = ItemTree(items);
     }
 

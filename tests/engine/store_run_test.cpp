@@ -82,7 +82,8 @@ namespace {
             info.ForceParse = true;
             StringList services = SortedNameList();
             StringList stock = SortedNameList();
-            EXPECT_TRUE(ReadActivityFile(MSTS, activity, *cache, info, &services, &stock));
+            EXPECT_TRUE(ReadActivityFile(
+                ProgramCollection(), MSTS, activity, *cache, info, &services, &stock));
             CloseCacheFile(std::move(cache));
             services.Add(info.PlayerSrv);
             if (!info.Traffic.empty() && info.TrafficDate < 0) {

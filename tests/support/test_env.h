@@ -10,6 +10,8 @@
 // WINEPREFIX) are set too, so that whatever reads them again, a program started by the test
 // included, finds the same world.
 
+#include "content/content_scope.h"
+#include "core/shared_state.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/recording_messages.h"
 
@@ -65,6 +67,8 @@ private:
 class EnvironmentTest : public ::testing::Test {
 protected:
     TestEnvironment env;
+    // One operation's scope over the environment's two folders and the run's lot numbers.
+    ContentScope scope { ProgramCollection(), ProgramLotNumbers };
 };
 
 } // namespace quenby::testing

@@ -63,9 +63,9 @@ namespace {
             a2.looseWagons = { "BOX US" };
             WriteActivityFile(STORE, "USA1", "A2", a2);
             RecordList<ItemSet> items;
-            BuildAllStockItems(items, false, nullptr);
+            BuildAllStockItems(scope, items, false, nullptr);
             items.clear();
-            BuildAllConsistItems(items, false, nullptr);
+            BuildAllConsistItems(scope, items, false, nullptr);
         }
         void TearDown() override { SetProgressRefreshInterval(20); }
 
