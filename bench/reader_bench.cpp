@@ -1,6 +1,7 @@
 // Every reader over every file of its kind: once from empty caches (the full cache build), once
 // with every cache current (a start in which only dates should be looked at), each beside the raw
-// read of the same files in the same run.
+// read of the same files in the same run. The cached readers read as the builders make them: each
+// folder of their files scanned once, and the files dated and read through the scans.
 
 #include "bench/benches.h"
 
@@ -15,10 +16,13 @@
 #include "core/shared_state.h"
 #include "core/string_list.h"
 #include "platform/file_system.h"
+#include "platform/folder_scan.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +72,22 @@ namespace {
         return result;
     }
 
+    // Each folder that holds the files scanned once, as the builders scan them, for the readers
+    // to date and read the files by.
+    void ScanFoldersOf(FolderScans& scans, const std::vector<InstalledFile>& files,
+        const std::vector<std::string>& masks)
+    {
+        // A folder spelt in several cases is one folder, listed once as a builder lists it.
+        std::set<std::string> done;
+        for (const auto& file : files) {
+            std::string folded = file.folder;
+            for (char& c : folded)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (done.insert(folded).second)
+                scans.Add(MstsFolder + "\\" + file.folder, masks);
+        }
+    }
+
     // One pass of every reader, in the order a build needs them: stock before the consists that
     // are classed by it.
     std::vector<ReaderResult> ReaderPass(
@@ -78,8 +98,11 @@ namespace {
 
         // The stock cache stays open while the consists are read, as a build keeps it.
         ReaderResult stock;
+        FolderScans stockScans;
         const auto stockStart = Clock::now();
         auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
+        ScanFoldersOf(stockScans, stockFiles, { "*.ENG", "*.WAG" });
+        stockCache->Scans = &stockScans;
         for (const auto& file : stockFiles) {
             ItemSet item;
             item.Folder = "TRAINS\\TRAINSET";
@@ -89,7 +112,10 @@ namespace {
         }
         stock.seconds = SecondsSince(stockStart);
 
+        FolderScans consistScans;
         ReaderResult consists = TimeCached(CONSIST_CACHE_FILE, [&](CacheFileInfo& cache) {
+            ScanFoldersOf(consistScans, installation.Of(FileKind::Consist), { "*.CON" });
+            cache.Scans = &consistScans;
             size_t read = 0;
             for (const auto& file : installation.Of(FileKind::Consist)) {
                 ItemSet item;
@@ -106,7 +132,10 @@ namespace {
         results.push_back(stock);
         results.push_back(consists);
 
+        FolderScans pathScans;
         results.push_back(TimeCached(PATH_CACHE_FILE, [&](CacheFileInfo& cache) {
+            ScanFoldersOf(pathScans, installation.Of(FileKind::Path), { "*.PAT" });
+            cache.Scans = &pathScans;
             size_t read = 0;
             for (const auto& file : installation.Of(FileKind::Path)) {
                 PathInfo info;
@@ -116,7 +145,10 @@ namespace {
             }
             return read;
         }));
+        FolderScans activityScans;
         results.push_back(TimeCached(ACTIVITY_CACHE_FILE, [&](CacheFileInfo& cache) {
+            ScanFoldersOf(activityScans, installation.Of(FileKind::Activity), { "*.ACT" });
+            cache.Scans = &activityScans;
             size_t read = 0;
             for (const auto& file : installation.Of(FileKind::Activity)) {
                 ItemSet item;
