@@ -176,24 +176,21 @@ namespace {
             + Msg("GENERAL_NOT_FOUND3") + destination + "'");
     }
 
+    // The copy is complete, flushed and dated before it takes the target's name, so a failure
+    // at any step leaves the target as it was and no part-written file behind.
     CopyOutcome CopyKeepingTimes(
         const std::string& source, const std::string& destination, bool replace)
     {
-        if (SameText(source, destination) || SameFile(source, destination)) {
+        if (SameText(source, destination)) {
             ShowCopyError(source, destination);
             return CopyOutcome::Failed;
         }
-        if (!replace && PathExists(destination))
+        if (CopyFileAtomic(source, destination, replace))
+            return CopyOutcome::Ok;
+        if (!replace && LastFsError().error == FsError::Exists)
             return CopyOutcome::DestinationExists;
-        const std::optional<FileTimes> times = GetFileTimes(source);
-        std::string bytes;
-        bool ok = times && ReadWholeFile(source, bytes) && WriteFileAtomic(destination, bytes)
-            && SetFileTimes(destination, *times);
-        if (!ok) {
-            ShowCopyError(source, destination);
-            return CopyOutcome::Failed;
-        }
-        return CopyOutcome::Ok;
+        ShowCopyError(source, destination);
+        return CopyOutcome::Failed;
     }
 
     // --- The file and folder cases ---------------------------------------------------------------
@@ -258,9 +255,17 @@ namespace {
             return false;
         }
         const std::string existing = ExtractFileDir(target) + "\\" + targetEntry->name;
-        // Two names of one file would otherwise be "identical", and the only copy deleted.
-        if (SameFile(source, existing)) {
+        // Two names of one file would otherwise be "identical", and the only copy deleted; when
+        // that cannot be told, nothing is touched either.
+        switch (Identity(source, existing)) {
+        case FileIdentity::Different:
+            break;
+        case FileIdentity::Same:
             ReportMoveError(Msg("MOVETHING_ERROR13") + FromToText(source, existing));
+            return false;
+        case FileIdentity::Unknown:
+            ReportMoveError(Msg("MOVETHING_ERROR11") + ErrorNumberText(LastErrorCode())
+                + FromToText(source, existing));
             return false;
         }
         const int differ = FilesDiffer(source, existing);
