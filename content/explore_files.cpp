@@ -68,11 +68,10 @@ void DeleteExploreTempFiles(
     if (names && !RemoveExploreNames(*names))
         return;
     if (!IsSafeRelativePath(routeFolder)) {
-        MainWindowHost* window = Ui().mainWindow;
         AddReportEntry(REPORT_LEVEL_ERROR, nullptr,
             Msg("TYPE_ROUTE_LEG") + " " + Msg("GENERAL_NOT_FOUND0") + Msg("GENERAL_NOT_FOUND2")
                 + routeFolder + "'",
-            window ? window->InformationPane() : nullptr);
+            MainInformationPane());
         return;
     }
     DeleteFromRoot(roots.MstsFolder, routeFolder);

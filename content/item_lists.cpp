@@ -118,19 +118,13 @@ namespace {
         return STORE_IND_NONE;
     }
 
-    TextPane* InformationPane()
-    {
-        MainWindowHost* window = Ui().mainWindow;
-        return window ? window->InformationPane() : nullptr;
-    }
-
 } // namespace
 
 namespace item_lists {
 
     void ReportNotFound(const ItemSet* item, const std::string& text)
     {
-        AddReportEntry(REPORT_LEVEL_ERROR, item, text, InformationPane());
+        AddReportEntry(REPORT_LEVEL_ERROR, item, text, MainInformationPane());
     }
 
     std::string NotFoundText(const char* typeKey)

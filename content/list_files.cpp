@@ -30,11 +30,6 @@ namespace {
         return Msg(lead) + Msg("GENERAL_NOT_FOUND3") + path + "'";
     }
 
-    TextPane* InformationPane()
-    {
-        return Ui().mainWindow ? Ui().mainWindow->InformationPane() : nullptr;
-    }
-
     // A list file is named by a key of ROUTE.QBC, which comes from outside: it must be a bare
     // name, so that it can name no other file of the data folder than a list of its owner.
     bool ListFilePath(
@@ -108,7 +103,8 @@ namespace {
                 result = false;
                 if (missing) {
                     AddReportEntry(REPORT_LEVEL_ERROR, entry.get(),
-                        Msg(loader.typeKey) + " " + Msg("GENERAL_NOT_FOUND0"), InformationPane());
+                        Msg(loader.typeKey) + " " + Msg("GENERAL_NOT_FOUND0"),
+                        MainInformationPane());
                     missing->Add(loader.missingName(*entry));
                 }
                 continue;

@@ -21,28 +21,6 @@ namespace {
 
     const std::string CONSISTS_FOLDER = "TRAINS\\CONSISTS";
 
-    // Shows the hourglass and gives back the cursor it found.
-    class HourglassScope {
-    public:
-        HourglassScope()
-        {
-            if (MainWindowHost* window = Ui().mainWindow) {
-                m_previous = window->Hourglass();
-                window->SetHourglass(true);
-            }
-        }
-        ~HourglassScope()
-        {
-            if (MainWindowHost* window = Ui().mainWindow)
-                window->SetHourglass(m_previous);
-        }
-        HourglassScope(const HourglassScope&) = delete;
-        HourglassScope& operator=(const HourglassScope&) = delete;
-
-    private:
-        bool m_previous = false;
-    };
-
 } // namespace
 
 using namespace item_lists;
@@ -50,7 +28,7 @@ using namespace item_lists;
 bool CollectRouteNeeds(ContentScope& scope, const std::vector<ObjectTreeNode*>& routes,
     RecordList<ItemSet>* consists, RecordList<ItemSet>* stock)
 {
-    HourglassScope hourglass;
+    ScopedHourglass hourglass;
     StringList services = NameList();
     StringList consistNames = NameList();
     StringList stockIds = NameList();

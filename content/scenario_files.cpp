@@ -82,7 +82,7 @@ bool ReadScenarioItems(RecordList<ItemSet>& items, const std::string& filePath,
         if (first == sections.size())
             first = 0;
     }
-    TextPane* pane = Ui().mainWindow ? Ui().mainWindow->InformationPane() : nullptr;
+    TextPane* pane = MainInformationPane();
     for (size_t i = first; i < sections.size(); ++i) {
         const std::string& section = sections[i];
         const auto pType = static_cast<uint32_t>(ini.ReadInteger(section, "PType", -1));

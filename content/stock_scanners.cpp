@@ -23,7 +23,7 @@ namespace {
     {
         if (pane)
             return pane;
-        return Ui().mainWindow ? Ui().mainWindow->InformationPane() : nullptr;
+        return MainInformationPane();
     }
 
     // Folds "." and "folder\.." parts the way Windows does before it looks a path up, so that a

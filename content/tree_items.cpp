@@ -53,12 +53,6 @@ namespace {
         return nullptr;
     }
 
-    TextPane* InformationPane()
-    {
-        MainWindowHost* window = Ui().mainWindow;
-        return window ? window->InformationPane() : nullptr;
-    }
-
     std::unique_ptr<ItemSet> MakeItem(int32_t level, uint32_t type, const std::string& description,
         const std::string& folder, const std::string& fileName = std::string())
     {
@@ -88,7 +82,7 @@ namespace {
         AddReportEntry(REPORT_LEVEL_ERROR, &route,
             Msg("TYPE_ROUTE_LEG") + " " + Msg("GENERAL_NOT_FOUND0") + Msg("GENERAL_NOT_FOUND2")
                 + route.Folder + "'",
-            InformationPane());
+            MainInformationPane());
         return false;
     }
 
@@ -405,7 +399,8 @@ bool BuildRouteActivityItems(const Collection& roots, RecordList<ItemSet>& items
                 item->StoreInd = STORE_IND_IN_STORE;
             else {
                 AddReportEntry(REPORT_LEVEL_ERROR, item.get(),
-                    Msg("TYPE_ACTIVITY_LEG") + " " + Msg("GENERAL_NOT_FOUND0"), InformationPane());
+                    Msg("TYPE_ACTIVITY_LEG") + " " + Msg("GENERAL_NOT_FOUND0"),
+                    MainInformationPane());
                 continue;
             }
             item->PType = PTYPE_ACTIVITY;

@@ -339,7 +339,7 @@ bool EnsureExclusionLists()
 
 void SaveMainFormPosition()
 {
-    MainWindowHost* window = Ui().mainWindow;
+    const WindowPlacementHost* window = Ui().mainWindow;
     if (!window)
         return;
     WriteSetting("Last MainForm Top", IntToStr(window->Top()));

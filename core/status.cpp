@@ -34,14 +34,8 @@ namespace {
 
     StatusPanels* MainStatusBar()
     {
-        MainWindowHost* window = Ui().mainWindow;
+        StatusBarHost* window = Ui().mainWindow;
         return window ? window->StatusBar() : nullptr;
-    }
-
-    TextPane* MainInformationPane()
-    {
-        MainWindowHost* window = Ui().mainWindow;
-        return window ? window->InformationPane() : nullptr;
     }
 
     void RepaintMainStatusBar()
@@ -401,7 +395,7 @@ std::string FormatTraceDate(int64_t secondsSinceEpoch)
 void SetBusyMode(bool flag)
 {
     BusyMode = flag;
-    if (MainWindowHost* window = Ui().mainWindow)
+    if (BusyHost* window = BusyWindow())
         window->SetBusyControlsEnabled(!flag);
 }
 
@@ -409,13 +403,13 @@ void ProcessMessagesIfBusy()
 {
     if (!BusyMode)
         return;
-    if (MainWindowHost* window = Ui().mainWindow)
+    if (BusyHost* window = BusyWindow())
         window->ProcessPendingEvents();
 }
 
 void ShowHintInStatusBar()
 {
-    MainWindowHost* window = Ui().mainWindow;
+    const StatusBarHost* window = Ui().mainWindow;
     const std::string hint = window ? window->CurrentHint() : std::string();
     const size_t bar = hint.find('|');
     SetStatusDetail(bar == std::string::npos ? hint : hint.substr(bar + 1));

@@ -56,6 +56,32 @@ UserInterface& Ui()
     return ui;
 }
 
+ReportPaneHost* ReportPane() { return Ui().mainWindow; }
+
+BusyHost* BusyWindow() { return Ui().mainWindow; }
+
+TextPane* MainInformationPane()
+{
+    ReportPaneHost* host = ReportPane();
+    return host ? host->InformationPane() : nullptr;
+}
+
+ScopedHourglass::ScopedHourglass()
+    : m_window(BusyWindow())
+{
+    if (m_window) {
+        m_previous = m_window->Hourglass();
+        m_window->SetHourglass(true);
+    }
+}
+
+ScopedHourglass::~ScopedHourglass()
+{
+    // The window installed now, should it have gone meanwhile.
+    if (BusyHost* window = BusyWindow())
+        window->SetHourglass(m_previous);
+}
+
 MessageBoxService& Messages()
 {
     if (Ui().messages)

@@ -63,31 +63,64 @@ public:
     virtual void Repaint() = 0;
 };
 
-// The main window as the core sees it.
-class MainWindowHost {
+// The main window, in the few small parts that one caller or another needs of it. A caller holds
+// the part it uses; the window implements them all as MainWindowHost.
+
+// Where report lines go (the Information pane).
+class ReportPaneHost {
 public:
-    virtual ~MainWindowHost() = default;
-    virtual StatusPanels* StatusBar() = 0;
+    virtual ~ReportPaneHost() = default;
     virtual TextPane* InformationPane() = 0;
-    virtual int Top() const = 0;
-    virtual int Left() const = 0;
-    virtual int Width() const = 0;
-    virtual int Height() const = 0;
-    virtual void SetHeight(int height) = 0;
-    virtual bool IsMaximized() const = 0;
+};
+
+// The status bar and the hint it shows.
+class StatusBarHost {
+public:
+    virtual ~StatusBarHost() = default;
+    virtual StatusPanels* StatusBar() = 0;
+    virtual std::string CurrentHint() const = 0;
+};
+
+// The busy state: controls that are disabled, pending events, the hourglass.
+class BusyHost {
+public:
+    virtual ~BusyHost() = default;
     // The tool bar and page control, disabled while busy.
     virtual void SetBusyControlsEnabled(bool enabled) = 0;
     // Lets the application handle all pending window messages.
     virtual void ProcessPendingEvents() = 0;
     virtual void SetHourglass(bool on) = 0;
     virtual bool Hourglass() const = 0;
-    virtual std::string CurrentHint() const = 0;
+};
+
+// Where the window stands, for placing dialogs and saving its position.
+class WindowPlacementHost {
+public:
+    virtual ~WindowPlacementHost() = default;
+    virtual int Top() const = 0;
+    virtual int Left() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual void SetHeight(int height) = 0;
+    virtual bool IsMaximized() const = 0;
+};
+
+// The language menu and the shell's own part of applying the settings.
+class SettingsMenuHost {
+public:
+    virtual ~SettingsMenuHost() = default;
     // Language menu: item tags in menu order, and their check marks.
     virtual std::vector<int> LanguageMenuTags() const = 0;
     virtual void SetLanguageMenuChecked(int index, bool checked) = 0;
-    // The shell's own part of applying the settings (menu check marks, check boxes, pages).
+    // Menu check marks, check boxes, pages.
     virtual void ApplySettingsToMainForm() = 0;
 };
+
+class MainWindowHost : public ReportPaneHost,
+                       public StatusBarHost,
+                       public BusyHost,
+                       public WindowPlacementHost,
+                       public SettingsMenuHost { };
 
 // The implementations in use. Until the Qt layer or a test installs its own, message boxes go to
 // the scripted answerer when QUENBY_SCRIPT is set and otherwise to standard error (answering with
@@ -99,6 +132,25 @@ struct UserInterface {
 };
 UserInterface& Ui();
 MessageBoxService& Messages();
+// The parts of the installed main window; null without one.
+ReportPaneHost* ReportPane();
+BusyHost* BusyWindow();
+// The Information pane of the main window; null without a window or a pane.
+TextPane* MainInformationPane();
+
+// Shows the hourglass for its lifetime and gives back the cursor it found; nothing without a
+// main window.
+class ScopedHourglass {
+public:
+    ScopedHourglass();
+    ~ScopedHourglass();
+    ScopedHourglass(const ScopedHourglass&) = delete;
+    ScopedHourglass& operator=(const ScopedHourglass&) = delete;
+
+private:
+    BusyHost* m_window = nullptr;
+    bool m_previous = false;
+};
 
 // A message box captioned with the product name.
 int ShowMessage(
