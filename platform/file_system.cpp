@@ -56,39 +56,40 @@ std::vector<std::string> FileSystem::HostFolders(const std::string& windowsFolde
 {
     return m_impl->HostFolders(windowsFolder);
 }
-bool FileSystem::CreateFolders(const std::string& windowsPath)
+bool FileSystem::CreateFolders(const std::string& windowsPath, const std::string& root)
 {
-    return m_impl->CreateFolders(windowsPath);
+    return m_impl->CreateFolders(windowsPath, root);
 }
-RenameResult FileSystem::RenameNoReplace(
-    const std::string& fromWindows, const std::string& toWindows)
+RenameResult FileSystem::RenameNoReplace(const std::string& fromWindows,
+    const std::string& toWindows, const std::string& fromRoot, const std::string& toRoot)
 {
-    return m_impl->RenameNoReplace(fromWindows, toWindows);
+    return m_impl->RenameNoReplace(fromWindows, toWindows, fromRoot, toRoot);
 }
-bool FileSystem::DeleteFileAt(const std::string& windowsPath)
+bool FileSystem::DeleteFileAt(const std::string& windowsPath, const std::string& root)
 {
-    return m_impl->DeleteFileAt(windowsPath);
+    return m_impl->DeleteFileAt(windowsPath, root);
 }
-bool FileSystem::SetReadOnly(const std::string& windowsPath, bool readOnly)
+bool FileSystem::SetReadOnly(const std::string& windowsPath, bool readOnly, const std::string& root)
 {
-    return m_impl->SetReadOnly(windowsPath, readOnly);
+    return m_impl->SetReadOnly(windowsPath, readOnly, root);
 }
-bool FileSystem::RemoveEmptyFolder(const std::string& windowsPath)
+bool FileSystem::RemoveEmptyFolder(const std::string& windowsPath, const std::string& root)
 {
-    return m_impl->RemoveEmptyFolder(windowsPath);
+    return m_impl->RemoveEmptyFolder(windowsPath, root);
 }
-bool FileSystem::WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
+bool FileSystem::WriteFileAtomic(
+    const std::string& windowsPath, const std::string& bytes, const std::string& root)
 {
-    return m_impl->WriteFileAtomic(windowsPath, bytes);
+    return m_impl->WriteFileAtomic(windowsPath, bytes, root);
 }
 bool FileSystem::WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes)
 {
     return m_impl->WriteHostFileAtomic(hostPath, bytes);
 }
-bool FileSystem::CopyFileAtomic(
-    const std::string& fromWindows, const std::string& toWindows, bool replace)
+bool FileSystem::CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows,
+    bool replace, const std::string& fromRoot, const std::string& toRoot)
 {
-    return m_impl->CopyFileAtomic(fromWindows, toWindows, replace);
+    return m_impl->CopyFileAtomic(fromWindows, toWindows, replace, fromRoot, toRoot);
 }
 bool FileSystem::ReadWholeFile(const std::string& windowsPath, std::string& bytes)
 {
@@ -108,9 +109,10 @@ std::optional<FileTimes> FileSystem::GetFileTimes(const std::string& windowsPath
 {
     return m_impl->GetFileTimes(windowsPath);
 }
-bool FileSystem::SetFileTimes(const std::string& windowsPath, const FileTimes& times)
+bool FileSystem::SetFileTimes(
+    const std::string& windowsPath, const FileTimes& times, const std::string& root)
 {
-    return m_impl->SetFileTimes(windowsPath, times);
+    return m_impl->SetFileTimes(windowsPath, times, root);
 }
 int32_t FileSystem::FileDosDateTime(const std::string& windowsPath)
 {
@@ -192,37 +194,40 @@ std::vector<std::string> HostFolders(const std::string& windowsFolder)
 {
     return ProgramFileSystem().HostFolders(windowsFolder);
 }
-bool CreateFolders(const std::string& windowsPath)
+bool CreateFolders(const std::string& windowsPath, const std::string& root)
 {
-    return ProgramFileSystem().CreateFolders(windowsPath);
+    return ProgramFileSystem().CreateFolders(windowsPath, root);
 }
-RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows)
+RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows,
+    const std::string& fromRoot, const std::string& toRoot)
 {
-    return ProgramFileSystem().RenameNoReplace(fromWindows, toWindows);
+    return ProgramFileSystem().RenameNoReplace(fromWindows, toWindows, fromRoot, toRoot);
 }
-bool DeleteFileAt(const std::string& windowsPath)
+bool DeleteFileAt(const std::string& windowsPath, const std::string& root)
 {
-    return ProgramFileSystem().DeleteFileAt(windowsPath);
+    return ProgramFileSystem().DeleteFileAt(windowsPath, root);
 }
-bool SetReadOnly(const std::string& windowsPath, bool readOnly)
+bool SetReadOnly(const std::string& windowsPath, bool readOnly, const std::string& root)
 {
-    return ProgramFileSystem().SetReadOnly(windowsPath, readOnly);
+    return ProgramFileSystem().SetReadOnly(windowsPath, readOnly, root);
 }
-bool RemoveEmptyFolder(const std::string& windowsPath)
+bool RemoveEmptyFolder(const std::string& windowsPath, const std::string& root)
 {
-    return ProgramFileSystem().RemoveEmptyFolder(windowsPath);
+    return ProgramFileSystem().RemoveEmptyFolder(windowsPath, root);
 }
-bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
+bool WriteFileAtomic(
+    const std::string& windowsPath, const std::string& bytes, const std::string& root)
 {
-    return ProgramFileSystem().WriteFileAtomic(windowsPath, bytes);
+    return ProgramFileSystem().WriteFileAtomic(windowsPath, bytes, root);
 }
 bool WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes)
 {
     return ProgramFileSystem().WriteHostFileAtomic(hostPath, bytes);
 }
-bool CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows, bool replace)
+bool CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows, bool replace,
+    const std::string& fromRoot, const std::string& toRoot)
 {
-    return ProgramFileSystem().CopyFileAtomic(fromWindows, toWindows, replace);
+    return ProgramFileSystem().CopyFileAtomic(fromWindows, toWindows, replace, fromRoot, toRoot);
 }
 bool ReadWholeFile(const std::string& windowsPath, std::string& bytes)
 {
@@ -248,9 +253,9 @@ std::optional<FileTimes> GetFileTimes(const std::string& windowsPath)
 {
     return ProgramFileSystem().GetFileTimes(windowsPath);
 }
-bool SetFileTimes(const std::string& windowsPath, const FileTimes& times)
+bool SetFileTimes(const std::string& windowsPath, const FileTimes& times, const std::string& root)
 {
-    return ProgramFileSystem().SetFileTimes(windowsPath, times);
+    return ProgramFileSystem().SetFileTimes(windowsPath, times, root);
 }
 int32_t FileDosDateTime(const std::string& windowsPath)
 {

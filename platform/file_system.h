@@ -175,14 +175,17 @@ public:
     std::vector<std::string> HostFolders(const std::string& windowsFolder);
     std::optional<FindEntry> GetEntry(const std::string& windowsPath);
 
-    bool CreateFolders(const std::string& windowsPath);
-    RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows);
-    bool DeleteFileAt(const std::string& windowsPath);
-    bool SetReadOnly(const std::string& windowsPath, bool readOnly);
-    bool RemoveEmptyFolder(const std::string& windowsPath);
-    bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes);
+    bool CreateFolders(const std::string& windowsPath, const std::string& root = {});
+    RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows,
+        const std::string& fromRoot = {}, const std::string& toRoot = {});
+    bool DeleteFileAt(const std::string& windowsPath, const std::string& root = {});
+    bool SetReadOnly(const std::string& windowsPath, bool readOnly, const std::string& root = {});
+    bool RemoveEmptyFolder(const std::string& windowsPath, const std::string& root = {});
+    bool WriteFileAtomic(
+        const std::string& windowsPath, const std::string& bytes, const std::string& root = {});
     bool WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes);
-    bool CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows, bool replace);
+    bool CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows, bool replace,
+        const std::string& fromRoot = {}, const std::string& toRoot = {});
     bool ReadWholeFile(const std::string& windowsPath, std::string& bytes);
     FILE* OpenFile(const std::string& windowsPath, const char* mode);
     FileIdentity Identity(const std::string& aWindows, const std::string& bWindows);
@@ -191,7 +194,8 @@ public:
     HostCallCounts HostCalls() const;
 
     std::optional<FileTimes> GetFileTimes(const std::string& windowsPath);
-    bool SetFileTimes(const std::string& windowsPath, const FileTimes& times);
+    bool SetFileTimes(
+        const std::string& windowsPath, const FileTimes& times, const std::string& root = {});
     int32_t FileDosDateTime(const std::string& windowsPath);
 
     TempFile CreateTempFile(const std::string& prefix);
@@ -269,21 +273,31 @@ std::vector<std::string> HostFolders(const std::string& windowsFolder);
 std::optional<FindEntry> GetEntry(const std::string& windowsPath);
 
 // --- Changes -----------------------------------------------------------------------------------
+// Every change (create, rename, delete, write, copy, attributes, times) acts only on entries that
+// lie strictly below the root it is given, a Windows folder such as the simulator's or the storage
+// folder (empty: the drive's own folder). A path that names nothing below the root is refused
+// (OutsideRoot), and so is one that passes through a symbolic link below the root (Link): what
+// lies past a link may be anywhere. Links up to the root, such as a drive folder that is itself a
+// link, are the user's set-up and are followed. An entry that is itself a link is renamed or
+// deleted as the link; what changes the entry's contents, attributes or times refuses it (Link).
+// Nothing is changed when a change is refused.
+
 // Creates the folder and every missing parent; parts that exist in another case are reused (the
 // first variant), never made again in another case.
-bool CreateFolders(const std::string& windowsPath);
+bool CreateFolders(const std::string& windowsPath, const std::string& root = {});
 
 // Never replaces an existing destination (renameat2 with RENAME_NOREPLACE); a destination that
 // exists in any case, in any variant of its folder, is DestinationExists, except the source itself
 // under a name that differs only in letter case, which is renamed to that case. A new name goes
 // into the first variant of the destination folder. A folder made of several case variants is not
 // moved as a whole (Failed): its entries are moved one by one.
-RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows);
-bool DeleteFileAt(const std::string& windowsPath);
+RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows,
+    const std::string& fromRoot = {}, const std::string& toRoot = {});
+bool DeleteFileAt(const std::string& windowsPath, const std::string& root = {});
 // Sets or clears the read-only attribute (the owner's write permission); false on failure.
-bool SetReadOnly(const std::string& windowsPath, bool readOnly);
+bool SetReadOnly(const std::string& windowsPath, bool readOnly, const std::string& root = {});
 // Removes every case variant of the folder; false when any of them is not empty or cannot go.
-bool RemoveEmptyFolder(const std::string& windowsPath);
+bool RemoveEmptyFolder(const std::string& windowsPath, const std::string& root = {});
 
 // The one atomic commit of a file's new bytes: a temporary file beside the target is written,
 // flushed to disk, given the old file's permissions and renamed over the target, and the folder is
@@ -291,7 +305,8 @@ bool RemoveEmptyFolder(const std::string& windowsPath);
 // refused and nothing is written. On a failure before the rename the temporary file is gone and
 // the old file is untouched; only when flushing the folder after the rename fails is the new file
 // in place while the call reports the failure (it may not survive a crash).
-bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes);
+bool WriteFileAtomic(
+    const std::string& windowsPath, const std::string& bytes, const std::string& root = {});
 // The same for a host path (the program's own files outside the drive map).
 bool WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes);
 
@@ -302,11 +317,13 @@ bool WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes);
 // symbolic link is refused (Link), as are two names of one file (SameFile). On any failure the
 // temporary file is deleted and the target is exactly as it was, times included (apart from a
 // failed flush of the folder after the rename, as for WriteFileAtomic).
-bool CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows, bool replace);
+bool CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows, bool replace,
+    const std::string& fromRoot = {}, const std::string& toRoot = {});
 
 // Reads a whole file; false when it cannot be opened or a read fails.
 bool ReadWholeFile(const std::string& windowsPath, std::string& bytes);
-// Opens a file with fopen's mode after resolving the path; nullptr on failure.
+// Opens a file with fopen's mode after resolving the path; nullptr on failure. Opening to write
+// is a change below the drive's folder, and refuses a link as the file itself.
 FILE* OpenFile(const std::string& windowsPath, const char* mode);
 
 // Whether two paths name one file, by device and inode (a link names what it points to).
@@ -326,7 +343,8 @@ HostCallCounts HostCalls();
 
 // --- Times -------------------------------------------------------------------------------------
 std::optional<FileTimes> GetFileTimes(const std::string& windowsPath);
-bool SetFileTimes(const std::string& windowsPath, const FileTimes& times);
+bool SetFileTimes(
+    const std::string& windowsPath, const FileTimes& times, const std::string& root = {});
 // The local last-write time packed as a DOS date-time (date high 16 bits, time low 16 bits,
 // two-second steps); -1 when there is no file. Dates before 1980 are clamped to 1 January 1980.
 int32_t FileDosDateTime(const std::string& windowsPath);

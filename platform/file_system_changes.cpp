@@ -21,8 +21,11 @@
 
 namespace quenby {
 
-bool FileSystem::Impl::CreateFolders(const std::string& windowsPath)
+bool FileSystem::Impl::CreateFolders(const std::string& windowsPath, const std::string& root)
 {
+    const size_t depth = RootDepth(windowsPath, root);
+    if (depth == std::string::npos)
+        return false;
     const ParsedPath parsed = ParseWindowsPath(windowsPath);
     if (parsed.status != ResolveStatus::Ok) {
         NoteError(EINVAL);
@@ -34,7 +37,8 @@ bool FileSystem::Impl::CreateFolders(const std::string& windowsPath)
     }
     std::vector<std::string> dirs { parsed.root };
     std::vector<Match> matches;
-    for (const auto& part : parsed.parts) {
+    for (size_t i = 0; i < parsed.parts.size(); ++i) {
+        const std::string& part = parsed.parts[i];
         int unsure = 0;
         LookUpPart(dirs, part, matches, unsure);
         if (matches.empty() && unsure != 0) {
@@ -46,6 +50,12 @@ bool FileSystem::Impl::CreateFolders(const std::string& windowsPath)
                 for (const Match& m : matches)
                     if (!IsFolder(m)) {
                         NoteError(EINVAL);
+                        return false;
+                    }
+            if (i >= depth)
+                for (const Match& m : matches)
+                    if (IsLinkEntry(m)) {
+                        NoteError(ELOOP, FsError::Link);
                         return false;
                     }
             dirs.clear();
@@ -76,14 +86,16 @@ bool FileSystem::Impl::CreateFolders(const std::string& windowsPath)
     return true;
 }
 
-RenameResult FileSystem::Impl::RenameNoReplace(
-    const std::string& fromWindows, const std::string& toWindows)
+RenameResult FileSystem::Impl::RenameNoReplace(const std::string& fromWindows,
+    const std::string& toWindows, const std::string& fromRoot, const std::string& toRoot)
 {
     const Walk from = WalkPath(fromWindows);
     if (from.status != ResolveStatus::Ok || IsDriveRoot(fromWindows) || IsDriveRoot(toWindows)) {
         NoteError(EINVAL);
         return RenameResult::Failed;
     }
+    if (!Contained(fromWindows, fromRoot, from))
+        return RenameResult::Failed;
     if (!from.exists) {
         NoteError(ENOENT);
         return RenameResult::SourceMissing;
@@ -95,6 +107,12 @@ RenameResult FileSystem::Impl::RenameNoReplace(
         return RenameResult::Failed;
     }
     const Walk to = WalkPath(toWindows);
+    if (to.status != ResolveStatus::Ok && !to.ambiguousAtEnd) {
+        NoteError(EINVAL);
+        return RenameResult::Failed;
+    }
+    if (!Contained(toWindows, toRoot, to))
+        return RenameResult::Failed;
     if (!to.exists && to.unsure != 0) {
         NoteError(to.unsure);
         return RenameResult::Failed;
@@ -212,11 +230,17 @@ int FileSystem::Impl::RenameNoReplaceNative(const std::string& from, const std::
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-bool FileSystem::Impl::DeleteFileAt(const std::string& windowsPath)
+bool FileSystem::Impl::DeleteFileAt(const std::string& windowsPath, const std::string& root)
 {
-    std::string native;
-    if (!ResolveExisting(windowsPath, native))
+    // A link itself may go: unlinking it leaves what it points to alone.
+    Walk w;
+    if (!ResolveForChange(windowsPath, root, false, w))
         return false;
+    if (!w.exists) {
+        NoteError(ENOENT);
+        return false;
+    }
+    const std::string& native = w.native;
     struct stat st;
     if (HostLstat(native, st) != 0) {
         NoteError();
@@ -237,12 +261,14 @@ bool FileSystem::Impl::DeleteFileAt(const std::string& windowsPath)
     return true;
 }
 
-bool FileSystem::Impl::SetReadOnly(const std::string& windowsPath, bool readOnly)
+bool FileSystem::Impl::SetReadOnly(
+    const std::string& windowsPath, bool readOnly, const std::string& root)
 {
-    std::string native;
+    Walk w;
     struct stat st;
-    if (!ResolveExisting(windowsPath, native) || !StatNative(native, st))
+    if (!ResolveForChange(windowsPath, root, true, w) || !StatNative(w.native, st))
         return false;
+    const std::string& native = w.native;
     const mode_t mode
         = readOnly ? (st.st_mode & ~static_cast<mode_t>(0222)) : (st.st_mode | S_IWUSR);
     if (HostChmod(native, mode & 07777) != 0) {
@@ -252,15 +278,17 @@ bool FileSystem::Impl::SetReadOnly(const std::string& windowsPath, bool readOnly
     return true;
 }
 
-bool FileSystem::Impl::RemoveEmptyFolder(const std::string& windowsPath)
+bool FileSystem::Impl::RemoveEmptyFolder(const std::string& windowsPath, const std::string& root)
 {
     if (IsDriveRoot(windowsPath)) {
         NoteError(EBUSY);
         return false;
     }
-    const Walk w = WalkPath(windowsPath);
-    if (w.status != ResolveStatus::Ok || !w.exists) {
-        NoteError(w.status == ResolveStatus::Ok ? ENOENT : EINVAL);
+    Walk w;
+    if (!ResolveForChange(windowsPath, root, false, w))
+        return false;
+    if (!w.exists) {
+        NoteError(ENOENT);
         return false;
     }
     // Every variant of the folder goes, so that none of them is left standing for it.
@@ -372,9 +400,12 @@ bool FileSystem::Impl::CommitAtomic(const std::string& target, const std::string
     return true;
 }
 
-bool FileSystem::Impl::WriteFileAtomic(const std::string& windowsPath, const std::string& bytes)
+bool FileSystem::Impl::WriteFileAtomic(
+    const std::string& windowsPath, const std::string& bytes, const std::string& root)
 {
     const Walk w = WalkPath(windowsPath);
+    if (w.status == ResolveStatus::Ok && !Contained(windowsPath, root, w))
+        return false;
     if (!w.exists && w.unsure != 0) {
         NoteError(w.unsure);
         return false;
@@ -411,14 +442,16 @@ bool FileSystem::Impl::WriteHostFileAtomic(const std::string& hostPath, const st
     return ok;
 }
 
-bool FileSystem::Impl::CopyFileAtomic(
-    const std::string& fromWindows, const std::string& toWindows, bool replace)
+bool FileSystem::Impl::CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows,
+    bool replace, const std::string& fromRoot, const std::string& toRoot)
 {
     const Walk from = WalkPath(fromWindows);
     if (from.status != ResolveStatus::Ok) {
         NoteStatus(from.status);
         return false;
     }
+    if (!Contained(fromWindows, fromRoot, from))
+        return false;
     if (!from.exists) {
         NoteError(ENOENT);
         return false;
@@ -437,6 +470,8 @@ bool FileSystem::Impl::CopyFileAtomic(
         return false;
     }
     const Walk to = WalkPath(toWindows);
+    if ((to.status == ResolveStatus::Ok || to.ambiguousAtEnd) && !Contained(toWindows, toRoot, to))
+        return false;
     if (!to.exists && to.unsure != 0) {
         NoteError(to.unsure);
         return false;
@@ -548,12 +583,14 @@ FILE* FileSystem::Impl::OpenFile(const std::string& windowsPath, const char* mod
         NoteError(EINVAL);
         return nullptr;
     }
+    if (!Contained(windowsPath, {}, r))
+        return nullptr;
     if (!r.exists && r.unsure != 0) {
         NoteError(r.unsure);
         return nullptr;
     }
     if (r.exists || mode[0] == 'r') {
-        FILE* f = HostFopen(r.native, mode);
+        FILE* f = HostFopen(r.native, mode, true);
         if (!f)
             NoteError();
         return f;
@@ -561,7 +598,7 @@ FILE* FileSystem::Impl::OpenFile(const std::string& windowsPath, const char* mod
     std::string parent, name;
     SplitNative(r.native, parent, name);
     const DirStamp before = StampOfDir(parent);
-    FILE* f = HostFopen(r.native, mode);
+    FILE* f = HostFopen(r.native, mode, true);
     if (!f) {
         NoteError();
         return nullptr;

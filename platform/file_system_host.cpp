@@ -100,7 +100,9 @@ namespace {
         return result;
     }
 
-    FILE* OpenWatchedStream(const std::string& path, const char* mode, FaultSwitch& faults)
+    // A stream opened without fopen: through the fault switch when faults is given, and never
+    // through a link as the last part when noFollow is set.
+    FILE* OpenStream(const std::string& path, const char* mode, FaultSwitch* faults, bool noFollow)
     {
         const bool plus = std::strchr(mode, '+') != nullptr;
         int flags = O_CLOEXEC;
@@ -118,10 +120,21 @@ namespace {
             errno = EINVAL;
             return nullptr;
         }
+        if (noFollow)
+            flags |= O_NOFOLLOW;
         const int fd = ::open(path.c_str(), flags, 0666);
         if (fd < 0)
             return nullptr;
-        auto* s = new WatchedStream { fd, &faults };
+        if (!faults) {
+            FILE* f = ::fdopen(fd, mode);
+            if (!f) {
+                const int error = errno;
+                ::close(fd);
+                errno = error;
+            }
+            return f;
+        }
+        auto* s = new WatchedStream { fd, faults };
         FILE* f = ::fopencookie(s, mode,
             cookie_io_functions_t { &WatchedRead, &WatchedWrite, &WatchedSeek, &WatchedClose });
         if (!f) {
@@ -303,13 +316,13 @@ DIR* FileSystem::Impl::HostOpendir(const std::string& path)
 }
 
 // fopen through the switch. While it is armed the stream's reads and writes pass it too.
-FILE* FileSystem::Impl::HostFopen(const std::string& path, const char* mode)
+FILE* FileSystem::Impl::HostFopen(const std::string& path, const char* mode, bool noFollow)
 {
     if (m_faults.Fail(FsOp::Open))
         return nullptr;
-    if (!m_faults.Armed())
+    if (!m_faults.Armed() && !noFollow)
         return std::fopen(path.c_str(), mode);
-    return OpenWatchedStream(path, mode, m_faults);
+    return OpenStream(path, mode, m_faults.Armed() ? &m_faults : nullptr, noFollow);
 }
 
 bool FileSystem::Impl::WriteAll(int fd, const char* bytes, size_t size)

@@ -75,7 +75,7 @@ struct FileSystem::Impl {
     DIR* HostOpendir(const std::string& path);
 
     // fopen through the switch. While it is armed the stream's reads and writes pass it too.
-    FILE* HostFopen(const std::string& path, const char* mode);
+    FILE* HostFopen(const std::string& path, const char* mode, bool noFollow = false);
 
     // --- Folder listings -----------------------------------------------------------------------
     // A listing is read once and then trusted for the names it holds: a name found is used, and
@@ -265,6 +265,8 @@ struct FileSystem::Impl {
         // a missing path met a folder that could not be listed (its error): it may exist in
         // another case, so no change may act on it as missing
         int unsure = 0;
+        // the first part on the way to the entry (not the entry itself) that is a symbolic link
+        size_t linkAt = std::string::npos;
         // every host path of an existing path, first variant first; may be left empty for a file
         std::vector<std::string> hosts;
         std::string native; // the first host path, or the path under the first variant
@@ -336,6 +338,17 @@ struct FileSystem::Impl {
     // Resolves a path that must exist, every folder along it compared with the disk: for
     // changes, which must not act on a guess. False otherwise (errno noted).
     bool ResolveExisting(const std::string& windowsPath, std::string& native);
+    // Whether a change may act on a walked path: it lies strictly below root (the drive's folder
+    // when root is empty) and no folder between the root and the entry is a symbolic link.
+    bool Contained(const std::string& windowsPath, const std::string& root, const Walk& w);
+    // How many parts of a path name the root a change is confined to (0 for the drive's folder);
+    // npos, with the error noted, when the path does not lie strictly below it.
+    size_t RootDepth(const std::string& windowsPath, const std::string& root);
+    // A path for a change: resolved, contained, and not hidden by a folder that could not be
+    // read; when mustExist, existing and no symbolic link itself either.
+    bool ResolveForChange(
+        const std::string& windowsPath, const std::string& root, bool mustExist, Walk& w);
+    bool IsLinkEntry(const Match& m);
 
     // Looks at the host entry of a path that must exist, trusting the listings. When the host
     // has lost what a listing still holds, the listings along the path go and the path is
@@ -371,7 +384,8 @@ struct FileSystem::Impl {
     bool CheckReplaceable(const std::string& target, bool& existed, struct stat& old);
     bool CommitAtomic(const std::string& target, const std::string& bytes);
     bool WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes);
-    bool CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows, bool replace);
+    bool CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows, bool replace,
+        const std::string& fromRoot, const std::string& toRoot);
     FileIdentity Identity(const std::string& aWindows, const std::string& bWindows);
 
     // The public operations.
@@ -388,17 +402,20 @@ struct FileSystem::Impl {
         const std::string& windowsFolder, const std::string& mask, EntryDetail detail);
     std::optional<FindEntry> GetEntry(const std::string& windowsPath);
     std::vector<std::string> HostFolders(const std::string& windowsFolder);
-    bool CreateFolders(const std::string& windowsPath);
-    RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows);
-    bool DeleteFileAt(const std::string& windowsPath);
-    bool SetReadOnly(const std::string& windowsPath, bool readOnly);
-    bool RemoveEmptyFolder(const std::string& windowsPath);
-    bool WriteFileAtomic(const std::string& windowsPath, const std::string& bytes);
+    bool CreateFolders(const std::string& windowsPath, const std::string& root);
+    RenameResult RenameNoReplace(const std::string& fromWindows, const std::string& toWindows,
+        const std::string& fromRoot, const std::string& toRoot);
+    bool DeleteFileAt(const std::string& windowsPath, const std::string& root);
+    bool SetReadOnly(const std::string& windowsPath, bool readOnly, const std::string& root);
+    bool RemoveEmptyFolder(const std::string& windowsPath, const std::string& root);
+    bool WriteFileAtomic(
+        const std::string& windowsPath, const std::string& bytes, const std::string& root);
     bool ReadWholeFile(const std::string& windowsPath, std::string& bytes);
     FILE* OpenFile(const std::string& windowsPath, const char* mode);
     void InvalidateListingCache();
     std::optional<FileTimes> GetFileTimes(const std::string& windowsPath);
-    bool SetFileTimes(const std::string& windowsPath, const FileTimes& times);
+    bool SetFileTimes(
+        const std::string& windowsPath, const FileTimes& times, const std::string& root);
     int32_t FileDosDateTime(const std::string& windowsPath);
     TempFile CreateTempFile(const std::string& prefix);
     std::string TempFolder();

@@ -113,6 +113,12 @@ FileSystem::Impl::Walk FileSystem::Impl::WalkParsed(const ParsedPath& parsed)
             return w;
         }
         w.kind = matches.size() > 1 ? EntryKind::Folder : matches.front().kind;
+        if (i + 1 < parsed.parts.size() && w.linkAt == std::string::npos)
+            for (const Match& m : matches)
+                if (IsLinkEntry(m)) {
+                    w.linkAt = i;
+                    break;
+                }
         dirs.clear();
         for (Match& m : matches)
             dirs.push_back(std::move(m.native));
@@ -325,6 +331,84 @@ bool FileSystem::Impl::StatNative(const std::string& native, struct stat& st)
 
 // Resolves a path that must exist, every folder along it compared with the disk: for
 // changes, which must not act on a guess. False otherwise (errno noted).
+bool FileSystem::Impl::IsLinkEntry(const Match& m)
+{
+    if (m.kind != EntryKind::Unknown)
+        return m.kind == EntryKind::Link;
+    struct stat st;
+    return HostLstat(m.native, st) == 0 && S_ISLNK(st.st_mode);
+}
+
+size_t FileSystem::Impl::RootDepth(const std::string& windowsPath, const std::string& root)
+{
+    const ParsedPath path = ParseWindowsPath(windowsPath);
+    if (path.status != ResolveStatus::Ok) {
+        NoteStatus(path.status);
+        return std::string::npos;
+    }
+    if (root.empty())
+        return 0;
+    const ParsedPath base = ParseWindowsPath(root);
+    if (base.status != ResolveStatus::Ok) {
+        NoteStatus(base.status);
+        return std::string::npos;
+    }
+    bool below = base.drive == path.drive && path.parts.size() > base.parts.size();
+    for (size_t i = 0; below && i < base.parts.size(); ++i)
+        below = SameNoCase(base.parts[i], path.parts[i]);
+    if (!below) {
+        NoteError(EXDEV, FsError::OutsideRoot);
+        return std::string::npos;
+    }
+    return base.parts.size();
+}
+
+bool FileSystem::Impl::Contained(
+    const std::string& windowsPath, const std::string& root, const Walk& w)
+{
+    const size_t depth = RootDepth(windowsPath, root);
+    if (depth == std::string::npos)
+        return false;
+    // Links up to the root are the user's set-up; below it they could lead anywhere.
+    if (w.linkAt != std::string::npos && w.linkAt >= depth) {
+        NoteError(ELOOP, FsError::Link);
+        return false;
+    }
+    return true;
+}
+
+bool FileSystem::Impl::ResolveForChange(
+    const std::string& windowsPath, const std::string& root, bool mustExist, Walk& w)
+{
+    w = WalkPath(windowsPath);
+    if (w.status != ResolveStatus::Ok) {
+        NoteStatus(w.status);
+        return false;
+    }
+    if (!Contained(windowsPath, root, w))
+        return false;
+    if (!w.exists && w.unsure != 0) {
+        NoteError(w.unsure);
+        return false;
+    }
+    if (!mustExist)
+        return true;
+    if (!w.exists) {
+        NoteError(ENOENT);
+        return false;
+    }
+    struct stat st;
+    if (HostLstat(w.native, st) != 0) {
+        NoteError();
+        return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        NoteError(ELOOP, FsError::Link);
+        return false;
+    }
+    return true;
+}
+
 bool FileSystem::Impl::ResolveExisting(const std::string& windowsPath, std::string& native)
 {
     const Walk w = WalkPath(windowsPath);

@@ -47,15 +47,17 @@ std::optional<FileTimes> FileSystem::Impl::GetFileTimes(const std::string& windo
     return times;
 }
 
-bool FileSystem::Impl::SetFileTimes(const std::string& windowsPath, const FileTimes& times)
+bool FileSystem::Impl::SetFileTimes(
+    const std::string& windowsPath, const FileTimes& times, const std::string& root)
 {
-    std::string native;
-    if (!ResolveExisting(windowsPath, native))
+    Walk w;
+    if (!ResolveForChange(windowsPath, root, true, w))
         return false;
+    const std::string& native = w.native;
     struct timespec ts[2] {};
     ts[0].tv_sec = static_cast<time_t>(times.access);
     ts[1].tv_sec = static_cast<time_t>(times.write);
-    if (HostSetTimes(AT_FDCWD, native.c_str(), ts, 0) != 0) {
+    if (HostSetTimes(AT_FDCWD, native.c_str(), ts, AT_SYMLINK_NOFOLLOW) != 0) {
         NoteError();
         return false;
     }

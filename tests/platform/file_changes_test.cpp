@@ -11,6 +11,7 @@
 #include <ftw.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 
@@ -428,6 +429,155 @@ namespace {
         EXPECT_EQ(RenameNoReplace("C:\\Routes\\Usa1\\USA1.trk", "C:\\Routes\\Usa1\\USA1.trk"),
             RenameResult::DestinationExists);
         EXPECT_EQ(m_root.Read("Routes/Usa1/USA1.trk"), "t");
+    }
+
+    // Every host entry below a folder, with its bytes (or "<folder>", or "-> target" for a link).
+    std::map<std::string, std::string> Snapshot(const std::string& folder)
+    {
+        std::map<std::string, std::string> all;
+        std::function<void(const std::string&, const std::string&)> walk
+            = [&](const std::string& host, const std::string& relative) {
+                  for (const std::string& name : HostNames(host)) {
+                      const std::string path = host + "/" + name;
+                      const std::string key = relative + name;
+                      struct stat st;
+                      ::lstat(path.c_str(), &st);
+                      if (S_ISLNK(st.st_mode)) {
+                          char target[4096];
+                          const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+                          all[key] = "-> " + std::string(target, n > 0 ? size_t(n) : 0);
+                      } else if (S_ISDIR(st.st_mode)) {
+                          all[key] = "<folder>";
+                          walk(path, key + "/");
+                      } else {
+                          FILE* f = std::fopen(path.c_str(), "rb");
+                          std::string bytes;
+                          char buffer[4096];
+                          size_t got;
+                          while (f && (got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                              bytes.append(buffer, got);
+                          if (f)
+                              std::fclose(f);
+                          all[key] = bytes + " mode " + std::to_string(st.st_mode & 07777)
+                              + " time " + std::to_string(st.st_mtim.tv_sec);
+                      }
+                  }
+              };
+        walk(folder, "");
+        return all;
+    }
+
+    TEST_F(FileChangesTest, NoChangeActsThroughALinkBelowItsRoot)
+    {
+        test::TempFolder outside;
+        outside.Write("victim.txt", "outside");
+        outside.Write("inner/b.txt", "inner");
+        outside.MakeFolders("empty");
+        m_root.Write("MSTS/ROUTES/real/a.txt", "a");
+        ASSERT_EQ(::symlink(outside.Path().c_str(), (m_root / "MSTS/ROUTES/linked").c_str()), 0);
+        ASSERT_EQ(
+            ::symlink((outside / "victim.txt").c_str(), (m_root / "MSTS/direct.txt").c_str()), 0);
+        const std::string in = "C:\\MSTS\\ROUTES\\linked\\";
+        const struct {
+            const char* what;
+            std::function<bool()> change;
+        } cases[] = {
+            { "delete", [&] { return DeleteFileAt(in + "victim.txt"); } },
+            { "rename in",
+                [&] {
+                    return RenameNoReplace(in + "inner", "C:\\MSTS\\pulled") == RenameResult::Ok;
+                } },
+            { "rename out",
+                [&] {
+                    return RenameNoReplace("C:\\MSTS\\ROUTES\\real\\a.txt", in + "a.txt")
+                        == RenameResult::Ok;
+                } },
+            { "write", [&] { return WriteFileAtomic(in + "new.txt", "new"); } },
+            { "create", [&] { return CreateFolders(in + "made\\deeper"); } },
+            { "copy out",
+                [&] {
+                    return CopyFileAtomic("C:\\MSTS\\ROUTES\\real\\a.txt", in + "c.txt", true);
+                } },
+            { "copy in",
+                [&] { return CopyFileAtomic(in + "victim.txt", "C:\\MSTS\\v.txt", true); } },
+            { "read-only", [&] { return SetReadOnly(in + "victim.txt", true); } },
+            { "times",
+                [&] {
+                    return SetFileTimes(in + "victim.txt", FileTimes { 0, 5000000, 5000000 });
+                } },
+            { "remove folder", [&] { return RemoveEmptyFolder(in + "empty"); } },
+            { "open to write",
+                [&] {
+                    FILE* f = OpenFile(in + "w.txt", "wb");
+                    if (f)
+                        std::fclose(f);
+                    return f != nullptr;
+                } },
+            // The entry itself a link: what would change its target is refused.
+            { "read-only of a link", [&] { return SetReadOnly("C:\\MSTS\\direct.txt", true); } },
+            { "times of a link",
+                [&] {
+                    return SetFileTimes("C:\\MSTS\\direct.txt", FileTimes { 0, 5000000, 5000000 });
+                } },
+            { "open a link to write",
+                [&] {
+                    FILE* f = OpenFile("C:\\MSTS\\direct.txt", "r+b");
+                    if (f)
+                        std::fclose(f);
+                    return f != nullptr;
+                } },
+        };
+        const auto outsideBefore = Snapshot(outside.Path());
+        const auto insideBefore = Snapshot(m_root.Path());
+        for (const auto& c : cases) {
+            EXPECT_FALSE(c.change()) << c.what;
+            EXPECT_EQ(LastFsError().error, FsError::Link) << c.what;
+            EXPECT_EQ(Snapshot(outside.Path()), outsideBefore) << c.what;
+            EXPECT_EQ(Snapshot(m_root.Path()), insideBefore) << c.what;
+        }
+        // A link is deleted or renamed as itself, leaving what it points to alone.
+        EXPECT_EQ(RenameNoReplace("C:\\MSTS\\ROUTES\\linked", "C:\\MSTS\\ROUTES\\moved"),
+            RenameResult::Ok);
+        EXPECT_TRUE(DeleteFileAt("C:\\MSTS\\ROUTES\\moved"));
+        EXPECT_TRUE(DeleteFileAt("C:\\MSTS\\direct.txt"));
+        EXPECT_EQ(Snapshot(outside.Path()), outsideBefore);
+    }
+
+    TEST_F(FileChangesTest, AChangeStaysStrictlyBelowTheRootItIsGiven)
+    {
+        m_root.Write("Real/MSTS/ROUTES/a.txt", "a");
+        m_root.Write("Real/other.txt", "o");
+        // The simulator's folder reached through a link, as users set it up; a drive whose folder
+        // is a link, as Wine's are.
+        ASSERT_EQ(::symlink((m_root / "Real/MSTS").c_str(), (m_root / "Msts").c_str()), 0);
+        ASSERT_EQ(::symlink((m_root / "Real").c_str(), (m_root / "drive_d").c_str()), 0);
+        m_fs.SetDriveMap("C=" + m_root.Path() + ";D=" + (m_root / "drive_d"));
+
+        EXPECT_FALSE(DeleteFileAt("C:\\Msts\\ROUTES\\a.txt"));
+        EXPECT_EQ(LastFsError().error, FsError::Link);
+        EXPECT_TRUE(CreateFolders("C:\\Msts\\ROUTES\\New", "C:\\MSTS"));
+        EXPECT_TRUE(RenameNoReplace("C:\\Msts\\ROUTES\\a.txt", "C:\\msts\\ROUTES\\New\\b.txt",
+                        "C:\\MSTS", "C:\\MSTS")
+            == RenameResult::Ok);
+        EXPECT_EQ(m_root.Read("Real/MSTS/ROUTES/New/b.txt"), "a");
+
+        const struct {
+            const char* path;
+            const char* root;
+        } outsideRoot[] = {
+            { "C:\\MSTS\\..\\Real\\other.txt", "C:\\MSTS" },
+            { "C:\\MSTS", "C:\\MSTS" },
+            { "C:\\MSTSX\\a.txt", "C:\\MSTS" },
+            { "D:\\MSTS\\ROUTES\\New\\b.txt", "C:\\MSTS" },
+        };
+        for (const auto& c : outsideRoot) {
+            EXPECT_FALSE(DeleteFileAt(c.path, c.root)) << c.path;
+            EXPECT_EQ(LastFsError().error, FsError::OutsideRoot) << c.path;
+        }
+        EXPECT_EQ(m_root.Read("Real/other.txt"), "o");
+        EXPECT_TRUE(DeleteFileAt("D:\\MSTS\\ROUTES\\New\\b.txt"));
+        EXPECT_TRUE(WriteFileAtomic("D:\\other.txt", "new"));
+        EXPECT_EQ(m_root.Read("Real/other.txt"), "new");
     }
 
     TEST(RelativePathTest, IsMadeOnlyFromTextBelowItsRootAndJoinsThere)
