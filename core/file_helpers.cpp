@@ -27,9 +27,17 @@ bool IsValidAbsolutePath(const std::string& path)
     return path.find("\\\\") == std::string::npos;
 }
 
-bool IsFolderEmpty(const std::string& folder)
+bool IsFolderEmpty(const std::string& folder, FsErrorInfo* error)
 {
-    return FindEntries(ExcludeTrailingBackslash(folder), "*.*").empty();
+    const auto entries = ListEntries(ExcludeTrailingBackslash(folder), "*.*");
+    if (!entries) {
+        if (error)
+            *error = LastFsError();
+        return false;
+    }
+    if (error)
+        *error = FsErrorInfo {};
+    return entries->empty();
 }
 
 int GetFileLength(const std::string& path)

@@ -1,6 +1,7 @@
 #pragma once
 // Shared operations on paths, folders, files and texts. None stops the program or reports a failed
-// file-system call: an unsearchable folder is empty, lists nothing and counts 0.
+// file-system call: an unsearchable folder lists nothing and counts 0 (only IsFolderEmpty tells
+// it from an empty one).
 
 #include <memory>
 #include <string>
@@ -8,9 +9,12 @@
 namespace quenby {
 
 class StringList;
+struct FsErrorInfo;
 
 bool IsValidAbsolutePath(const std::string& path);
-bool IsFolderEmpty(const std::string& folder);
+// Whether a folder holds no entry at all (hidden ones count). A folder that is missing or cannot
+// be read is not called empty: false, with error (when asked for) telling why.
+bool IsFolderEmpty(const std::string& folder, FsErrorInfo* error = nullptr);
 int GetFileLength(const std::string& path); // 1 when the file cannot be opened
 std::string FormatFileSize(long long size);
 // Appends the folder's files (or subfolders) matching the mask; prefix "0" means bare names.

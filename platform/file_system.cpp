@@ -52,6 +52,11 @@ std::optional<FindEntry> FileSystem::GetEntry(const std::string& windowsPath)
 {
     return m_impl->GetEntry(windowsPath);
 }
+std::optional<std::vector<FindEntry>> FileSystem::ListEntries(
+    const std::string& windowsFolder, const std::string& mask, EntryDetail detail)
+{
+    return m_impl->ListEntries(windowsFolder, mask, detail);
+}
 std::vector<std::string> FileSystem::HostFolders(const std::string& windowsFolder)
 {
     return m_impl->HostFolders(windowsFolder);
@@ -189,6 +194,11 @@ std::vector<FindEntry> FindEntries(
 std::optional<FindEntry> GetEntry(const std::string& windowsPath)
 {
     return ProgramFileSystem().GetEntry(windowsPath);
+}
+std::optional<std::vector<FindEntry>> ListEntries(
+    const std::string& windowsFolder, const std::string& mask, EntryDetail detail)
+{
+    return ProgramFileSystem().ListEntries(windowsFolder, mask, detail);
 }
 std::vector<std::string> HostFolders(const std::string& windowsFolder)
 {

@@ -172,6 +172,8 @@ public:
 
     std::vector<FindEntry> FindEntries(const std::string& windowsFolder,
         const std::string& mask = "*", EntryDetail detail = EntryDetail::NamesAndKinds);
+    std::optional<std::vector<FindEntry>> ListEntries(const std::string& windowsFolder,
+        const std::string& mask = "*", EntryDetail detail = EntryDetail::NamesAndKinds);
     std::vector<std::string> HostFolders(const std::string& windowsFolder);
     std::optional<FindEntry> GetEntry(const std::string& windowsPath);
 
@@ -262,6 +264,11 @@ bool PathExists(const std::string& windowsPath);
 // with isSymlink set.
 std::vector<FindEntry> FindEntries(const std::string& windowsFolder, const std::string& mask = "*",
     EntryDetail detail = EntryDetail::NamesAndKinds);
+// The same listing, for callers that must tell "nothing there" from a failure: none, with
+// LastFsError() set, when the folder is missing, is no folder, or it or one of its case variants
+// cannot be read, or an entry cannot be looked at (FindEntries passes over those).
+std::optional<std::vector<FindEntry>> ListEntries(const std::string& windowsFolder,
+    const std::string& mask = "*", EntryDetail detail = EntryDetail::NamesAndKinds);
 // The wildcard match used by FindEntries (case-insensitive). A mask with an unclosed "[" is
 // invalid.
 bool MatchesMask(const std::string& name, const std::string& mask);

@@ -398,6 +398,10 @@ struct FileSystem::Impl {
     bool FileExists(const std::string& windowsPath);
     bool FolderExists(const std::string& windowsPath);
     bool PathExists(const std::string& windowsPath);
+    std::optional<std::vector<FindEntry>> ListEntries(
+        const std::string& windowsFolder, const std::string& mask, EntryDetail detail);
+    bool ListInto(const std::string& windowsFolder, const std::string& mask, EntryDetail detail,
+        bool strict, std::vector<FindEntry>& entries);
     std::vector<FindEntry> FindEntries(
         const std::string& windowsFolder, const std::string& mask, EntryDetail detail);
     std::optional<FindEntry> GetEntry(const std::string& windowsPath);

@@ -229,8 +229,27 @@ std::vector<FindEntry> FileSystem::Impl::FindEntries(
     const std::string& windowsFolder, const std::string& mask, EntryDetail detail)
 {
     std::vector<FindEntry> entries;
-    if (!IsValidMask(mask))
-        return entries;
+    ListInto(windowsFolder, mask, detail, false, entries);
+    return entries;
+}
+
+std::optional<std::vector<FindEntry>> FileSystem::Impl::ListEntries(
+    const std::string& windowsFolder, const std::string& mask, EntryDetail detail)
+{
+    std::vector<FindEntry> entries;
+    if (!ListInto(windowsFolder, mask, detail, true, entries))
+        return std::nullopt;
+    return entries;
+}
+
+bool FileSystem::Impl::ListInto(const std::string& windowsFolder, const std::string& mask,
+    EntryDetail detail, bool strict, std::vector<FindEntry>& entries)
+{
+    entries.clear();
+    if (!IsValidMask(mask)) {
+        NoteError(EINVAL, FsError::BadPath);
+        return false;
+    }
     struct Found {
         std::string folded;
         size_t variant;
@@ -243,13 +262,28 @@ std::vector<FindEntry> FileSystem::Impl::FindEntries(
     // What the caller sees is what the disk holds now: every folder on the way is compared, so
     // that a variant of the folder made since is listed too, and so is each variant itself.
     const Walk w = WalkPath(windowsFolder);
-    if (w.status != ResolveStatus::Ok || !w.exists)
-        return entries;
+    if (w.status != ResolveStatus::Ok || !w.exists) {
+        if (w.status == ResolveStatus::Ok)
+            NoteError(w.unsure != 0 ? w.unsure : ENOENT);
+        else
+            NoteStatus(w.status);
+        return false;
+    }
+    if (w.hosts.empty()) {
+        NoteError(ENOTDIR);
+        return false;
+    }
     for (size_t v = 0; v < w.hosts.size(); ++v) {
         const std::string& host = w.hosts[v];
         Listing* listing = nullptr;
-        if (GetListing(host, listing, Check::Always) != DirState::Listed)
-            continue;
+        const DirState state = GetListing(host, listing, Check::Always);
+        if (state != DirState::Listed) {
+            if (!strict)
+                continue;
+            if (state == DirState::NotFolder)
+                NoteError(ENOTDIR);
+            return false;
+        }
         for (const auto& [folded, names] : listing->byFolded) {
             for (const ListedName& listed : names) {
                 if (!MatchesMask(listed.name, mask))
@@ -259,8 +293,13 @@ std::vector<FindEntry> FileSystem::Impl::FindEntries(
                     || listed.kind == EntryKind::Unknown) {
                     const std::string native = Join(host, listed.name);
                     struct stat st;
-                    if (HostLstat(native, st) != 0)
+                    if (HostLstat(native, st) != 0) {
+                        if (strict && !IsGone(errno)) {
+                            NoteError();
+                            return false;
+                        }
                         continue; // gone since the listing was read
+                    }
                     entry = EntryOf(native, listed.name, st);
                 } else {
                     entry.name = listed.name;
@@ -291,7 +330,7 @@ std::vector<FindEntry> FileSystem::Impl::FindEntries(
     entries.reserve(found.size());
     for (Found& f : found)
         entries.push_back(std::move(f.entry));
-    return entries;
+    return true;
 }
 
 std::vector<std::string> FileSystem::Impl::HostFolders(const std::string& windowsFolder)

@@ -7,6 +7,8 @@
 #include "drive_fixture.h"
 #include "tests/support/recording_messages.h"
 
+#include "platform/file_system.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -269,12 +271,12 @@ namespace {
     TEST_F(DataFileTest, UnreadableFileIsNeitherEmptiedNorOverwritten)
     {
         Put("store/QBDATA/CACHESCN.QBC", "[QUENBY_INFORMATION]\nVersion=3.0\n");
-        fs::permissions(Host("store/QBDATA/CACHESCN.QBC"), fs::perms::none);
-        if (FILE* probe = std::fopen(Host("store/QBDATA/CACHESCN.QBC").c_str(), "rb")) {
-            std::fclose(probe);
-            GTEST_SKIP() << "this account reads files without read permission";
-        }
+        // Unreadable for every account, root too: opening the file for reading fails.
+        ASSERT_TRUE(FileExists("C:\\store\\QBDATA\\CACHESCN.QBC"));
+        ProgramFileSystem().Faults().Arm(FsOp::Open, 1, EACCES);
         auto handle = OpenCacheFile("CACHESCN.QBC");
+        EXPECT_TRUE(ProgramFileSystem().Faults().Fired());
+        ProgramFileSystem().Faults().Disarm();
         EXPECT_TRUE(handle->Refused);
         ASSERT_EQ(m_messages.shown.size(), 1u);
         EXPECT_EQ(m_messages.shown[0].text,
@@ -282,7 +284,6 @@ namespace {
                 + "C:\\store\\QBDATA\\CACHESCN.QBC'");
         handle->Modified = true;
         EXPECT_FALSE(CloseCacheFile(std::move(handle)));
-        fs::permissions(Host("store/QBDATA/CACHESCN.QBC"), fs::perms::owner_read);
         EXPECT_EQ(Get("store/QBDATA/CACHESCN.QBC"), "[QUENBY_INFORMATION]\nVersion=3.0\n");
     }
 

@@ -6,10 +6,12 @@
 #include "core/string_list.h"
 #include "core/text.h"
 #include "drive_fixture.h"
+#include "platform/file_system.h"
 #include "tests/support/recording_messages.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -252,10 +254,33 @@ namespace {
         InvalidateListingCache();
         EXPECT_TRUE(IsFolderEmpty("C:\\empty"));
         EXPECT_TRUE(IsFolderEmpty("C:\\EMPTY\\"));
-        EXPECT_TRUE(IsFolderEmpty("C:\\missing"));
         EXPECT_FALSE(IsFolderEmpty("C:\\hidden"));
         EXPECT_FALSE(IsFolderEmpty("C:\\Hidden\\"));
         EXPECT_FALSE(IsFolderEmpty("C:\\withfolder"));
+    }
+
+    TEST_F(FileHelpersTest, AFolderThatCannotBeReadIsNotCalledEmpty)
+    {
+        fs::create_directories(Host("empty"));
+        Put("file.txt", "x");
+        FsErrorInfo error;
+        EXPECT_FALSE(IsFolderEmpty("C:\\missing", &error));
+        EXPECT_EQ(error.error, FsError::NotFound);
+        EXPECT_FALSE(IsFolderEmpty("C:\\file.txt", &error));
+        EXPECT_EQ(error.error, FsError::NotFolder);
+        // Unreadable, as root too: the folder's own listing fails to read. Folders changed a
+        // moment ago are read again at each look, so they are dated back first.
+        for (const char* folder : { "", "empty" })
+            fs::last_write_time(
+                Host(folder), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        InvalidateListingCache();
+        ASSERT_TRUE(FileExists("C:\\file.txt"));
+        ProgramFileSystem().Faults().Arm(FsOp::Read, 1, EACCES);
+        EXPECT_FALSE(IsFolderEmpty("C:\\empty", &error));
+        ProgramFileSystem().Faults().Disarm();
+        EXPECT_EQ(error.error, FsError::AccessDenied);
+        EXPECT_TRUE(IsFolderEmpty("C:\\empty", &error));
+        EXPECT_EQ(error.error, FsError::None);
     }
 
     TEST_F(FileHelpersTest, FileLengthIsOneWhenTheFileCannotBeOpened)

@@ -813,9 +813,7 @@ namespace {
                 if (!full)
                     continue;
                 EXPECT_EQ(entries[i].size, expected[i].size) << what;
-                if (::geteuid() != 0 || !expected[i].isReadOnly) {
-                    EXPECT_EQ(entries[i].isReadOnly, expected[i].isReadOnly) << what;
-                }
+                EXPECT_EQ(entries[i].isReadOnly, expected[i].isReadOnly) << what;
                 EXPECT_GT(entries[i].writeTime, 0) << what;
             }
         }
@@ -881,11 +879,25 @@ namespace {
         EXPECT_EQ(RenameNoReplace("C:\\s\\b.con", "C:\\d\\moved\\b.con"), RenameResult::Ok);
         EXPECT_EQ(m_root.Read("D/Moved/b.con"), "other");
 
-        if (::geteuid() != 0) {
-            ASSERT_EQ(::chmod((m_root / "S").c_str(), 0555), 0);
-            EXPECT_EQ(
-                RenameNoReplace("C:\\s\\a.con", "C:\\d\\new.con"), RenameResult::AccessDenied);
-            ::chmod((m_root / "S").c_str(), 0755);
+        // The host's refusals, as root too.
+        const struct {
+            int error;
+            RenameResult result;
+        } refusals[] = {
+            { EACCES, RenameResult::AccessDenied },
+            { EPERM, RenameResult::AccessDenied },
+            { EROFS, RenameResult::AccessDenied },
+            { EXDEV, RenameResult::CrossDevice },
+            { EEXIST, RenameResult::DestinationExists },
+            { EIO, RenameResult::Failed },
+        };
+        for (const auto& r : refusals) {
+            ProgramFileSystem().Faults().Arm(FsOp::Rename, 1, r.error);
+            EXPECT_EQ(RenameNoReplace("C:\\s\\a.con", "C:\\d\\new.con"), r.result) << r.error;
+            ProgramFileSystem().Faults().Disarm();
+            EXPECT_EQ(LastErrorCode(), r.error);
+            EXPECT_EQ(m_root.Read("S/a.con"), "source");
+            EXPECT_FALSE(m_root.Exists("D/new.con"));
         }
     }
 
