@@ -14,6 +14,7 @@
 #include "core/string_list.h"
 #include "core/text.h"
 #include "platform/file_system.h"
+#include "platform/relative_path.h"
 
 #include <memory>
 #include <unordered_map>
@@ -36,10 +37,10 @@ namespace {
     // the root.
     int32_t TrafficFileDate(const Collection& roots, const ActivityInfo& info)
     {
-        const std::string relative = TrafficFilePath(info);
-        if (!IsSafeRelativePath(relative))
+        const std::optional<RelativePath> relative = RelativePath::Make(TrafficFilePath(info));
+        if (!relative)
             return -1;
-        return FileDosDateTime(roots.MstsFolder + "\\" + relative);
+        return FileDosDateTime(JoinRoot(roots.MstsFolder, *relative));
     }
 
     // What follows the services prefix: the service's own name with ".srv". Only that is cached,
@@ -203,9 +204,10 @@ bool ReadActivityFile(const Collection& roots, const std::string& root, const It
 
     const std::string section = info.Folder + "\\" + info.FileName;
     // The item may come from a list or scenario file.
-    if (!IsSafeRelativePath(section))
+    const std::optional<RelativePath> relative = RelativePath::Make(section);
+    if (!relative)
         return false;
-    const std::string path = root + "\\" + section;
+    const std::string path = JoinRoot(root, *relative);
     ReaderFile source(activityCache, path);
     const int32_t age = source.Age();
     if (age == -1)
@@ -290,11 +292,10 @@ bool ReadActivityFile(const Collection& roots, const std::string& root, const It
     }
 
     if (info.ForceParse) {
-        const std::string pathFile = routeFolder + "\\PATHS\\" + info.PathID;
         // The path name comes from the activity file.
-        if (IsSafeRelativePath(pathFile))
-            info.PathExists = FileExists(roots.StoreFolder + "\\" + pathFile)
-                || FileExists(roots.MstsFolder + "\\" + pathFile);
+        if (const auto pathFile = RelativePath::Make(routeFolder + "\\PATHS\\" + info.PathID))
+            info.PathExists = FileExists(JoinRoot(roots.StoreFolder, *pathFile))
+                || FileExists(JoinRoot(roots.MstsFolder, *pathFile));
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "core/string_list.h"
 #include "core/text.h"
 #include "platform/file_system.h"
+#include "platform/relative_path.h"
 
 namespace quenby {
 
@@ -126,9 +127,10 @@ bool ReadConsistFile(ContentScope& scope, const std::string& root, const ItemSet
     const std::string& section = info.FileName;
 
     // The name comes from outside (a service, a list file): it must not leave TRAINS\CONSISTS.
-    if (!IsSafeRelativePath(section))
+    const std::optional<RelativePath> relative = RelativePath::Make("TRAINS\\CONSISTS\\" + section);
+    if (!relative)
         return false;
-    const std::string path = root + "\\TRAINS\\CONSISTS\\" + section;
+    const std::string path = JoinRoot(root, *relative);
     ReaderFile source(consistCache, path);
     const int32_t age = source.Age();
     if (age == -1)

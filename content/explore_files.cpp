@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "core/user_interface.h"
 #include "platform/file_system.h"
+#include "platform/relative_path.h"
 
 #include <vector>
 
@@ -48,13 +49,14 @@ namespace {
                 DeleteFileAt(folder + "\\" + name);
     }
 
-    void DeleteFromRoot(const std::string& root, const std::string& routeFolder)
+    void DeleteFromRoot(const std::string& root, const RelativePath& routeFolder)
     {
         if (root.empty())
             return; // a folder not set up yet names nothing to tidy
-        const std::string activities = root + "\\" + routeFolder + "\\Activities";
+        const std::string route = JoinRoot(root, routeFolder);
+        const std::string activities = route + "\\Activities";
         DeleteTempFiles(activities, ".act");
-        DeleteTempFiles(root + "\\" + routeFolder + "\\Services", ".srv");
+        DeleteTempFiles(route + "\\Services", ".srv");
         const std::string marker = activities + "\\" + EXPLORE_MARKER_FILE;
         if (FileExists(marker))
             DeleteFileAt(marker);
@@ -67,15 +69,16 @@ void DeleteExploreTempFiles(
 {
     if (names && !RemoveExploreNames(*names))
         return;
-    if (!IsSafeRelativePath(routeFolder)) {
+    const std::optional<RelativePath> route = RelativePath::Make(routeFolder);
+    if (!route) {
         AddReportEntry(REPORT_LEVEL_ERROR, nullptr,
             Msg("TYPE_ROUTE_LEG") + " " + Msg("GENERAL_NOT_FOUND0") + Msg("GENERAL_NOT_FOUND2")
                 + routeFolder + "'",
             MainInformationPane());
         return;
     }
-    DeleteFromRoot(roots.MstsFolder, routeFolder);
-    DeleteFromRoot(roots.StoreFolder, routeFolder);
+    DeleteFromRoot(roots.MstsFolder, *route);
+    DeleteFromRoot(roots.StoreFolder, *route);
 }
 
 } // namespace quenby

@@ -17,6 +17,7 @@
 #include "core/user_interface.h"
 #include "platform/file_system.h"
 #include "platform/folder_scan.h"
+#include "platform/relative_path.h"
 
 #include <algorithm>
 
@@ -344,10 +345,10 @@ bool BuildRoutePathItems(ContentScope& scope, RecordList<ItemSet>& items,
     StatusScope status("PATH");
     StringList names = NameList();
     // The folder may come from a scenario file.
-    if (IsSafeRelativePath(routeFolder)) {
-        const std::string paths = routeFolder + "\\PATHS";
-        ListFolderEntries(names, scope.Roots.MstsFolder + "\\" + paths, false, "*.PAT", paths);
-        ListFolderEntries(names, scope.Roots.StoreFolder + "\\" + paths, false, "*.PAT", paths);
+    if (const auto paths = RelativePath::Make(routeFolder + "\\PATHS")) {
+        const std::string& prefix = paths->Text();
+        ListFolderEntries(names, JoinRoot(scope.Roots.MstsFolder, *paths), false, "*.PAT", prefix);
+        ListFolderEntries(names, JoinRoot(scope.Roots.StoreFolder, *paths), false, "*.PAT", prefix);
     }
     auto pathCache = OpenCacheFile(PATH_CACHE_FILE);
     BuildPathItems(scope, items, names, *pathCache, force, missing);

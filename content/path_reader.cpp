@@ -10,6 +10,7 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "platform/file_system.h"
+#include "platform/relative_path.h"
 
 namespace quenby {
 
@@ -24,9 +25,10 @@ bool ReadPathFile(
     const std::string section = info.Folder + "\\" + info.FileName;
 
     // The name may come from an activity or a service file.
-    if (!IsSafeRelativePath(section))
+    const std::optional<RelativePath> relative = RelativePath::Make(section);
+    if (!relative)
         return false;
-    const std::string path = root + "\\" + section;
+    const std::string path = JoinRoot(root, *relative);
     ReaderFile source(pathCache, path);
     const int32_t age = source.Age();
     if (age == -1)

@@ -14,6 +14,7 @@
 #include "core/string_list.h"
 #include "core/user_interface.h"
 #include "platform/file_system.h"
+#include "platform/relative_path.h"
 
 namespace quenby {
 
@@ -58,15 +59,16 @@ bool CollectRouteNeeds(ContentScope& scope, const std::vector<ObjectTreeNode*>& 
         }
 
         // The folder may come from a scenario file: outside its root nothing is listed.
-        if (!IsSafeRelativePath(routeFolder)) {
+        const auto serviceFolder = RelativePath::Make(routeFolder + "\\SERVICES");
+        if (!serviceFolder) {
             allRead = false;
             continue;
         }
-        const std::string relative = routeFolder + "\\SERVICES";
+        const std::string& relative = serviceFolder->Text();
         ListFolderEntries(
-            services, scope.Roots.MstsFolder + "\\" + relative, false, "*.SRV", relative);
+            services, JoinRoot(scope.Roots.MstsFolder, *serviceFolder), false, "*.SRV", relative);
         ListFolderEntries(
-            services, scope.Roots.StoreFolder + "\\" + relative, false, "*.SRV", relative);
+            services, JoinRoot(scope.Roots.StoreFolder, *serviceFolder), false, "*.SRV", relative);
         for (const std::string& path : services) {
             if (ReadService(scope.Roots, path, service)) {
                 consistNames.Add(service.TrainConfig);
@@ -95,13 +97,12 @@ bool CollectRouteNeeds(ContentScope& scope, const std::vector<ObjectTreeNode*>& 
     if (stock) {
         for (const std::string& name : consistNames) {
             // A name from a service that would leave TRAINS\CONSISTS is never opened.
-            const bool read = IsSafeRelativePath(name)
+            const auto consist = RelativePath::Make(CONSISTS_FOLDER + "\\" + name);
+            const bool read = consist
                 && (ReadConsistContents(
-                        scope.Roots.StoreFolder + "\\" + CONSISTS_FOLDER + "\\" + name, &stockIds,
-                        nullptr)
+                        JoinRoot(scope.Roots.StoreFolder, *consist), &stockIds, nullptr)
                     || ReadConsistContents(
-                        scope.Roots.MstsFolder + "\\" + CONSISTS_FOLDER + "\\" + name, &stockIds,
-                        nullptr));
+                        JoinRoot(scope.Roots.MstsFolder, *consist), &stockIds, nullptr));
             if (read)
                 continue;
             ReportNotFound(nullptr,

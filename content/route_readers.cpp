@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/relative_path.h"
 
 namespace quenby {
 
@@ -67,11 +68,11 @@ bool ReadRouteFile(
     info.TSectionSimulation = 0;
     info.TSectionMaintenance = 0;
 
-    const std::string relative = folder + "\\" + file;
-    if (!IsSafeRelativePath(relative))
+    const std::optional<RelativePath> relative = RelativePath::Make(folder + "\\" + file);
+    if (!relative)
         return false;
     MstsTextReader reader;
-    if (!reader.OpenPath(root + "\\" + relative))
+    if (!reader.OpenPath(JoinRoot(root, *relative)))
         return false;
 
     std::string line;
@@ -138,10 +139,11 @@ bool ReadServiceFile(const std::string& root, const std::string& path, ServiceIn
     info.FileName = ExtractFileName(path);
 
     // The service name comes from an activity or a traffic file.
-    if (!IsSafeRelativePath(path))
+    const std::optional<RelativePath> relative = RelativePath::Make(path);
+    if (!relative)
         return false;
     MstsTextReader reader;
-    if (!reader.OpenPath(root + "\\" + path))
+    if (!reader.OpenPath(JoinRoot(root, *relative)))
         return false;
 
     bool complete = false;
@@ -180,10 +182,11 @@ bool ReadTrafficFile(
     const std::string prefix = ExtractFileDir(info.Folder) + "\\SERVICES\\";
 
     // The traffic name comes from an activity.
-    if (!IsSafeRelativePath(path))
+    const std::optional<RelativePath> relative = RelativePath::Make(path);
+    if (!relative)
         return false;
     MstsTextReader reader;
-    if (!reader.OpenPath(root + "\\" + path))
+    if (!reader.OpenPath(JoinRoot(root, *relative)))
         return false;
 
     std::string line;

@@ -9,6 +9,7 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "platform/file_system.h"
+#include "platform/relative_path.h"
 
 #include <memory>
 #include <string_view>
@@ -93,9 +94,11 @@ namespace {
         const std::string& stockId = info.FileName;
 
         // The stock id comes from outside (a consist, a list file): it must not leave TRAINSET.
-        if (!IsSafeRelativePath(stockId))
+        const std::optional<RelativePath> relative
+            = RelativePath::Make("TRAINS\\TRAINSET\\" + stockId);
+        if (!relative)
             return false;
-        const std::string path = root + "\\TRAINS\\TRAINSET\\" + stockId;
+        const std::string path = JoinRoot(root, *relative);
         ReaderFile source(stockCache, path);
         const int32_t age = source.Age();
         if (age == -1)

@@ -20,6 +20,7 @@
 #include "core/user_interface.h"
 #include "platform/file_system.h"
 #include "platform/folder_scan.h"
+#include "platform/relative_path.h"
 
 #include <array>
 #include <iterator>
@@ -375,14 +376,18 @@ bool BuildRouteActivityItems(const Collection& roots, RecordList<ItemSet>& items
         StringList names;
         names.SetSorted(true);
         names.SetDuplicates(StringList::Duplicates::Ignore);
-        ListFolderEntries(names, roots.MstsFolder + "\\" + activitiesFolder, false, "*.act", "0");
-        ListFolderEntries(names, roots.StoreFolder + "\\" + activitiesFolder, false, "*.act", "0");
+        // The route folder was checked above, so this is a path below either root.
+        const RelativePath activities = *RelativePath::Make(activitiesFolder);
+        const std::string mstsActivities = JoinRoot(roots.MstsFolder, activities);
+        const std::string storeActivities = JoinRoot(roots.StoreFolder, activities);
+        ListFolderEntries(names, mstsActivities, false, "*.act", "0");
+        ListFolderEntries(names, storeActivities, false, "*.act", "0");
         DeleteExploreTempFiles(roots, routeFolder, &names);
         // Scanned once the temporary files are gone, so that the readers date the activities
         // from one listing of each folder.
         FolderScans scans;
-        scans.Add(roots.MstsFolder + "\\" + activitiesFolder, "*.act");
-        scans.Add(roots.StoreFolder + "\\" + activitiesFolder, "*.act");
+        scans.Add(mstsActivities, "*.act");
+        scans.Add(storeActivities, "*.act");
         FolderScans* const previousScans = activityCache.Scans;
         activityCache.Scans = &scans;
 
