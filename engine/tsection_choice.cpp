@@ -1,0 +1,124 @@
+#include "engine/tsection_choice.h"
+
+#include "core/data_files.h"
+#include "core/file_helpers.h"
+#include "core/messages.h"
+#include "core/shared_state.h"
+#include "core/text.h"
+#include "core/user_interface.h"
+#include "platform/file_system.h"
+
+#include <ctime>
+
+namespace quenby {
+
+namespace {
+
+    bool Refuse(const std::string& text)
+    {
+        ShowError(text);
+        return false;
+    }
+
+} // namespace
+
+std::string FormatTSectionFileDate(const std::string& path)
+{
+    const auto times = GetFileTimes(path);
+    if (!times)
+        return std::string();
+    static const char* MONTHS[]
+        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    const std::time_t when = static_cast<std::time_t>(times->write);
+    std::tm local {};
+    localtime_r(&when, &local);
+    const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d %s %04d   %02d:%02d %s", local.tm_mday,
+        MONTHS[local.tm_mon], local.tm_year + 1900, hour, local.tm_min,
+        local.tm_hour < 12 ? "AM" : "PM");
+    return text;
+}
+
+std::string TSectionBuildInfo(const RouteInfo& spec)
+{
+    return "("
+        + (spec.TSectionBuild.empty() ? FormatTSectionFileDate(spec.TSectionFileName)
+                                      : spec.TSectionBuild)
+        + ")";
+}
+
+bool AcceptTSectionParams(RouteInfo& spec, const TSectionParamsInput& input)
+{
+    const bool systemDefault = (spec.PType & 1) != 0;
+    if (!input.path.empty()) {
+        if (!FileExists(input.path))
+            return Refuse(Msg("INVALID_FILENAME"));
+        if (SameText(input.path, MstsFolder + "\\GLOBAL\\TSECTION.DAT"))
+            return Refuse(Msg("TSECTION_TARGET_ERROR1") + Msg("TSECTION_TARGET_ERROR2"));
+        if (SameText(ExtractFileName(input.path), "TSECTION.DAT")
+            && SameText(ExtractFileDir(ExtractFileDir(input.path)), MstsFolder + "\\ROUTES"))
+            return Refuse(Msg("TSECTION_TARGET_ERROR1") + Msg("TSECTION_TARGET_ERROR3"));
+        if (input.maintenance == TSECTION_ACTION_ANY)
+            return Refuse(Msg("TSECTION_MAINTENANCE_ERROR"));
+        RouteInfo candidate = spec;
+        candidate.TSectionFileName = input.path;
+        if (!CheckTSectionFile(candidate))
+            return Refuse(Msg("TSECTION_INVALID_FILE"));
+        if (systemDefault) {
+            RecordList<ConflictInfo> rows;
+            BuildTSectionConflictRows(rows, true);
+            bool anyOwn = false;
+            for (const auto& row : rows)
+                anyOwn = anyOwn || (row && !row->UsesSystemDefault);
+            if (!anyOwn)
+                ShowMessage(Msg("TSECTION_REMINDER_LEG"), MessageIcon::Information);
+            ClearRecordList(RECORD_CONFLICT_INFO, rows);
+        }
+    } else if (systemDefault && FileExists(DataFolderPath() + "\\ROUTE.QBC")) {
+        RecordList<ConflictInfo> rows;
+        BuildTSectionConflictRows(rows, true);
+        std::string names;
+        for (const auto& row : rows)
+            if (row && !row->UsesSystemDefault)
+                names += "\n" + row->RouteName;
+        ClearRecordList(RECORD_CONFLICT_INFO, rows);
+        if (!names.empty())
+            return Refuse(Msg("TSECTION_NO_DEFAULT_ERROR2") + names);
+    }
+    spec.TSectionFileName = input.path;
+    spec.TSectionDescription = input.description;
+    spec.TSectionSimulation = input.simulation;
+    spec.TSectionMaintenance = input.maintenance;
+    SaveTSectionSpec(spec);
+    return true;
+}
+
+std::vector<std::string> ConflictRowTexts(const ConflictInfo& row)
+{
+    return { row.Checked && row.ConflictCount > 0 ? "*" : "", row.RouteName,
+        row.Build.empty() ? FormatTSectionFileDate(row.TSectionPath) : row.Build,
+        GetTextLine(Msg("TSECTION_ACTION_STRINGS"), row.Action), row.TSectionPath };
+}
+
+std::string GetRecommendedTSectionText(const RecordList<ConflictInfo>& rows, int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= rows.size() || !rows[index])
+        return std::string();
+    return Msg("TSECTION_CHOSEN_LEG") + rows[static_cast<size_t>(index)]->TSectionPath;
+}
+
+std::string GetConflictText(int index)
+{
+    return index == -1 ? Msg("TSECTION_CONFLICT_LEG") : Msg("TSECTION_NO_CONFLICT_LEG");
+}
+
+bool ChangeConflictRowTick(RecordList<ConflictInfo>& rows, size_t index, bool checked)
+{
+    if (index < rows.size() && rows[index])
+        rows[index]->Checked = checked;
+    CountTSectionConflicts(rows, false);
+    return ChooseTSectionRow(rows) >= 0;
+}
+
+} // namespace quenby
