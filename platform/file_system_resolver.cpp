@@ -341,13 +341,14 @@ bool FileSystem::Impl::IsLinkEntry(const Match& m)
 
 size_t FileSystem::Impl::RootDepth(const std::string& windowsPath, const std::string& root)
 {
+    // Every caller has walked the path already: the drive's folder needs no second parse.
+    if (root.empty())
+        return 0;
     const ParsedPath path = ParseWindowsPath(windowsPath);
     if (path.status != ResolveStatus::Ok) {
         NoteStatus(path.status);
         return std::string::npos;
     }
-    if (root.empty())
-        return 0;
     const ParsedPath base = ParseWindowsPath(root);
     if (base.status != ResolveStatus::Ok) {
         NoteStatus(base.status);
