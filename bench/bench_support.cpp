@@ -381,8 +381,16 @@ double DateFloor(const std::vector<std::string>& folders, size_t* entries)
     return seconds;
 }
 
+bool Profiling()
+{
+    const char* profile = std::getenv("QUENBY_BENCH_PROFILE");
+    return profile && std::string(profile) == "1";
+}
+
 double BestRawRead(const std::vector<const InstalledFile*>& files)
 {
+    if (Profiling())
+        return 0;
     double best = RawRead(files);
     for (int round = 1; round < Rounds() + 2; ++round)
         best = std::min(best, RawRead(files));
@@ -391,6 +399,8 @@ double BestRawRead(const std::vector<const InstalledFile*>& files)
 
 double BestDateFloor(const std::vector<std::string>& folders)
 {
+    if (Profiling())
+        return 0;
     double best = DateFloor(folders);
     for (int round = 1; round < Rounds() + 2; ++round)
         best = std::min(best, DateFloor(folders));

@@ -169,6 +169,10 @@ double BestDateFloor(const std::vector<std::string>& folders);
 // Peak resident set of the process so far, in KiB.
 long PeakKib();
 
+// QUENBY_BENCH_PROFILE=1: only the work measured runs, not the limits beside it, so that a
+// profiler sees the program's own work; the ratios are then not printed.
+bool Profiling();
+
 // --- Printing ----------------------------------------------------------------------------------
 std::string Millis(double seconds);
 std::string Ratio(double value, double reference);

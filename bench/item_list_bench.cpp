@@ -126,7 +126,8 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
         }
 
     for (const auto& row : rows)
-        RawRead(row.files);
+        if (!Profiling())
+            RawRead(row.files);
     for (auto& row : rows) {
         row.raw = BestRawRead(row.files);
         row.floor = BestDateFloor(row.folders);

@@ -346,7 +346,8 @@ bool RunReaderBench(BenchWorld& world, const Installation& installation)
 
     // Once to bring every file into the page cache, so that no figure pays for the disk.
     for (const auto& row : rows)
-        RawRead(Pointers(installation.Of(row.kind)));
+        if (!Profiling())
+            RawRead(Pointers(installation.Of(row.kind)));
     for (auto& row : rows) {
         row.raw = BestRawRead(Pointers(installation.Of(row.kind)));
         row.floor = BestDateFloor(FoldersOf(Pointers(installation.Of(row.kind))));
@@ -475,7 +476,8 @@ bool RunReaderBench(BenchWorld& world, const Installation& installation)
         std::printf("  box: %s\n", text.c_str());
     std::printf("Missing stock names after both passes: %d\n", scope.MissingStockNames.Count());
     PrintConsistCacheState();
-    PrintLookupCosts(installation);
+    if (!Profiling())
+        PrintLookupCosts(installation);
     return allMet;
 }
 

@@ -300,10 +300,20 @@ bool BuildAllStockItems(
     FolderScans scans;
     for (const std::string& root : { scope.Roots.StoreFolder, scope.Roots.MstsFolder }) {
         const std::string trainset = root + "\\" + TRAINSET_FOLDER;
-        StringList folders;
-        ListFolderEntries(folders, trainset, true, "*.*", "0");
-        for (const std::string& folder : folders)
-            ScanFolderFiles(ids, scans, trainset + "\\" + folder, { "*.WAG", "*.ENG" }, folder);
+        // ListFolderEntries of TRAINSET and of each stock folder, from one listing of TRAINSET
+        // and one of each stock folder.
+        ProcessMessagesIfBusy();
+        SetStatusDetail(Msg("STATUS_TEXT_SEARCHING") + " '" + trainset + "'");
+        RefreshStatusBar();
+        for (const auto& folder : scans.AddSubfolders(trainset, { "*.WAG", "*.ENG" })) {
+            SetStatusDetail(
+                Msg("STATUS_TEXT_SEARCHING") + " '" + trainset + "\\" + folder.name + "'");
+            RefreshStatusBar();
+            for (const ScannedFile& file : folder.scan->Files())
+                ids.Add(folder.name + "\\" + file.name);
+        }
+        SetStatusDetail("");
+        RefreshStatusBar();
         // The other root's folders that this one lacks, so that their stock is known to be
         // missing here without a lookup for each item.
         scans.ScanSubfoldersOnDemand(trainset, { "*.WAG", "*.ENG" });

@@ -153,8 +153,22 @@ bool FolderScan::Scan(const std::string& windowsFolder, const std::vector<std::s
     for (const std::string& mask : masks)
         if (!IsValidMask(mask))
             return false;
+    return ScanHosts(HostFolders(windowsFolder), masks);
+}
+
+bool FolderScan::ScanHosts(
+    const std::vector<std::string>& hosts, const std::vector<std::string>& masks)
+{
+    CloseFolders();
+    m_files.clear();
+    m_slots.clear();
+    m_masks.clear();
+    m_missing = false;
+    m_listed = false;
+    for (const std::string& mask : masks)
+        if (!IsValidMask(mask))
+            return false;
     m_masks = masks;
-    const std::vector<std::string> hosts = HostFolders(windowsFolder);
     m_missing = hosts.empty();
     std::vector<ListedEntry> listed;
     bool anyListed = false;
@@ -321,6 +335,100 @@ const FolderScan& FolderScans::Add(
     FolderScan& scan = m_scans[at->second];
     scan.Scan(windowsFolder, masks);
     return scan;
+}
+
+std::vector<FolderScans::Subfolder> FolderScans::AddSubfolders(
+    const std::string& windowsFolder, const std::vector<std::string>& masks)
+{
+    struct Found {
+        std::string name;
+        std::string folded;
+        size_t variant; // of the parent
+        std::string host;
+        bool isFolder;
+    };
+    std::vector<Found> found;
+    const std::vector<std::string> parents = HostFolders(windowsFolder);
+    for (size_t v = 0; v < parents.size(); ++v) {
+        const std::string& parent = parents[v];
+        const int fd = Faults().Fail(FsOp::Open)
+            ? -1
+            : ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const size_t before = found.size();
+        const bool whole = !Faults().Fail(FsOp::Read)
+            && ListOpenFolder(fd, [&](const char* name, unsigned char type) {
+                   Found entry { name, {}, v,
+                       parent == "/" ? "/" + std::string(name) : parent + "/" + name,
+                       IsFolderEntry(fd, name, type) };
+                   FoldInto(entry.name, entry.folded);
+                   found.push_back(std::move(entry));
+               });
+        ::close(fd);
+        if (!whole)
+            found.resize(before);
+    }
+    // Each folder's variants in the order a walk gives them: by the parent's variants, then the
+    // name as listed first, then the host paths.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.folded != b.folded)
+            return a.folded < b.folded;
+        if (a.isFolder != b.isFolder)
+            return a.isFolder;
+        if (a.variant != b.variant)
+            return a.variant < b.variant;
+        return a.name < b.name;
+    });
+    std::vector<Subfolder> subfolders;
+    for (size_t first = 0; first < found.size();) {
+        size_t end = first + 1;
+        while (end < found.size() && found[end].folded == found[first].folded)
+            ++end;
+        if (!found[first].isFolder) {
+            first = end; // files only: no subfolder
+            continue;
+        }
+        // A file of the folder's name makes the name stand for no folder, as a walk finds.
+        bool withFile = false;
+        for (size_t i = first; i < end; ++i)
+            withFile = withFile || !found[i].isFolder;
+        // The name FindEntries lists: of the first variant that holds the folder, the byte-wise
+        // smallest spelling there.
+        const std::string& name = found[first].name;
+        std::vector<const Found*> order;
+        for (size_t i = first; i < end; ++i)
+            order.push_back(&found[i]);
+        std::stable_sort(order.begin(), order.end(), [&](const Found* a, const Found* b) {
+            if (a->variant != b->variant)
+                return a->variant < b->variant;
+            const bool aExact = a->name == name;
+            const bool bExact = b->name == name;
+            if (aExact != bExact)
+                return aExact;
+            return a->host < b->host;
+        });
+        std::vector<std::string> hosts;
+        // A name a lookup by path refuses finds nothing there, as Add would find.
+        if (IsPlainName(name) && !withFile)
+            for (const Found* f : order)
+                hosts.push_back(f->host);
+        std::string key;
+        FoldInto(windowsFolder + "\\" + name, key);
+        const auto [at, isNew] = m_byFolder.emplace(std::move(key), m_scans.size());
+        if (isNew)
+            m_scans.emplace_back();
+        FolderScan& scan = m_scans[at->second];
+        scan.ScanHosts(hosts, masks);
+        subfolders.push_back({ name, &scan });
+        first = end;
+    }
+    // The order of FindEntries: by the fold, then by name.
+    std::stable_sort(subfolders.begin(), subfolders.end(),
+        [](const Subfolder& a, const Subfolder& b) { return a.name < b.name; });
+    std::stable_sort(subfolders.begin(), subfolders.end(),
+        [](const Subfolder& a, const Subfolder& b) { return CompareNoCase(a.name, b.name) < 0; });
+    return subfolders;
 }
 
 void FolderScans::ScanSubfoldersOnDemand(

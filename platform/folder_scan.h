@@ -40,6 +40,9 @@ public:
     // matches a mask) are kept and dated. False, with nothing kept, when the folder does not
     // exist or cannot be listed; Missing() then tells whether a lookup by path finds no folder.
     bool Scan(const std::string& windowsFolder, const std::vector<std::string>& masks);
+    // The same for the host folders of a Windows folder, known already (its case variants,
+    // first first); none gives a scan that finds the folder missing.
+    bool ScanHosts(const std::vector<std::string>& hosts, const std::vector<std::string>& masks);
     bool Scan(const std::string& windowsFolder, const std::string& mask)
     {
         return Scan(windowsFolder, std::vector<std::string> { mask });
@@ -76,6 +79,16 @@ public:
     {
         return Add(windowsFolder, std::vector<std::string> { mask });
     }
+
+    // Scans every subfolder of the folder, with the folder itself listed once: what Add of each
+    // subfolder gives. The subfolders come in the order, and under the names, that FindEntries
+    // lists them: case variants once, under the first variant's name.
+    struct Subfolder {
+        std::string name;
+        const FolderScan* scan;
+    };
+    std::vector<Subfolder> AddSubfolders(
+        const std::string& windowsFolder, const std::vector<std::string>& masks);
 
     // Folders right below this one are scanned when a file in one of them is first asked for,
     // for names that match the masks.

@@ -150,6 +150,54 @@ namespace {
         EXPECT_EQ(bytes, "bytes");
     }
 
+    TEST_F(FolderScanTest, SubfoldersScannedFromOneListingAreThoseScannedOneByOne)
+    {
+        // Case variants of the parent and of its subfolders, a subfolder clashing with a file, a
+        // name no path lookup takes, a link to a folder, and a plain file beside them.
+        Write("TRAINSET/SET0/a.eng", "a", 1300000000);
+        Write("trainset/set0/b.wag", "b", 1300000100);
+        Write("TRAINSET/Set0/A.ENG", "A", 1300000000);
+        Write("trainset/Solo/c.wag", "c", 1300000000);
+        Write("TRAINSET/CLASH/d.eng", "d", 1300000000);
+        Write("trainset/clash", "a file", 1300000000);
+        Write("TRAINSET/bad?/e.eng", "e", 1300000000);
+        Write("TRAINSET/loose.eng", "loose", 1300000000);
+        ASSERT_EQ(::symlink("Solo", (m_root / "trainset/Linked").c_str()), 0);
+
+        FolderScans together;
+        const auto subfolders = together.AddSubfolders("C:\\TrainSet", { "*.ENG", "*.WAG" });
+        std::vector<std::string> names, expected;
+        for (const auto& subfolder : subfolders)
+            names.push_back(subfolder.name);
+        for (const FindEntry& entry : FindEntries("C:\\TrainSet", "*.*"))
+            if (entry.isFolder)
+                expected.push_back(entry.name);
+        EXPECT_EQ(names, expected);
+
+        for (const auto& subfolder : subfolders) {
+            const std::string folder = "C:\\TrainSet\\" + subfolder.name;
+            FolderScans alone;
+            const FolderScan& one
+                = alone.Add(folder, std::vector<std::string> { "*.ENG", "*.WAG" });
+            EXPECT_EQ(subfolder.scan->Missing(), one.Missing()) << folder;
+            std::vector<std::string> got, want;
+            for (const ScannedFile& file : subfolder.scan->Files())
+                got.push_back(file.name);
+            for (const ScannedFile& file : one.Files())
+                want.push_back(file.name);
+            EXPECT_EQ(got, want) << folder;
+            for (const std::string& name : want) {
+                const FolderScan* scanA = nullptr;
+                const FolderScan* scanB = nullptr;
+                const ScannedFile* a = nullptr;
+                const ScannedFile* b = nullptr;
+                const std::string path = folder + "\\" + name;
+                EXPECT_EQ(together.Find(path, scanA, a), alone.Find(path, scanB, b)) << path;
+                EXPECT_EQ(a ? a->dosDate : -1, FileDosDateTime(path)) << path;
+            }
+        }
+    }
+
     TEST_F(FolderScanTest, AMissingFolderOrAFileGivesNoScan)
     {
         Write("TRAINS/CONSISTS/x.con", "x", 1300000000);
