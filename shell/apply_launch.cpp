@@ -1,6 +1,7 @@
 #include "shell/apply_launch.h"
 
 #include "content/content_state.h"
+#include "core/launch.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/shared_state.h"
@@ -15,9 +16,6 @@
 namespace quenby {
 
 namespace {
-    constexpr int LAUNCH_MODE_PLAIN = 0;
-    constexpr int LAUNCH_MODE_EXPLORE = 1;
-
     int AskNoByDefault(const std::string& text)
     {
         return ShowMessage(text, MessageIcon::Question, MessageButtons::YesNo);

@@ -1,6 +1,7 @@
 #include "shell/startup_settings.h"
 
 #include "core/file_helpers.h"
+#include "core/launch.h"
 #include "core/messages.h"
 #include "core/program_identity.h"
 #include "core/settings.h"
@@ -34,29 +35,6 @@ namespace {
     int Ask(const std::string& text, MessageIcon icon = MessageIcon::Question)
     {
         return ShowMessage(text, icon, MessageButtons::YesNo);
-    }
-
-    // Percent references of the environment, as the tools' registry entries carry them.
-    std::string ExpandEnvironment(const std::string& text)
-    {
-        std::string out;
-        size_t pos = 0;
-        while (pos < text.size()) {
-            const size_t open = text.find('%', pos);
-            const size_t close = open == std::string::npos ? open : text.find('%', open + 1);
-            if (close == std::string::npos) {
-                out += text.substr(pos);
-                break;
-            }
-            const std::string name = UpperCase(text.substr(open + 1, close - open - 1));
-            out += text.substr(pos, open - pos);
-            if (const char* value = name.empty() ? nullptr : std::getenv(name.c_str()))
-                out += value;
-            else
-                out += text.substr(open, close - open + 1);
-            pos = close + 1;
-        }
-        return out;
     }
 
     std::string StripOneQuotePair(const std::string& text)
@@ -127,7 +105,7 @@ namespace {
             if (!RegistryKeyExists(RegistryRoot::LocalMachine, appKey))
                 continue;
             WriteRegistryString(key, tool.value,
-                ExpandEnvironment(ReadRegistryValue(RegistryRoot::LocalMachine, appKey, "")));
+                ExpandEnvironmentText(ReadRegistryValue(RegistryRoot::LocalMachine, appKey, "")));
         }
     }
 
@@ -140,7 +118,7 @@ namespace {
             const std::string type = ReadRegistryValue(RegistryRoot::ClassesRoot, ".s", "");
             std::string command;
             if (!type.empty())
-                command = ExpandEnvironment(ReadRegistryValue(
+                command = ExpandEnvironmentText(ReadRegistryValue(
                     RegistryRoot::ClassesRoot, type + "\\shell\\View\\command", ""));
             if (!command.empty()) {
                 const size_t placeholder = command.find(" \"%1\"");

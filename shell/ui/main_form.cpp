@@ -22,6 +22,7 @@
 #include "shell/main_form_state.h"
 #include "shell/object_tree_load.h"
 #include "shell/scenario_query.h"
+#include "shell/shell_links.h"
 #include "shell/shell_hooks.h"
 #include "shell/startup_settings.h"
 #include "shell/ui/tree_model.h"
@@ -108,6 +109,13 @@ namespace {
     void InstallMainWindow(MainWindowHost* host) { Ui().mainWindow = host; }
     void UninstallMainWindow() { Ui().mainWindow = nullptr; }
 } // namespace
+
+// The Easy page watches explore sessions; until it is there no session is ever set up.
+class TMainForm::NoExploreWatcher : public ExploreWatcher {
+public:
+    ProcessesInfo ReadMSTSTitleClass() override { return {}; }
+    int ExploreWaitCallback(int) override { return 0; }
+};
 
 class TMainForm::FormHost : public QtMainWindowHost {
 public:
@@ -196,6 +204,25 @@ TMainForm::TMainForm()
     connect(&m_changeDelay, &QTimer::timeout, this, &TMainForm::QuenbyObjectsChange);
     connect(&Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
     m_instance.onRaise = [this] { RaiseFromOtherStart(); };
+
+    m_desktop = CreateX11DesktopWindows();
+    m_launchHost = std::make_unique<QtLaunchHost>(this);
+    m_exploreWatcher = std::make_unique<NoExploreWatcher>();
+    m_launcher = std::make_unique<Launcher>(*m_desktop, *m_launchHost, *m_exploreWatcher);
+    Links().LaunchProgram = [this](const std::string& path, const std::string& params,
+                                const std::string& label, bool noWait, int mode, bool minimise) {
+        const LaunchOutcome outcome = m_launcher->LaunchProgram(
+            path, params, label, noWait, static_cast<LAUNCH_MODE>(mode), minimise);
+        return outcome == LaunchOutcome::NotStarted ? -1 : 0;
+    };
+    Links().RaiseWindow = [this](const std::string& windowClass, const std::string& title) {
+        const WindowHandle window = m_launcher->FindProgramWindow(windowClass, title);
+        if (!window)
+            return false;
+        m_desktop->RestoreWindow(window);
+        m_desktop->BringToFront(window);
+        return true;
+    };
     SetMainForm(this);
 }
 
@@ -203,6 +230,8 @@ TMainForm::~TMainForm()
 {
     m_tree.SetObserver(nullptr);
     m_instance.Close();
+    Links().LaunchProgram = nullptr;
+    Links().RaiseWindow = nullptr;
     if (Ui().mainWindow == m_host.get())
         UninstallMainWindow();
     if (Engine().shell == this)

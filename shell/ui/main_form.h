@@ -2,7 +2,9 @@
 // The main window: the Easy and Classic pages, the object tree with the Information pane, the
 // status bar, the menus and buttons; its start-up, main timer and close.
 
+#include "core/launch.h"
 #include "core/ui/main_window_host.h"
+#include "core/ui/qt_launch_host.h"
 #include "engine/shell_services.h"
 #include "shell/classic_tree.h"
 #include "shell/form_controls.h"
@@ -127,6 +129,11 @@ private:
     int ListMode() const;
 
     std::unique_ptr<QtMainWindowHost> m_host;
+    class NoExploreWatcher;
+    std::unique_ptr<DesktopWindows> m_desktop;
+    std::unique_ptr<QtLaunchHost> m_launchHost;
+    std::unique_ptr<ExploreWatcher> m_exploreWatcher;
+    std::unique_ptr<Launcher> m_launcher;
     ClassicTree m_tree;
     ObjectTreeModel* m_model = nullptr;
     SingleInstance m_instance;
