@@ -22,8 +22,8 @@
 #include "shell/main_form_state.h"
 #include "shell/object_tree_load.h"
 #include "shell/scenario_query.h"
-#include "shell/shell_links.h"
 #include "shell/shell_hooks.h"
+#include "shell/shell_links.h"
 #include "shell/startup_settings.h"
 #include "shell/ui/tree_model.h"
 

@@ -1,7 +1,11 @@
 #include "shell/shell_setup.h"
 
+#include "core/scripted_ui.h"
 #include "core/ui/folder_picker.h"
+#include "engine/ui/path_select_dialog.h"
 #include "shell/shell_links.h"
+
+#include <QDialog>
 
 namespace quenby {
 
@@ -11,6 +15,13 @@ void ConnectShellLinks()
         = [](const std::string& start, const std::string& prompt, const std::string& suffix) {
               return SelectFolder(start, prompt, suffix);
           };
+    Links().SetUpStorageFolder = [] {
+        // A dialog that nobody can answer would hold the scripted run for ever.
+        if (ScriptedMessagesFromEnvironment())
+            return false;
+        TPathSelectDlg dialog(nullptr);
+        return dialog.exec() == QDialog::Accepted;
+    };
 }
 
 } // namespace quenby

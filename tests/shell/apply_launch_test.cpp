@@ -1,0 +1,226 @@
+#include "shell/apply_launch.h"
+
+#include "content/content_state.h"
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "core/user_interface.h"
+#include "engine/shell_services.h"
+#include "platform/file_system.h"
+#include "shell/scenario_query.h"
+#include "shell/shell_links.h"
+#include "tests/shell/fake_form.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace quenby::testing {
+namespace {
+
+    // The engine's view of the window, over a tree of the test's own.
+    class TreeShell : public ShellServices {
+    public:
+        explicit TreeShell(ClassicTree& tree)
+            : m_tree(tree)
+        {
+            Engine().shell = this;
+        }
+        ~TreeShell() override { Engine().shell = nullptr; }
+        ObjectTree* QuenbyObjects() override { return &m_tree; }
+        void LoadObjectTree(const std::string&, int) override { }
+        void RefreshMainFormState() override { }
+        void ShowSelectedNodeInformation() override { }
+        int QuerySaveScenario(const void*) override { return 1; }
+        bool SimulationTabShown() const override { return true; }
+        void ShowSimulationTab() override { }
+        void ClearOpenScenarioFileName() override { }
+        void SelectNode(ObjectTreeNode*) override { }
+        void SetSelectedNodeState(int, bool) override { }
+        bool SelectDefaultRoutes() override { return true; }
+        int MainPage() const override { return 1; }
+        int ActivityExploreTab() const override { return 0; }
+
+    private:
+        ClassicTree& m_tree;
+    };
+
+    std::unique_ptr<ItemSet> Item(int level, uint32_t type, int store, const std::string& name,
+        const std::string& folder = "", const std::string& file = "")
+    {
+        auto item = std::make_unique<ItemSet>();
+        item->PLevel = level;
+        item->PType = type;
+        item->StoreInd = store;
+        item->Description = name;
+        item->Folder = folder;
+        item->FileName = file;
+        return item;
+    }
+
+    class ApplyLaunchTest : public EnvironmentTest {
+    protected:
+        void SetUp() override
+        {
+            WriteMstsFileFolders();
+            RecordList<ItemSet> items;
+            items.push_back(Item(0, 0x12, -1, "Routes", "Routes"));
+            items.push_back(
+                Item(1, PTYPE_ROUTE, routeState, "Alpha", "Routes\\ALPHA", "alpha.trk"));
+            items.push_back(Item(2, 0x14, -1, "Activities", "Routes\\ALPHA\\ACTIVITIES"));
+            items.push_back(Item(
+                3, PTYPE_ACTIVITY, activityState, "Run", "Routes\\ALPHA\\ACTIVITIES", "a.act"));
+            tree.FillFromItemList(items);
+            Links().LaunchProgram = [this](const std::string& path, const std::string&,
+                                        const std::string&, bool noWait, int mode, bool) {
+                launches.push_back(path);
+                lastNoWait = noWait;
+                return launchResult;
+            };
+        }
+        void TearDown() override { Links().LaunchProgram = nullptr; }
+        void WriteMstsFileFolders()
+        {
+            // The fixed objects the pre-checks need.
+            CreateFolders(std::string(TestEnvironment::Msts) + "\\TRAINS\\TRAINSET\\DEFAULT");
+            WriteFileAtomic(
+                std::string(TestEnvironment::Msts) + "\\TRAINS\\TRAINSET\\DEFAULT\\DEFAULT.WAG",
+                "x");
+        }
+        std::vector<std::string> Texts() const { return env.messages.Texts(); }
+
+        int routeState = STORE_IND_IN_USE;
+        int activityState = STORE_IND_IN_STORE;
+        ClassicTree tree;
+        FakeForm form;
+        std::vector<std::string> launches;
+        bool lastNoWait = false;
+        int launchResult = 0;
+    };
+
+    bool Contains(const std::vector<std::string>& texts, const std::string& part)
+    {
+        for (const std::string& text : texts)
+            if (text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    TEST_F(ApplyLaunchTest, RoutesWithoutActivitiesAskFirstAndTheLaterChecksStillSpeak)
+    {
+        StoreFolder = "E:\\STORE";
+        env.messages.answers.push_back(IDNO);
+        ApplyFlags flags;
+        EXPECT_FALSE(ApplyConfiguration(form, tree, flags));
+        const auto texts = Texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0],
+            "There are Routes in 'In Use', but there are no Activities 'In Use'\rMSTS will not run "
+            "with "
+            "this configuration.\nAre you sure you want to continue?");
+        EXPECT_EQ(env.messages.shown[0].buttons, MessageButtons::YesNo);
+        EXPECT_TRUE(Contains(texts, "The Drive specified for the Quenby Storage Folder"));
+    }
+
+    TEST_F(ApplyLaunchTest, DrivesCompareWithoutCase)
+    {
+        EXPECT_EQ(DrivePart("d:\\store"), DrivePart("D:\\MSTS"));
+        EXPECT_NE(DrivePart("E:\\store"), DrivePart("D:\\MSTS"));
+        EXPECT_EQ(DrivePart("\\\\server\\share\\x"), "\\\\SERVER\\SHARE");
+    }
+
+    TEST_F(ApplyLaunchTest, NothingInUseAsksOnSimulationAndRefusesOnMaintenance)
+    {
+        SetRouteNodeState(tree, tree.NodeAt(1), STORE_IND_IN_STORE);
+        env.messages.answers.push_back(IDNO);
+        EXPECT_FALSE(ApplyConfiguration(form, tree, ApplyFlags {}));
+        EXPECT_TRUE(Contains(Texts(), "There are NO Routes or Activities left 'In Use'."));
+        env.messages.shown.clear();
+        ApplyFlags maintenance;
+        maintenance.maintenance = true;
+        EXPECT_FALSE(ApplyConfiguration(form, tree, maintenance));
+        EXPECT_TRUE(Contains(Texts(), "There are no Routes set to 'In Use"));
+        EXPECT_EQ(env.messages.shown[0].icon, MessageIcon::Error);
+    }
+
+    TEST_F(ApplyLaunchTest, ARunThatStopsNeverReportsTheMoveErrorsOfAnEarlierOne)
+    {
+        TreeShell shell(tree);
+        MoveErrors = true;
+        StoreFolder = "E:\\STORE";
+        env.messages.answers.push_back(IDYES);
+        EXPECT_FALSE(ApplyConfiguration(form, tree, ApplyFlags {}));
+        EXPECT_FALSE(Contains(Texts(), "At least one error occurred"));
+    }
+
+    TEST_F(ApplyLaunchTest, AFailedLaunchKeepsTheProgramOpen)
+    {
+        TreeShell shell(tree);
+        SetActivityNodeState(tree, tree.NodeAt(3), STORE_IND_IN_USE);
+        form["LaunchMSTSCbx"].checked = true;
+        WriteSetting("MSTS EXE Path", "C:\\MSTS\\TRAIN.EXE");
+        launchResult = -1;
+        env.messages.answers = { IDYES, IDYES, IDYES, IDYES };
+        bool closed = false;
+        bool restored = false;
+        LaunchWindow window;
+        window.querySaveScenario = [] { return 1; };
+        window.closeSilently = [&] { closed = true; };
+        window.restore = [&] { restored = true; };
+        CloseSilently = false;
+        EXPECT_TRUE(ApplyAndLaunch(form, tree, window, false, -1));
+        ASSERT_EQ(launches.size(), 1u);
+        EXPECT_EQ(launches[0], "C:\\MSTS\\TRAIN.EXE");
+        EXPECT_TRUE(lastNoWait); // "Spawn Wait" is off
+        EXPECT_FALSE(closed);
+        EXPECT_FALSE(CloseSilently);
+        EXPECT_TRUE(restored);
+
+        // Started: without "Spawn Wait" the program closes without the save question.
+        launchResult = 0;
+        env.messages.answers = { IDYES, IDYES, IDYES, IDYES };
+        EXPECT_TRUE(ApplyAndLaunch(form, tree, window, false, -1));
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(CloseSilently);
+    }
+
+    TEST_F(ApplyLaunchTest, CancelAtTheSaveQuestionLaunchesNothing)
+    {
+        TreeShell shell(tree);
+        SetActivityNodeState(tree, tree.NodeAt(3), STORE_IND_IN_USE);
+        form["LaunchMSTSCbx"].checked = true;
+        form["AllStockCbx"].checked = true;
+        LaunchWindow window;
+        window.querySaveScenario = [] { return IDCANCEL; };
+        env.messages.answers = { IDYES, IDYES, IDYES, IDYES };
+        EXPECT_TRUE(ApplyAndLaunch(form, tree, window, false, -1));
+        EXPECT_TRUE(launches.empty());
+        EXPECT_FALSE(form["AllStockCbx"].checked);
+        EXPECT_EQ(ReadSetting("All Stock"), "false");
+    }
+
+    TEST_F(ApplyLaunchTest, AYesWhoseSaveDidNotHappenCountsAsCancel)
+    {
+        ScenarioModified = true;
+        CurrentScenarioFile.clear();
+        WriteSetting("Show Save Warning", "true");
+        env.messages.answers.push_back(IDYES);
+        const ChooseScenarioFile cancelled
+            = [](const std::string&, const std::string&) { return std::string(); };
+        EXPECT_EQ(QuerySaveScenario(tree, cancelled), IDCANCEL);
+        EXPECT_EQ(Texts().back(), "Do you want to save the scenario changes you made?");
+        // A file inside the MSTS folder is refused, and that too is a Cancel.
+        env.messages.answers.push_back(IDYES);
+        const ChooseScenarioFile inMsts
+            = [](const std::string&, const std::string&) { return std::string("C:\\MSTS\\x.QBS"); };
+        EXPECT_EQ(QuerySaveScenario(tree, inMsts), IDCANCEL);
+        EXPECT_TRUE(ScenarioModified);
+        // A save that happened gives the Yes.
+        env.messages.answers.push_back(IDYES);
+        const ChooseScenarioFile good
+            = [](const std::string&, const std::string&) { return std::string("D:\\mine.QBS"); };
+        EXPECT_EQ(QuerySaveScenario(tree, good), IDYES);
+        EXPECT_FALSE(ScenarioModified);
+        EXPECT_EQ(CurrentScenarioFile, "D:\\mine.QBS");
+    }
+
+} // namespace
+} // namespace quenby::testing

@@ -1,0 +1,106 @@
+#include "shell/startup_settings.h"
+
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "platform/file_system.h"
+#include "platform/registry_store.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace quenby::testing {
+namespace {
+
+    class StartupSettingsTest : public EnvironmentTest {
+    protected:
+        void SetUp() override
+        {
+            CreateFolders(std::string(TestEnvironment::Msts) + "\\TRAINS\\TRAINSET\\DEFAULT");
+            WriteFileAtomic(
+                std::string(TestEnvironment::Msts) + "\\TRAINS\\TRAINSET\\DEFAULT\\DEFAULT.WAG",
+                "x");
+        }
+        void MstsKey(const std::string& path)
+        {
+            RegistryStore::Instance().WriteString(
+                RegistryRoot::LocalMachine, MSTS_KEY, "Path", path);
+            RegistryStore::Instance().WriteString(
+                RegistryRoot::LocalMachine, MSTS_KEY, "EXE Path", path);
+        }
+        void ClassesValue(const std::string& key, const std::string& text)
+        {
+            RegistryStore::Instance().WriteString(RegistryRoot::ClassesRoot, key, "", text);
+        }
+    };
+
+    TEST_F(StartupSettingsTest, WithoutMstsTheProgramEndsWithItsMessage)
+    {
+        EXPECT_FALSE(ProcessStartupSettings());
+        EXPECT_EQ(env.messages.Texts(),
+            std::vector<std::string> { "MSTS has not been installed on this system" });
+        env.messages.shown.clear();
+        MstsKey("");
+        WriteSetting("Fixed MSTS Path", TestEnvironment::Msts);
+        EXPECT_FALSE(ProcessStartupSettings());
+        EXPECT_EQ(env.messages.Texts(),
+            std::vector<std::string> { "No PATH has been defined for MSTS files on this system" });
+    }
+
+    TEST_F(StartupSettingsTest, ANormalStartTakesTheFoldersAndFindsTheTools)
+    {
+        MstsKey(TestEnvironment::Msts);
+        WriteSetting("Store Path", TestEnvironment::Store);
+        WriteSetting("Last Used MSTS Folder", "D:\\OLD");
+        WriteSetting("Everything Unstored", "true");
+        RegistryStore::Instance().WriteString(RegistryRoot::LocalMachine,
+            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\WordPad.exe", "",
+            "%QUENBY_T%\\wordpad.exe");
+        setenv("QUENBY_T", "C:\\Tools", 1);
+        ClassesValue(".s", "shapefile");
+        ClassesValue("shapefile\\shell\\View\\command", "\"C:\\SVIEW\\sview.exe\" \"%1\"");
+        EXPECT_TRUE(ProcessStartupSettings());
+        unsetenv("QUENBY_T");
+        EXPECT_EQ(MstsFolder, TestEnvironment::Msts);
+        EXPECT_EQ(StoreFolder, TestEnvironment::Store);
+        // Everything unstored: the changed MSTS folder is only recorded.
+        EXPECT_TRUE(env.messages.shown.empty());
+        EXPECT_EQ(ReadSetting("Last Used MSTS Folder"), TestEnvironment::Msts);
+        EXPECT_EQ(ReadRegistryString(SETTINGS_KEY + "\\Editor", "Editor EXE Path"),
+            "C:\\Tools\\wordpad.exe");
+        EXPECT_EQ(ReadRegistryString(SETTINGS_KEY + "\\ConBuilder", "CB EXE Path"), "");
+        EXPECT_EQ(SviewExePath, "C:\\SVIEW\\sview.exe");
+        EXPECT_EQ(
+            ReadRegistryString(SETTINGS_KEY + "\\SVIEW", "SVIEW EXE Path"), "C:\\SVIEW\\sview.exe");
+        EXPECT_FALSE(ViewerControlRegistered);
+    }
+
+    TEST_F(StartupSettingsTest, AViewerCommandWithoutThePlaceholderIsKeptWhole)
+    {
+        MstsKey(TestEnvironment::Msts);
+        WriteSetting("Store Path", TestEnvironment::Store);
+        ClassesValue(".s", "shapefile");
+        ClassesValue("shapefile\\shell\\View\\command", "\"C:\\SVIEW\\sview.exe\" %1");
+        EXPECT_TRUE(ProcessStartupSettings());
+        EXPECT_EQ(SviewExePath, "\"C:\\SVIEW\\sview.exe\" %1");
+    }
+
+    TEST_F(StartupSettingsTest, AMissingStorageFolderAndAResetStartTheFirstSetUp)
+    {
+        MstsKey(TestEnvironment::Msts);
+        WriteSetting("Store Path", "C:\\GONE");
+        WriteSetting("Spawn Wait", "true");
+        // No: do not close; Yes: reset; then the first set-up asks for the MSTS folder, answered No
+        // (choose by hand), which the picker does not give, and the retry question No ends it.
+        env.messages.answers = { IDNO, IDYES, IDNO, IDNO };
+        EXPECT_FALSE(ProcessStartupSettings());
+        const auto texts = env.messages.Texts();
+        ASSERT_EQ(texts.size(), 4u);
+        EXPECT_EQ(
+            texts[0].rfind("The registered Quenby folder 'C:\\GONE' cannot be found.", 0), 0u);
+        EXPECT_EQ(texts[1], "Do you want Quenby to reset the folder registration?");
+        EXPECT_EQ(ReadSetting("Spawn Wait"), ""); // every setting went with the reset
+        EXPECT_EQ(ReadSetting("Store Path"), "");
+    }
+
+} // namespace
+} // namespace quenby::testing
