@@ -13,4 +13,7 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation);
 // MoveThing of the whole TRAINS tree into the storage folder and back, beside bare renames.
 bool RunMoveBench(BenchWorld& world, const Installation& installation);
 
+// The program's start with current caches up to a usable tree, beside the item builders.
+bool RunStartupBench(BenchWorld& world, const Installation& installation);
+
 } // namespace quenby::bench

@@ -1,0 +1,109 @@
+// The start of the program with current caches, up to a tree the user can work in: the start-up
+// settings, the first tick's tree (items built, nodes filled, the first level open), the
+// remembered selection and the window state refresh; beside the item builders' own time for the
+// same tree.
+
+#include "bench/benches.h"
+
+#include "content/tree_items.h"
+#include "core/file_helpers.h"
+#include "core/settings.h"
+#include "core/shared_state.h"
+#include "platform/file_system.h"
+#include "platform/registry_store.h"
+#include "shell/classic_tree.h"
+#include "shell/main_form_state.h"
+#include "shell/object_tree_load.h"
+#include "shell/startup_settings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace quenby::bench {
+
+namespace {
+    // Controls that take every setting and show nothing.
+    class NoControls : public FormControls {
+    public:
+        void SetEnabled(std::string_view, bool) override { }
+        bool IsEnabled(std::string_view) const override { return false; }
+        void SetVisible(std::string_view, bool) override { }
+        bool IsVisible(std::string_view) const override { return false; }
+        void SetChecked(std::string_view, bool) override { }
+        bool IsChecked(std::string_view) const override { return false; }
+        void SetCaption(std::string_view, const std::string&) override { }
+        std::string Caption(std::string_view) const override { return {}; }
+        void SetHint(std::string_view, const std::string&) override { }
+        std::string Hint(std::string_view) const override { return {}; }
+        void SetPicture(std::string_view, int) override { }
+        void DisableMenuItems(std::string_view) override { }
+        int PageIndex(std::string_view name) const override
+        {
+            return name == "MainPageControl" ? MAIN_PAGE_CLASSIC : CLASSIC_TAB_SIMULATION;
+        }
+        void SetPageIndex(std::string_view, int) override { }
+        void SetRows(std::string_view, const std::vector<std::string>&) override { }
+        void SetRowIndex(std::string_view, int) override { }
+        int RowIndex(std::string_view) const override { return -1; }
+        void SetWindowCaption(const std::string&) override { }
+        std::string WindowCaption() const override { return {}; }
+    };
+} // namespace
+
+bool RunStartupBench(BenchWorld& world, const Installation& installation)
+{
+    auto& registry = RegistryStore::Instance();
+    registry.WriteString(RegistryRoot::LocalMachine, MSTS_KEY, "Path", MstsFolder);
+    registry.WriteString(RegistryRoot::LocalMachine, MSTS_KEY, "EXE Path", MstsFolder);
+    WriteSetting("Store Path", StoreFolder);
+    WriteSetting("Everything Unstored", "true");
+    const std::string msts = MstsFolder;
+
+    // The caches are brought up to date once, as the previous run of the program left them.
+    NoControls form;
+    ClassicTree tree;
+    LoadObjectTree(tree, "0", nullptr, -1, LIST_MODE_SIMULATION, &world.window.pane);
+    const int nodes = tree.Count();
+    TreeSelectionInfo selection;
+    tree.Select(tree.NodeAt(nodes / 2));
+    SaveTreeSelection(tree, selection, false);
+
+    double builders = std::numeric_limits<double>::max();
+    double startup = std::numeric_limits<double>::max();
+    for (int round = 0; round < Rounds(); ++round) {
+        world.FreshStart();
+        RecordList<ItemSet> items;
+        const double start = Clock::now();
+        BuildTreeItems(items, LIST_MODE_SIMULATION, true, true);
+        builders = std::min(builders, SecondsSince(start));
+    }
+    for (int round = 0; round < Rounds(); ++round) {
+        world.FreshStart();
+        const double start = Clock::now();
+        const bool settings = ProcessStartupSettings();
+        if (settings && ReadSettingBool("Everything Unstored"))
+            CountStoredFiles();
+        LoadObjectTree(tree, "0", nullptr, -1, LIST_MODE_SIMULATION, &world.window.pane);
+        RestoreTreeSelection(false, tree, selection);
+        RefreshMainFormState(form, tree);
+        startup = std::min(startup, SecondsSince(start));
+        if (!settings || MstsFolder != msts) {
+            std::printf("Start-up: the start-up settings refused the installation\n");
+            return false;
+        }
+    }
+    const bool underSecond = startup < 1.0;
+    const bool withinBuilders = startup <= builders * 1.5;
+    std::printf(
+        "\nStart-up to a usable tree, current caches (%d nodes, %zu routes, %zu activities)\n",
+        nodes, installation.Of(FileKind::Route).size(), installation.Of(FileKind::Activity).size());
+    std::printf("  item builders alone   %10s ms\n", Millis(builders).c_str());
+    std::printf(
+        "  start-up to the tree  %10s ms  %s of the builders  (under 1 s: %s, within 1.5x: %s)\n",
+        Millis(startup).c_str(), Ratio(startup, builders).c_str(), underSecond ? "met" : "MISSED",
+        withinBuilders ? "met" : "MISSED");
+    return underSecond && withinBuilders;
+}
+
+} // namespace quenby::bench
