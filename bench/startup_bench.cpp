@@ -5,6 +5,7 @@
 
 #include "bench/benches.h"
 
+#include "content/content_state.h"
 #include "content/tree_items.h"
 #include "core/file_helpers.h"
 #include "core/settings.h"
@@ -75,7 +76,8 @@ bool RunStartupBench(BenchWorld& world, const Installation& installation)
         world.FreshStart();
         RecordList<ItemSet> items;
         const double start = Clock::now();
-        BuildTreeItems(items, LIST_MODE_SIMULATION, true, true);
+        ContentScope scope = ProgramContentScope();
+        BuildTreeItems(scope, items, LIST_MODE_SIMULATION, true, true);
         builders = std::min(builders, SecondsSince(start));
     }
     for (int round = 0; round < Rounds(); ++round) {
