@@ -70,7 +70,10 @@ inline constexpr size_t kFsOpKinds = static_cast<size_t>(FsOp::Any);
 // with nth 0 (count only), read the counts, then rerun the batch for every n up to them. Streams
 // from OpenFile pass their reads and writes through it only when it was armed before they were
 // opened. Disarmed it costs one test of a flag per operation. Clean-up of the file system's own
-// temporary files after a failure is not counted and never fails by it.
+// temporary files after a failure is not counted and never fails by it. A batch counts the same
+// operations from run to run only when its folders were not changed in the last moments: such a
+// folder is read again at each look, since its time may not have moved yet, so a test dates the
+// folders it sets up back before it counts.
 class FaultSwitch {
 public:
     void Arm(FsOp kind, uint64_t nth, int error);
