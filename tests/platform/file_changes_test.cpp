@@ -5,6 +5,7 @@
 
 #include "temp_folder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -578,6 +579,68 @@ namespace {
         EXPECT_TRUE(DeleteFileAt("D:\\MSTS\\ROUTES\\New\\b.txt"));
         EXPECT_TRUE(WriteFileAtomic("D:\\other.txt", "new"));
         EXPECT_EQ(m_root.Read("Real/other.txt"), "new");
+    }
+
+    TEST_F(FileChangesTest, MovesByRenameOrCopyThenDeleteLoseNoFileAtAnyFailure)
+    {
+        // The two ways the move engine carries a file between its two folders, failing at every
+        // step: each file stays exactly once, in one of them, with its bytes and its date.
+        const std::vector<std::string> names { "Dash9.eng", "Dash9.wag", "Gp38.eng" };
+        const auto setUp = [&] {
+            for (const char* folder : { "MSTS", "Store" }) {
+                for (const std::string& name : names)
+                    ::unlink((m_root / (std::string(folder) + "/TRAINS/" + name)).c_str());
+            }
+            for (size_t i = 0; i < names.size(); ++i) {
+                m_root.Write("MSTS/TRAINS/" + names[i], std::string(70000 * (i + 1), 'a' + i));
+                SetHostTimes(m_root / ("MSTS/TRAINS/" + names[i]), 1000000000 + i);
+            }
+            m_root.MakeFolders("Store/TRAINS");
+        };
+        for (const bool byCopy : { false, true }) {
+            SCOPED_TRACE(byCopy ? "copy then delete" : "rename");
+            ForEveryFailure(
+                setUp,
+                [&] {
+                    bool ok = true;
+                    for (const std::string& name : names) {
+                        const std::string from = "C:\\MSTS\\TRAINS\\" + name;
+                        const std::string to = "C:\\Store\\TRAINS\\" + name;
+                        if (byCopy)
+                            ok = CopyFileAtomic(from, to, false, "C:\\MSTS", "C:\\Store")
+                                && DeleteFileAt(from, "C:\\MSTS") && ok;
+                        else
+                            ok = RenameNoReplace(from, to, "C:\\MSTS", "C:\\Store")
+                                    == RenameResult::Ok
+                                && ok;
+                    }
+                    return ok;
+                },
+                [&](bool ok) {
+                    for (size_t i = 0; i < names.size(); ++i) {
+                        const std::string bytes(70000 * (i + 1), 'a' + i);
+                        const std::string in = "MSTS/TRAINS/" + names[i];
+                        const std::string out = "Store/TRAINS/" + names[i];
+                        const bool there = m_root.Exists(in), here = m_root.Exists(out);
+                        // A failed delete after a whole copy leaves two whole copies; the
+                        // caller sees the failure and keeps the source.
+                        EXPECT_TRUE(there || here) << names[i] << " lost";
+                        if (there && here)
+                            EXPECT_FALSE(ok) << names[i];
+                        for (const std::string& at : { in, out })
+                            if (m_root.Exists(at)) {
+                                EXPECT_EQ(m_root.Read(at), bytes) << at;
+                                EXPECT_EQ(HostWriteTime(m_root / at), 1000000000 + int64_t(i))
+                                    << at;
+                            }
+                    }
+                    // No temporary file is left beside either.
+                    for (const char* folder : { "MSTS/TRAINS", "Store/TRAINS" })
+                        for (const std::string& name : HostNames(m_root / folder))
+                            EXPECT_NE(std::find(names.begin(), names.end(), name), names.end())
+                                << folder << "/" << name;
+                });
+        }
     }
 
     TEST(RelativePathTest, IsMadeOnlyFromTextBelowItsRootAndJoinsThere)
