@@ -165,18 +165,40 @@ bool CopyTreeThenDelete(const std::string& source, const std::string& destinatio
         const std::string& file = tree.files[i];
         SetStatusDetail(file);
         ProcessMessagesIfBusy();
-        if (FileExists(destination + "\\" + file)
-            || !CopyFileKeepTimes(source + "\\" + file, destination + "\\" + file)) {
+        if (FileExists(destination + "\\" + file)) {
             copied = false;
             break;
         }
+        // Nothing stood there before: whatever a failed copy left there is ours to take back.
         copies.push_back(file);
+        if (!CopyFileKeepTimes(source + "\\" + file, destination + "\\" + file)) {
+            copied = false;
+            break;
+        }
         if (FilesDiffer(source + "\\" + file, destination + "\\" + file) != 0)
             copied = false;
     }
     if (!copied) {
         for (const std::string& file : copies)
-            DeleteFileAt(destination + "\\" + file);
+            if (FileExists(destination + "\\" + file))
+                DeleteFileAt(destination + "\\" + file);
+        RemoveFolders(destination, madeFolders);
+        if (!destinationExisted && FolderExists(destination))
+            RemoveEmptyFolder(destination);
+        return false;
+    }
+
+    // A listing that failed looks like an empty folder: the tree is listed again, and the old
+    // one goes only when both listings agree and every file of them has its copy.
+    if (copied) {
+        TreeEntries again;
+        CollectTree(source, "", again);
+        copied = !again.hasLink && again.files == tree.files && again.folders == tree.folders;
+    }
+    if (!copied) {
+        for (const std::string& file : copies)
+            if (FileExists(destination + "\\" + file))
+                DeleteFileAt(destination + "\\" + file);
         RemoveFolders(destination, madeFolders);
         if (!destinationExisted && FolderExists(destination))
             RemoveEmptyFolder(destination);
