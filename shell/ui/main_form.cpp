@@ -322,16 +322,7 @@ void TMainForm::BuildMenus()
     QMenu* view = AddMenu(nullptr, "ViewMnu", "&View");
     QAction* refresh = AddAction(
         view, "ViewRefresh", "&Refresh", "Reload the tree from the MSTS and storage folders");
-    connect(refresh, &QAction::triggered, this, [this] {
-        if (BusyMode || quenby::QuerySaveScenario(m_tree, {}) == IDCANCEL)
-            return;
-        CurrentScenarioFile.clear();
-        ScenarioModified = false;
-        BusyScope busy;
-        quenby::LoadObjectTree(m_tree, "0", nullptr, -1, ListMode(), m_host->InformationPane());
-        RefreshState();
-        ShowSelectedNodeInformation();
-    });
+    connect(refresh, &QAction::triggered, this, &TMainForm::ViewRefreshClick);
 
     QMenu* routes = AddMenu(nullptr, "RoutesMnu", "&Routes");
     connect(AddAction(routes, "StoreRouteMnu", "&Store Selected Route(s)"), &QAction::triggered,
@@ -1000,6 +991,34 @@ bool TMainForm::ApplyAndLaunch(bool silent, int reselectIndex)
     return quenby::ApplyAndLaunch(*this, m_tree, window, silent, reselectIndex);
 }
 
+void TMainForm::ViewRefreshClick()
+{
+    if (BusyMode || quenby::QuerySaveScenario(m_tree, {}) == IDCANCEL)
+        return;
+    CurrentScenarioFile.clear();
+    ScenarioModified = false;
+    BusyScope busy;
+    quenby::LoadObjectTree(m_tree, "0", nullptr, -1, ListMode(), m_host->InformationPane());
+    RefreshState();
+    ShowSelectedNodeInformation();
+}
+
+void TMainForm::ApplyLargeFontConstraints()
+{
+    if (logicalDpiX() > 96)
+        MainPageControl->setMinimumSize(917, 661);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!m_started || StartupAborted || m_closing || WindowSizeSaveSuppressed)
+        return;
+    WriteRegistryString(SETTINGS_KEY, "Last MainForm Width", IntToStr(width()));
+    WriteRegistryString(SETTINGS_KEY, "Last MainForm Height", IntToStr(height()));
+    FormResizeRan = true;
+}
+
 void TMainForm::SaveTreeWidth()
 {
     const QList<int> sizes = SplitterPnl->sizes();
@@ -1104,11 +1123,15 @@ bool TMainForm::FormShow()
     ViewerShiftHeld = CloseViewersRequested = MinimiseViewersRequested = ViewerSuppressed = false;
     LastTreeSelection = ReadTreeSelectionSettings();
 
-    if (!ShellHooks().ChooseStartupLanguage || !ShellHooks().ChooseStartupLanguage())
+    if (ShellHooks().ChooseStartupLanguage && ShellHooks().ChooseStartupLanguage())
+        ApplyLargeFontConstraints();
+    else
         SetEnabled("LanguageMnu", false);
     GrowMainFormByStatusBar();
     ClearReport(m_host->InformationPane());
     WindowSizeSaveSuppressed = false;
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setToolTipDuration(7000);
     StartupFolder = CurrentFolder();
     if (ShellHooks().ShowEasyBackground)
         ShellHooks().ShowEasyBackground();
@@ -1252,7 +1275,9 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
     if (!BusyMode) {
         const auto mods = event->modifiers();
         const bool ctrlAlt = (mods & Qt::ControlModifier) && (mods & Qt::AltModifier);
-        if (ctrlAlt && event->key() == Qt::Key_T)
+        if (event->key() == Qt::Key_F5)
+            ViewRefreshClick();
+        else if (ctrlAlt && event->key() == Qt::Key_T)
             ToggleTraceLog(m_host->InformationPane());
         else if (ctrlAlt && event->key() == Qt::Key_M)
             ShowMemoryUsage(m_host->StatusBar());

@@ -110,6 +110,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class FormHost;
@@ -121,6 +122,8 @@ private:
         bool checkable = false);
     QMenu* AddMenu(QMenu* parent, const char* name, const char* caption);
     void RestoreWindowPlacement();
+    void ApplyLargeFontConstraints();
+    void ViewRefreshClick();
     void SaveTreeWidth();
     void RaiseFromOtherStart();
     void BusyMenuClick();

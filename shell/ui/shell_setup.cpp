@@ -1,8 +1,10 @@
 #include "shell/shell_setup.h"
 
 #include "core/scripted_ui.h"
+#include "core/ui/control_helpers.h"
 #include "core/ui/folder_picker.h"
 #include "engine/ui/path_select_dialog.h"
+#include "engine/ui/tsection_dialogs.h"
 #include "shell/shell_links.h"
 
 #include <QDialog>
@@ -20,6 +22,12 @@ void ConnectShellLinks()
         if (ScriptedMessagesFromEnvironment())
             return false;
         TPathSelectDlg dialog(nullptr);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    Links().ShowTSectionChoice = [](RecordList<ConflictInfo>& rows) {
+        if (ScriptedMessagesFromEnvironment())
+            return false;
+        TTSECTIONChoiceBoxDlg dialog(rows, MainForm());
         return dialog.exec() == QDialog::Accepted;
     };
 }

@@ -121,3 +121,25 @@ namespace {
 
 } // namespace
 } // namespace quenby::testing
+
+namespace quenby::testing {
+namespace {
+
+    TEST_F(MainWindowTest, TheWindowComesBackAtItsSizeAndRecordsNewOnes)
+    {
+        WriteSetting("Last MainForm Width", "900");
+        WriteSetting("Last MainForm Height", "700");
+        WriteSetting("Last MainForm Top", "10");
+        WriteSetting("Last MainForm Left", "20");
+        auto form = StartMainForm();
+        EXPECT_EQ(form->width(), 900);
+        EXPECT_EQ(form->height(), 700);
+        form->resize(820, 640);
+        Settle();
+        EXPECT_EQ(ReadSetting("Last MainForm Width"), "820");
+        EXPECT_EQ(ReadSetting("Last MainForm Height"), "640");
+        form->close();
+    }
+
+} // namespace
+} // namespace quenby::testing
