@@ -1,5 +1,6 @@
 #include "platform/registry_text.h"
 
+#include "platform/case_fold.h"
 #include "platform/text_encoding.h"
 
 #include <cstdio>
@@ -14,16 +15,8 @@ namespace {
     const char* const kRootNames[RegistryRootCount]
         = { "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT", "HKEY_USERS" };
 
-    // Registry names ignore case as the system's do for the names programs use (ASCII).
-    std::string Fold(const std::string& text)
-    {
-        std::string out = text;
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        return out;
-    }
+    // Registry names ignore case by the program's one fold.
+    std::string Fold(const std::string& text) { return FoldCase(text); }
 
     void AppendUnit(std::string& out, uint32_t unit)
     {
@@ -152,7 +145,7 @@ namespace {
             return false;
         std::string kind = Fold(data.substr(0, colon));
         const std::string rest = data.substr(colon + 1);
-        if (kind == "dword") {
+        if (kind == "DWORD") {
             std::string digits = rest;
             while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\t'))
                 digits.pop_back();
@@ -168,14 +161,14 @@ namespace {
             value.integer = v;
             return true;
         }
-        if (kind.rfind("str", 0) == 0 && !rest.empty() && rest[0] == '"') {
+        if (kind.rfind("STR", 0) == 0 && !rest.empty() && rest[0] == '"') {
             size_t pos = 1;
             value.type = RegistryValue::Type::String;
             return ParseQuoted(rest, pos, wine, value.text);
         }
         int sub = 3; // hex: is REG_BINARY
-        if (kind != "hex") {
-            if (kind.size() < 6 || kind.rfind("hex(", 0) != 0 || kind.back() != ')')
+        if (kind != "HEX") {
+            if (kind.size() < 6 || kind.rfind("HEX(", 0) != 0 || kind.back() != ')')
                 return false;
             const std::string n = kind.substr(4, kind.size() - 5);
             char* end = nullptr;
@@ -263,7 +256,7 @@ namespace {
                     key = wineRoot;
                 } else {
                     for (int r = 0; r < RegistryRootCount; ++r) {
-                        if (SameRegistryName(parts[0], kRootNames[r]))
+                        if (SameNoCase(parts[0], kRootNames[r]))
                             key = &roots[r];
                     }
                     from = 1;
@@ -473,23 +466,6 @@ bool HasControlCharacter(const std::string& text)
             return true;
     }
     return false;
-}
-
-bool SameRegistryName(const std::string& a, const char* b)
-{
-    const size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 void ParseRegistryExport(std::string_view raw, RegistryKey (&roots)[RegistryRootCount])

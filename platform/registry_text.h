@@ -58,8 +58,6 @@ const RegistryKey* FindKey(const RegistryKey& root, const std::vector<std::strin
 RegistryKey* FindKey(RegistryKey& root, const std::vector<std::string>& parts);
 // A control character cannot stand in a name of the export form.
 bool HasControlCharacter(const std::string& text);
-// ASCII case-insensitive equality of registry names.
-bool SameRegistryName(const std::string& a, const char* b);
 
 // Lines that do not parse are skipped: a damaged file loses those lines, never the program.
 // The bytes may be UTF-8 (with or without a byte-order mark) or UTF-16LE with a mark.

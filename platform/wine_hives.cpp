@@ -1,5 +1,7 @@
 #include "platform/wine_hives.h"
 
+#include "platform/case_fold.h"
+
 namespace quenby {
 
 const RegistryKey* WineHives::Find(
@@ -35,8 +37,8 @@ const RegistryKey* WineHives::Find(
     }
     if (const RegistryKey* key = FindKey(hive->root, path))
         return key;
-    if (hive == &m_system && path.size() > 1 && SameRegistryName(path[0], "Software")
-        && !SameRegistryName(path[1], "Wow6432Node")) {
+    if (hive == &m_system && path.size() > 1 && SameNoCase(path[0], "Software")
+        && !SameNoCase(path[1], "Wow6432Node")) {
         path.insert(path.begin() + 1, "Wow6432Node");
         return FindKey(hive->root, path);
     }
