@@ -194,8 +194,8 @@ namespace {
                 StringList aliases;
                 aliases.SetSorted(true);
                 aliases.SetDuplicates(StringList::Duplicates::Ignore);
-                ScanStockReferences(MstsFolder, file.folder + "\\" + file.name, StoreFolder, files,
-                    aliases, false, &pane);
+                ScanStockReferences(ProgramCollection(), MstsFolder, file.folder + "\\" + file.name,
+                    StoreFolder, files, aliases, false, &pane);
                 ++read;
             }
             return read;

@@ -99,6 +99,7 @@ namespace {
     }
 
     struct Scan {
+        const Collection& roots;
         const std::string& root;
         const std::string& relativePath;
         const std::string& otherRoot;
@@ -128,7 +129,7 @@ namespace {
         void Resolve(
             const std::string& reference, const std::string& ownBase, bool soundFallback) const
         {
-            const std::string trainset = MstsFolder + "\\" + TRAINSET_FOLDER;
+            const std::string trainset = roots.MstsFolder + "\\" + TRAINSET_FOLDER;
             const bool otherFolder = LeadingClimbs(FoldDotParts(reference)) >= 2;
             std::string target;
             if (otherFolder) {
@@ -156,7 +157,8 @@ namespace {
                     aliasList.Add(target.substr(0, slash));
                 return;
             }
-            if (soundFallback && FileExists(MstsFolder + "\\SOUND\\" + ExtractFileName(target)))
+            if (soundFallback
+                && FileExists(roots.MstsFolder + "\\SOUND\\" + ExtractFileName(target)))
                 return;
             ReportMissing(shown);
         }
@@ -164,14 +166,14 @@ namespace {
 
 } // namespace
 
-bool ScanStockReferences(const std::string& root, const std::string& relativePath,
-    const std::string& otherRoot, StringList& fileList, StringList& aliasList, bool fullFolders,
-    TextPane* pane)
+bool ScanStockReferences(const Collection& roots, const std::string& root,
+    const std::string& relativePath, const std::string& otherRoot, StringList& fileList,
+    StringList& aliasList, bool fullFolders, TextPane* pane)
 {
     MstsTextReader reader;
     if (!reader.OpenPath(root + "\\" + relativePath))
         return true;
-    const Scan scan { root, relativePath, otherRoot, aliasList, fullFolders, pane };
+    const Scan scan { roots, root, relativePath, otherRoot, aliasList, fullFolders, pane };
     const std::string stockFolder = ExtractFileDir(relativePath);
 
     std::string line;
@@ -211,13 +213,14 @@ bool ScanStockReferences(const std::string& root, const std::string& relativePat
     return true;
 }
 
-bool ScanCabViewReferences(const std::string& root, const std::string& relativePath,
-    const std::string& otherRoot, StringList& aliasList, bool fullFolders, TextPane* pane)
+bool ScanCabViewReferences(const Collection& roots, const std::string& root,
+    const std::string& relativePath, const std::string& otherRoot, StringList& aliasList,
+    bool fullFolders, TextPane* pane)
 {
     MstsTextReader reader;
     if (!reader.OpenPath(root + "\\" + relativePath))
         return true;
-    const Scan scan { root, relativePath, otherRoot, aliasList, fullFolders, pane };
+    const Scan scan { roots, root, relativePath, otherRoot, aliasList, fullFolders, pane };
     const std::string ownFolder = ExtractFileDir(relativePath);
     static constexpr std::string_view KEYWORDS[] = { "File", "Graphic", "CabViewFile", "FuelCoal" };
 
@@ -242,14 +245,14 @@ bool ScanCabViewReferences(const std::string& root, const std::string& relativeP
     return true;
 }
 
-bool ScanSoundReferences(const std::string& root, const std::string& relativePath,
-    const std::string& otherRoot, StringList& aliasList, bool strict, bool fullFolders,
-    TextPane* pane)
+bool ScanSoundReferences(const Collection& roots, const std::string& root,
+    const std::string& relativePath, const std::string& otherRoot, StringList& aliasList,
+    bool strict, bool fullFolders, TextPane* pane)
 {
     MstsTextReader reader;
     if (!reader.OpenPath(root + "\\" + relativePath))
         return true;
-    const Scan scan { root, relativePath, otherRoot, aliasList, fullFolders, pane };
+    const Scan scan { roots, root, relativePath, otherRoot, aliasList, fullFolders, pane };
     const std::string ownFolder = ExtractFileDir(relativePath);
 
     std::string line;

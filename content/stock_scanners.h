@@ -8,6 +8,7 @@
 namespace quenby {
 
 class StringList;
+struct Collection;
 class TextPane;
 
 // Every scanner reads <root>\<relativePath> (relativePath starts with TRAINS\TRAINSET\) and looks
@@ -18,16 +19,16 @@ class TextPane;
 
 // An .eng or .wag; fileList receives the sound and cab-view files it names in its own folder, as
 // TRAINS\TRAINSET\<stock folder>\Sound\<name> and ...\CabView\<name>.
-bool ScanStockReferences(const std::string& root, const std::string& relativePath,
-    const std::string& otherRoot, StringList& fileList, StringList& aliasList, bool fullFolders,
-    TextPane* pane = nullptr);
+bool ScanStockReferences(const Collection& roots, const std::string& root,
+    const std::string& relativePath, const std::string& otherRoot, StringList& fileList,
+    StringList& aliasList, bool fullFolders, TextPane* pane = nullptr);
 // A .cvf.
-bool ScanCabViewReferences(const std::string& root, const std::string& relativePath,
-    const std::string& otherRoot, StringList& aliasList, bool fullFolders,
-    TextPane* pane = nullptr);
+bool ScanCabViewReferences(const Collection& roots, const std::string& root,
+    const std::string& relativePath, const std::string& otherRoot, StringList& aliasList,
+    bool fullFolders, TextPane* pane = nullptr);
 // An .sms; strict is the setting "Strict SMS Checking".
-bool ScanSoundReferences(const std::string& root, const std::string& relativePath,
-    const std::string& otherRoot, StringList& aliasList, bool strict, bool fullFolders,
-    TextPane* pane = nullptr);
+bool ScanSoundReferences(const Collection& roots, const std::string& root,
+    const std::string& relativePath, const std::string& otherRoot, StringList& aliasList,
+    bool strict, bool fullFolders, TextPane* pane = nullptr);
 
 } // namespace quenby

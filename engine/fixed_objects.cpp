@@ -37,8 +37,8 @@ namespace {
             ListFolderEntries(stock, root + "\\" + folder, false, "*.ENG", folder);
         }
         for (const std::string& file : stock)
-            ScanStockReferences(
-                root, file, otherRoot, referenced, aliases, false, InformationPane());
+            ScanStockReferences(ProgramCollection(), root, file, otherRoot, referenced, aliases,
+                false, InformationPane());
     }
 
 } // namespace
@@ -80,9 +80,11 @@ void FindAliasFolders(StringList& folders)
             continue;
         }
         if (SameText(ExtractFileExt(file), ".SMS"))
-            ScanSoundReferences(root, file, other, folders, strict, false, InformationPane());
+            ScanSoundReferences(
+                ProgramCollection(), root, file, other, folders, strict, false, InformationPane());
         else
-            ScanCabViewReferences(root, file, other, folders, false, InformationPane());
+            ScanCabViewReferences(
+                ProgramCollection(), root, file, other, folders, false, InformationPane());
     }
 }
 

@@ -365,9 +365,10 @@ namespace {
             return;
         }
         if (SameText(ExtractFileExt(file), ".SMS"))
-            ScanSoundReferences(root, file, second, aliases, false, true, pane);
+            ScanSoundReferences(
+                ProgramCollection(), root, file, second, aliases, false, true, pane);
         else
-            ScanCabViewReferences(root, file, second, aliases, true, pane);
+            ScanCabViewReferences(ProgramCollection(), root, file, second, aliases, true, pane);
     }
 
     void ShowStock(const ItemSet& item, TextPane* pane)
@@ -391,8 +392,8 @@ namespace {
         // Problems of the references are reported to the main window's pane.
         TextPane* reports = Ui().mainWindow ? Ui().mainWindow->InformationPane() : pane;
         if (found && (stock.PType & PTYPE_ENGINE))
-            ScanStockReferences(
-                root, "TRAINS\\TRAINSET\\" + stock.FileName, second, files, aliases, true, reports);
+            ScanStockReferences(scope.Roots, root, "TRAINS\\TRAINSET\\" + stock.FileName, second,
+                files, aliases, true, reports);
         WriteMemoHeading(found ? stock.Name : item.Description, pane);
         Line(pane, Msg("TREE_HEADING_FOLDER") + ":   " + ExtractFileDir(item.FileName));
         Line(pane, "");

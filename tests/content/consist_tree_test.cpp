@@ -85,8 +85,8 @@ namespace {
                 // The generated engines name their sound file only; none lies in their folder.
                 StringList files;
                 StringList aliases;
-                EXPECT_TRUE(ScanStockReferences(
-                    MstsFolder, "TRAINS\\TRAINSET\\" + id, StoreFolder, files, aliases, true));
+                EXPECT_TRUE(ScanStockReferences(ProgramCollection(), MstsFolder,
+                    "TRAINS\\TRAINSET\\" + id, StoreFolder, files, aliases, true));
                 EXPECT_TRUE(files.Empty());
                 EXPECT_TRUE(aliases.Empty());
             }

@@ -103,9 +103,12 @@ Engine ( Dash9
 
             StringList files;
             StringList aliases;
-            ScanStockReferences(MstsFolder, ts + "m.eng", StoreFolder, files, aliases, true);
-            ScanCabViewReferences(MstsFolder, ts + "CABVIEW\\m.cvf", StoreFolder, aliases, false);
-            ScanSoundReferences(MstsFolder, ts + "SOUND\\m.sms", StoreFolder, aliases, true, true);
+            ScanStockReferences(
+                ProgramCollection(), MstsFolder, ts + "m.eng", StoreFolder, files, aliases, true);
+            ScanCabViewReferences(ProgramCollection(), MstsFolder, ts + "CABVIEW\\m.cvf",
+                StoreFolder, aliases, false);
+            ScanSoundReferences(ProgramCollection(), MstsFolder, ts + "SOUND\\m.sms", StoreFolder,
+                aliases, true, true);
         }
     };
 
