@@ -1,12 +1,14 @@
 #include "tests/shell/shell_fixture.h"
 
+#include "content/activity_reader.h"
+#include "core/data_files.h"
 #include "core/shared_state.h"
 #include "core/text.h"
 
-#include <algorithm>
-
 #include <QImage>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace quenby::testing {
 namespace {
@@ -139,6 +141,49 @@ namespace {
         EXPECT_EQ(ReadSetting("Last MainForm Width"), "820");
         EXPECT_EQ(ReadSetting("Last MainForm Height"), "640");
         form->close();
+    }
+
+} // namespace
+} // namespace quenby::testing
+
+namespace quenby::testing {
+namespace {
+
+    TEST_F(MainWindowTest, CloseDropsCacheSectionsOfActivitiesFoundNowhere)
+    {
+        auto form = StartMainForm();
+        const std::string gone = "ROUTES\\USA1\\ACTIVITIES\\gone.act";
+        std::string kept;
+        {
+            auto cache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+            for (const std::string& section : cache->Ini.SectionNames())
+                if (section != VERSION_SECTION && kept.empty())
+                    kept = section;
+            cache->Ini.WriteString(gone, "Name", "Gone");
+            cache->Modified = true;
+            ASSERT_TRUE(CloseCacheFile(std::move(cache)));
+        }
+        ASSERT_FALSE(kept.empty());
+        EXPECT_TRUE(form->close());
+        auto cache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+        EXPECT_FALSE(cache->Ini.SectionExists(gone));
+        EXPECT_TRUE(cache->Ini.SectionExists(kept));
+    }
+
+    TEST_F(MainWindowTest, TheSaveQuestionAtCloseDecidesWhetherTheWindowCloses)
+    {
+        auto form = StartMainForm();
+        WriteSetting("Show Save Warning", "true");
+        CurrentScenarioFile = "D:\\old.QBS";
+        ScenarioModified = true;
+        env.messages.answers.push_back(IDCANCEL);
+        EXPECT_FALSE(form->close());
+        EXPECT_EQ(ReadSetting("Last Close"), "");
+        env.messages.answers.push_back(IDNO);
+        EXPECT_TRUE(form->close());
+        ASSERT_TRUE(RegistryKeyExists(RegistryRoot::LocalMachine, SETTINGS_KEY));
+        EXPECT_EQ(ReadSetting("Last Close Scenario"), "");
+        EXPECT_FALSE(ReadSetting("Last Close").empty());
     }
 
 } // namespace

@@ -5,6 +5,9 @@
 
 #include <QProcess>
 
+#include <fstream>
+#include <iterator>
+
 namespace quenby::testing {
 namespace {
 
@@ -64,6 +67,35 @@ namespace {
         EXPECT_TRUE(SingleInstance::OtherInstanceRunning());
         next.Close();
         EXPECT_FALSE(SingleInstance::OtherInstanceRunning());
+    }
+
+} // namespace
+} // namespace quenby::testing
+
+namespace quenby::testing {
+namespace {
+
+    TEST_F(SingleInstanceTest, AfterARestartTheNewInstanceGoesOn)
+    {
+        // "2": the other instance is ending after a restart; this one starts, here up to the
+        // message that no MSTS is installed, which the script answers.
+        WriteSetting("Waiting Semaphore", "2");
+        const std::string script = (env.Root() / "script").string();
+        const std::string log = (env.Root() / "script.log").string();
+        std::ofstream(script) << "OK\n";
+        qputenv("QUENBY_SCRIPT", QByteArray::fromStdString(script));
+        qputenv("QUENBY_SCRIPT_LOG", QByteArray::fromStdString(log));
+        const int code = RunSecondStart();
+        qunsetenv("QUENBY_SCRIPT");
+        qunsetenv("QUENBY_SCRIPT_LOG");
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(raised, 0);
+        std::ifstream in(log);
+        const std::string text(
+            (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("text: MSTS has not been installed on this system"), std::string::npos)
+            << text;
+        EXPECT_EQ(ReadSetting("Waiting Semaphore"), "0");
     }
 
 } // namespace
