@@ -15,5 +15,7 @@ bool RunMoveBench(BenchWorld& world, const Installation& installation);
 
 // The program's start with current caches up to a usable tree, beside the item builders.
 bool RunStartupBench(BenchWorld& world, const Installation& installation);
+// "Go!": the survey and the moves for one route wanted, then the reverse, with current caches.
+bool RunGoBench(BenchWorld& world, const Installation& installation);
 
 } // namespace quenby::bench
