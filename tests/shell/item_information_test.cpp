@@ -2,10 +2,13 @@
 
 #include "core/item_set.h"
 #include "core/shared_state.h"
+#include "core/ui/qt_panes.h"
 #include "platform/file_system.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/msts_files.h"
 #include "tests/support/test_env.h"
+
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,38 @@ namespace {
     {
         const auto lines = Show(Item(PTYPE_ACTIVITY, "ROUTES\\ALPHA\\ACTIVITIES", "none.act"));
         EXPECT_EQ(lines, (std::vector<std::string> { "Service Details:", "", "" }));
+    }
+
+} // namespace
+} // namespace quenby::testing
+
+namespace quenby::testing {
+namespace {
+
+    TEST_F(ItemInformationTest, ARouteWithoutAnySpecificationShowsItsDescriptionAfterItsFile)
+    {
+        WriteMstsFile("C:\\MSTS\\ROUTES\\ALPHA\\alpha.trk", "SIMISA@@@@@@@@@@JINX0r0t______",
+            "Tr_RouteFile (\n\tRouteID ( ALPHA )\n\tName ( \"Alpha Line\" )\n"
+            "\tDescription ( \"First line\\nSecond line\" )\n)");
+        const auto lines = Show(Item(PTYPE_ROUTE, "ROUTES\\ALPHA", "alpha.trk"));
+        const std::vector<std::string> expected = { "", "Alpha Line", "", "Folder: ALPHA",
+            "Route ID:  ALPHA", "File Name: alpha.trk", "", "First line", "Second line", "" };
+        EXPECT_EQ(lines, expected);
+    }
+
+    TEST_F(ItemInformationTest, TextFromTheFilesIsNeverTakenForMarkup)
+    {
+        WriteMstsFile("C:\\MSTS\\ROUTES\\ALPHA\\PATHS\\p1.pat", PAT_HEADER,
+            "TrackPath (\n\tName ( \"<b>Up</b> &amp; <i>down</i>\" )\n\tTrPathStart ( \"<a "
+            "href=x>Loop</a>\" )\n"
+            "\tTrPathEnd ( \"Grain\" )\n)");
+        QTextEdit edit;
+        QtTextPane qtPane(&edit);
+        ShowItemInformation(Item(PTYPE_PATH, "ROUTES\\ALPHA\\PATHS", "p1.pat"), &qtPane);
+        const QString shown = edit.toPlainText();
+        EXPECT_TRUE(shown.contains(QStringLiteral("<b>Up</b> &amp; <i>down</i>")))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("From: <a href=x>Loop</a>")));
     }
 
 } // namespace
