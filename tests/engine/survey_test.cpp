@@ -289,6 +289,55 @@ namespace {
         EXPECT_THAT(Report(), Not(HasSubstr("Engine parameter")));
     }
 
+    TEST_F(SurveyTest, MaintenanceWantsEveryFileOfARouteInUseAndWhatIsTicked)
+    {
+        WriteServiceFile(STORE, "USA1", "LONE", "C2", "P1");
+        WritePathFile(STORE, "USA1", "P2");
+        WriteConsistFile(STORE, "C2", { "GP38 US" }, {});
+        ActivitySpec a2;
+        a2.playerService = "S1";
+        a2.pathId = "P1";
+        WriteActivityFile(MSTS, "USA1", "A2", a2);
+        LoadTree();
+        shell.MarkAll(STORE_IND_IN_STORE);
+        ObjectTreeNode* route = shell.FindNode(PTYPE_ROUTE, R, "USA1.trk");
+        ASSERT_NE(route, nullptr);
+        route->Data()->StoreInd = STORE_IND_IN_USE;
+        shell.defaultRoutesFound = false;
+        WantedLists lists;
+        SurveyOptions options;
+        options.maintenance = true;
+        options.defaultRoutes = true;
+        options.allConsists = true;
+        EXPECT_TRUE(SurveyItems(options, lists)); // a default route is missing
+        SetBusyMode(false);
+        EXPECT_THAT(lists.activities.Items(),
+            ElementsAre(R + "\\Activities\\A1.act", R + "\\Activities\\A2.act"));
+        EXPECT_THAT(lists.services.Items(),
+            ElementsAre(R + "\\SERVICES\\LONE.srv", R + "\\SERVICES\\S1.srv"));
+        EXPECT_THAT(lists.paths.Items(), ElementsAre(R + "\\PATHS\\P1.pat", R + "\\PATHS\\P2.pat"));
+        EXPECT_THAT(lists.consists.Items(), ElementsAre("C1.con", "C2.con"));
+        EXPECT_EQ(shell.calls.front(), "SelectDefaultRoutes");
+    }
+
+    TEST_F(SurveyTest, OtherConsistsOfACandidateBaseActivityAreCounted)
+    {
+        WriteConsistFile(MSTS, "C2", { "GP38 US" }, {});
+        WriteServiceFile(MSTS, "USA1", "S2", "C2", "P1");
+        WriteServiceFile(MSTS, "USA1", "S3", "C2", "P1");
+        ActivitySpec a2;
+        a2.playerService = "S1";
+        a2.pathId = "P1";
+        a2.services = { "S2", "S3" };
+        WriteTrafficFile(MSTS, "USA1", "T", { "S2", "S3" });
+        WriteActivityFile(MSTS, "USA1", "A2", a2);
+        InvalidateListingCache();
+        EXPECT_EQ(CountOtherActivityConsists(ActivityItem("A1.act"), "C1.con"), 0);
+        EXPECT_EQ(CountOtherActivityConsists(ActivityItem("A2.act"), "C1.con"), 1);
+        EXPECT_EQ(CountOtherActivityConsists(ActivityItem("A2.act"), "c1.con"), 2);
+        EXPECT_EQ(CountOtherActivityConsists(ActivityItem("NONE.act"), "C1.con"), -1);
+    }
+
     TEST_F(SurveyTest, AnErrorListThatCannotBeWrittenEndsTheRunBeforeAnyMove)
     {
         WriteWagonFile(MSTS, "US\\SPARE.wag");
