@@ -26,15 +26,19 @@ namespace {
 
     // The settings file is there but cannot be read: taking it for empty would hand out defaults
     // and then save them over everything the user set.
-    std::string ReadFailureText(const std::string& name)
+    // The file named is the one that failed: the store's own, or a Wine hive read for another
+    // program's key.
+    std::string ReadFailureText(const std::string& name, const RegistryError& error)
     {
+        const auto* read = dynamic_cast<const RegistryReadError*>(&error);
         return Msg("BAD_REGISTRY_READ_LEG1") + Msg("BAD_REGISTRY_READ_LEG2")
-            + RegistryStore::Instance().FilePath() + Msg("BAD_REGISTRY_READ_LEG3") + name + "'";
+            + (read ? read->FilePath() : RegistryStore::Instance().FilePath())
+            + Msg("BAD_REGISTRY_READ_LEG3") + name + "'";
     }
 
-    [[noreturn]] void StopOnReadFailure(const std::string& name)
+    [[noreturn]] void StopOnReadFailure(const std::string& name, const RegistryError& error)
     {
-        ShowError(ReadFailureText(name));
+        ShowError(ReadFailureText(name, error));
         StopProgram(1);
     }
 
@@ -129,8 +133,8 @@ std::string ReadRegistryValue(
     try {
         if (auto value = RegistryStore::Instance().ReadValue(root, keyPath, name))
             return ValueText(*value);
-    } catch (const RegistryError&) {
-        StopOnReadFailure(name);
+    } catch (const RegistryError& error) {
+        StopOnReadFailure(name, error);
     }
     return {};
 }
@@ -144,8 +148,8 @@ bool RegistryKeyExists(RegistryRoot root, const std::string& keyPath)
 {
     try {
         return RegistryStore::Instance().KeyExists(root, keyPath);
-    } catch (const RegistryError&) {
-        StopOnReadFailure(keyPath);
+    } catch (const RegistryError& error) {
+        StopOnReadFailure(keyPath, error);
     }
 }
 
@@ -154,8 +158,8 @@ bool RegistryKeyHasValues(const std::string& keyPath)
     try {
         RegistryStore& store = RegistryStore::Instance();
         return store.KeyExists(LM, keyPath) && !store.ValueNames(LM, keyPath).empty();
-    } catch (const RegistryError&) {
-        StopOnReadFailure(keyPath);
+    } catch (const RegistryError& error) {
+        StopOnReadFailure(keyPath, error);
     }
 }
 
@@ -223,9 +227,9 @@ namespace {
                 auto value = store.ReadValue(LM, keyPath, name);
                 list.Add(value ? ValueText(*value) : std::string());
             }
-        } catch (const RegistryError&) {
+        } catch (const RegistryError& error) {
             list.Clear();
-            ShowError(ReadFailureText(keyPath));
+            ShowError(ReadFailureText(keyPath, error));
             return false;
         }
         return true;
@@ -283,9 +287,9 @@ bool ReadExclusionList(const std::string& keyPath, RecordList<ExclusionInfo>& li
             auto value = store.ReadValue(LM, keyPath, name);
             texts.push_back(value ? ValueText(*value) : std::string());
         }
-    } catch (const RegistryError&) {
+    } catch (const RegistryError& error) {
         // The defaults stand for a list that is not there, not for one that cannot be read.
-        ShowError(ReadFailureText(keyPath));
+        ShowError(ReadFailureText(keyPath, error));
         return false;
     }
     if (texts.empty())

@@ -77,15 +77,17 @@ bool RegistryFileVersion::Read(
     if (fd < 0) {
         if (IsMissing(errno))
             return false;
-        throw RegistryError("cannot open the registry file " + nativePath + ": " + Reason(errno));
+        throw RegistryReadError(
+            "cannot open the registry file " + nativePath + ": " + Reason(errno), nativePath);
     }
     RegistryFileVersion read;
     read.m_fd = fd;
     struct stat status { };
     if (Refused(FsOp::Stat) || ::fstat(fd, &status) != 0)
-        throw RegistryError("cannot read the registry file " + nativePath + ": " + Reason(errno));
+        throw RegistryReadError(
+            "cannot read the registry file " + nativePath + ": " + Reason(errno), nativePath);
     if (!S_ISREG(status.st_mode))
-        throw RegistryError("the registry file " + nativePath + " is not a file");
+        throw RegistryReadError("the registry file " + nativePath + " is not a file", nativePath);
     bytes.reserve(static_cast<size_t>(status.st_size));
     char buffer[65536];
     for (;;) {
@@ -93,8 +95,8 @@ bool RegistryFileVersion::Read(
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw RegistryError(
-                "cannot read the registry file " + nativePath + ": " + Reason(errno));
+            throw RegistryReadError(
+                "cannot read the registry file " + nativePath + ": " + Reason(errno), nativePath);
         if (got == 0)
             break;
         bytes.append(buffer, static_cast<size_t>(got));
@@ -109,8 +111,8 @@ bool RegistryFileVersion::IsCurrent(const std::string& nativePath) const
     if (StatHost(nativePath, now) != 0) {
         if (IsMissing(errno))
             return m_fd < 0;
-        throw RegistryError(
-            "cannot look at the registry file " + nativePath + ": " + Reason(errno));
+        throw RegistryReadError(
+            "cannot look at the registry file " + nativePath + ": " + Reason(errno), nativePath);
     }
     struct stat known { };
     return m_fd >= 0 && ::fstat(m_fd, &known) == 0 && SameVersion(now, known);

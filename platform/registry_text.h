@@ -21,6 +21,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A registry file (the store's own, or a Wine hive) that is there but cannot be read.
+class RegistryReadError : public RegistryError {
+public:
+    RegistryReadError(const std::string& what, std::string nativePath)
+        : RegistryError(what)
+        , m_path(std::move(nativePath))
+    {
+    }
+    const std::string& FilePath() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 enum class RegistryRoot { LocalMachine = 0, CurrentUser, ClassesRoot, Users };
 inline constexpr int RegistryRootCount = 4;
 

@@ -357,6 +357,25 @@ namespace {
         EXPECT_EQ(Values(HISTORY_KEY), (std::vector<std::string> { "0=a", "1=b" }));
     }
 
+    // Another program's key that the store lacks is looked up in the Wine prefix: a hive there that
+    // cannot be read is named in the message, not taken for a missing key.
+    TEST_F(SettingsTest, AnUnreadableWineHiveIsNamedWhenAKeyIsLookedUpInIt)
+    {
+        fs::create_directories(m_folder / "wine" / "system.reg");
+        Store().SetWinePrefix((m_folder / "wine").string());
+        const std::string msts = "SOFTWARE\\Microsoft\\Microsoft Games\\Train Simulator\\1.0";
+        EXPECT_THROW(ReadRegistryString(msts, "Path"), ProgramStopped);
+        ASSERT_EQ(m_messages.shown.size(), 1u);
+        EXPECT_EQ(m_messages.shown[0].text,
+            Msg("BAD_REGISTRY_READ_LEG1") + Msg("BAD_REGISTRY_READ_LEG2")
+                + (m_folder / "wine" / "system.reg").string() + Msg("BAD_REGISTRY_READ_LEG3")
+                + "Path'");
+        // The store's own values are still read, and the user's hive is another file.
+        WriteSetting("Store Path", "D:\\STORE");
+        EXPECT_EQ(ReadSetting("Store Path"), "D:\\STORE");
+        EXPECT_EQ(ReadRegistryValue(RegistryRoot::CurrentUser, "Software\\Shape Viewer", "x"), "");
+    }
+
     TEST_F(SettingsTest, ExclusionListsReadTheirValuesOrTheDefaultEntry)
     {
         RecordList<ExclusionInfo> list;
