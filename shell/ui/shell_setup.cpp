@@ -6,6 +6,7 @@
 #include "engine/ui/path_select_dialog.h"
 #include "engine/ui/tsection_dialogs.h"
 #include "shell/shell_links.h"
+#include "tools/where_used.h"
 
 #include <QDialog>
 
@@ -13,6 +14,10 @@ namespace quenby {
 
 void ConnectShellLinks()
 {
+    // The survey prints its analysis of the items in error, and follows the partial-route
+    // closure, through the where-used searches.
+    static ToolsWhereUsedSearch whereUsed;
+    SetWhereUsedSearch(&whereUsed);
     Links().SelectFolder
         = [](const std::string& start, const std::string& prompt, const std::string& suffix) {
               return SelectFolder(start, prompt, suffix);
