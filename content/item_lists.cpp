@@ -253,8 +253,8 @@ bool BuildAllConsistItems(
         names, scans, scope.Roots.MstsFolder + "\\" + CONSISTS_FOLDER, { "*.CON" }, "0");
     ScanFolderFiles(
         names, scans, scope.Roots.StoreFolder + "\\" + CONSISTS_FOLDER, { "*.CON" }, "0");
-    auto consistCache = OpenCacheFileWithoutStaleSections(names, CONSIST_CACHE_FILE);
-    auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
+    auto consistCache = OpenCacheFileWithoutStaleSections(scope.Roots, names, CONSIST_CACHE_FILE);
+    auto stockCache = OpenCacheFile(scope.Roots, STOCK_CACHE_FILE);
     // The handle goes before the scans do.
     consistCache->Scans = &scans;
     RecordList<ItemSet> found;
@@ -318,7 +318,7 @@ bool BuildAllStockItems(
         // missing here without a lookup for each item.
         scans.ScanSubfoldersOnDemand(trainset, { "*.WAG", "*.ENG" });
     }
-    auto stockCache = OpenCacheFileWithoutStaleSections(ids, STOCK_CACHE_FILE);
+    auto stockCache = OpenCacheFileWithoutStaleSections(scope.Roots, ids, STOCK_CACHE_FILE);
     stockCache->Scans = &scans;
     RecordList<ItemSet> found;
     BuildStockItems(scope, found, ids, *stockCache, force, missing);
@@ -342,7 +342,7 @@ bool BuildAllPathItems(
             ScanFolderFiles(names, scans, root + "\\" + relative, { "*.PAT" }, relative);
         }
     }
-    auto pathCache = OpenCacheFileWithoutStaleSections(names, PATH_CACHE_FILE);
+    auto pathCache = OpenCacheFileWithoutStaleSections(scope.Roots, names, PATH_CACHE_FILE);
     pathCache->Scans = &scans;
     BuildPathItems(scope, items, names, *pathCache, force, missing);
     CloseCacheFile(std::move(pathCache));
@@ -360,7 +360,7 @@ bool BuildRoutePathItems(ContentScope& scope, RecordList<ItemSet>& items,
         ListFolderEntries(names, JoinRoot(scope.Roots.MstsFolder, *paths), false, "*.PAT", prefix);
         ListFolderEntries(names, JoinRoot(scope.Roots.StoreFolder, *paths), false, "*.PAT", prefix);
     }
-    auto pathCache = OpenCacheFile(PATH_CACHE_FILE);
+    auto pathCache = OpenCacheFile(scope.Roots, PATH_CACHE_FILE);
     BuildPathItems(scope, items, names, *pathCache, force, missing);
     CloseCacheFile(std::move(pathCache));
     return true;

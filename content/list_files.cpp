@@ -32,14 +32,15 @@ namespace {
 
     // A list file is named by a key of ROUTE.QBC, which comes from outside: it must be a bare
     // name, so that it can name no other file of the data folder than a list of its owner.
-    bool ListFilePath(
-        const std::string& ownerFolder, const std::string& listFile, std::string& path)
+    bool ListFilePath(const Collection& roots, const std::string& ownerFolder,
+        const std::string& listFile, std::string& path)
     {
-        path = GetRouteDataFolder(ownerFolder) + listFile;
+        path = GetRouteDataFolder(roots, ownerFolder) + listFile;
         if (listFile.empty() || listFile == "." || listFile == ".."
             || listFile.find_first_of("\\/:") != std::string::npos)
             return false;
-        const std::string dataFolder = ExcludeTrailingBackslash(GetRouteDataFolder(ownerFolder));
+        const std::string dataFolder
+            = ExcludeTrailingBackslash(GetRouteDataFolder(roots, ownerFolder));
         return IsSafeRelativePath(ExtractFileName(dataFolder))
             && ExtractFileName(dataFolder) != ".";
     }
@@ -77,7 +78,7 @@ namespace {
             StopProgram(1);
         }
         std::string path;
-        if (!ListFilePath(ownerFolder, listFile, path)) {
+        if (!ListFilePath(roots, ownerFolder, listFile, path)) {
             ShowError(FileMessage("INVALID_QBS_FILE", path));
             return false;
         }
@@ -183,7 +184,7 @@ bool WriteListFile(
 {
     SetStatusDetail("");
     std::string path;
-    if (!ListFilePath(ownerFolder, listFile, path)) {
+    if (!ListFilePath(ProgramCollection(), ownerFolder, listFile, path)) {
         ShowError(FileMessage("INVALID_QBS_FILE", path));
         return false;
     }

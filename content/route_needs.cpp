@@ -39,7 +39,7 @@ bool CollectRouteNeeds(ContentScope& scope, const std::vector<ObjectTreeNode*>& 
     // Without the extended cache the loose stock is only in the activity file itself.
     activity.ForceParse = !ExtendedActivityCache;
     ServiceInfo service;
-    auto activityCache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+    auto activityCache = OpenCacheFile(scope.Roots, ACTIVITY_CACHE_FILE);
     for (ObjectTreeNode* route : routes) {
         if (!route || !route->Data())
             continue;
@@ -82,8 +82,8 @@ bool CollectRouteNeeds(ContentScope& scope, const std::vector<ObjectTreeNode*>& 
     }
     CloseCacheFile(std::move(activityCache));
 
-    auto consistCache = OpenCacheFile(CONSIST_CACHE_FILE);
-    auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
+    auto consistCache = OpenCacheFile(scope.Roots, CONSIST_CACHE_FILE);
+    auto stockCache = OpenCacheFile(scope.Roots, STOCK_CACHE_FILE);
     if (consists) {
         BuildConsistItems(
             scope, *consists, consistNames, *consistCache, *stockCache, true, nullptr);

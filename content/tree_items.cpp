@@ -148,11 +148,11 @@ namespace {
         }
 
     private:
-        static CacheFileInfo& Get(
+        CacheFileInfo& Get(
             CacheFileInfo*& cache, std::unique_ptr<CacheFileInfo>& own, const std::string& name)
         {
             if (!cache) {
-                own = OpenCacheFile(name);
+                own = OpenCacheFile(m_scope.Roots, name);
                 cache = own.get();
             }
             return *cache;
@@ -299,7 +299,7 @@ void BuildTreeItems(ContentScope& scope, RecordList<ItemSet>& items, int listMod
     SortItemList(routes);
 
     AppendRoutesHeading(items);
-    std::unique_ptr<CacheFileInfo> activityCache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+    std::unique_ptr<CacheFileInfo> activityCache = OpenCacheFile(scope.Roots, ACTIVITY_CACHE_FILE);
     const uint32_t routeKinds = RouteListKinds(listMode);
     for (const auto& route : routes) {
         if (!route)
@@ -345,7 +345,7 @@ bool BuildTreeItemsFromScenario(ContentScope& scope, RecordList<ItemSet>& items,
     SortItemList(saved);
 
     AppendRoutesHeading(items);
-    std::unique_ptr<CacheFileInfo> activityCache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+    std::unique_ptr<CacheFileInfo> activityCache = OpenCacheFile(scope.Roots, ACTIVITY_CACHE_FILE);
     const uint32_t routeKinds = RouteListKinds(listMode);
     for (const auto& route : saved) {
         items.push_back(CopyWithLevel(*route, 1));

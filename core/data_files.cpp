@@ -53,7 +53,12 @@ namespace {
 
 } // namespace
 
-std::string DataFolderPath() { return StoreFolder + "\\" + DATA_FOLDER_NAME; }
+std::string DataFolderPath(const Collection& roots)
+{
+    return roots.StoreFolder + "\\" + DATA_FOLDER_NAME;
+}
+
+std::string DataFolderPath() { return DataFolderPath(ProgramCollection()); }
 
 std::string AddDataFileExtension(const std::string& name) { return name + ".QBC"; }
 
@@ -69,6 +74,11 @@ bool CheckFileVersion(const std::string& version)
 
 std::unique_ptr<CacheFileInfo> OpenCacheFile(const std::string& name)
 {
+    return OpenCacheFile(ProgramCollection(), name);
+}
+
+std::unique_ptr<CacheFileInfo> OpenCacheFile(const Collection& roots, const std::string& name)
+{
     auto handle = std::make_unique<CacheFileInfo>();
     // The name may carry a route folder's name taken from a list or scenario file.
     if (!IsSafeRelativePath(name)) {
@@ -76,7 +86,7 @@ std::unique_ptr<CacheFileInfo> OpenCacheFile(const std::string& name)
         handle->Refused = true;
         return handle;
     }
-    const std::string path = DataFolderPath() + "\\" + name;
+    const std::string path = DataFolderPath(roots) + "\\" + name;
     handle->Ini = IniFile(path);
     if (handle->Ini.ReadFailed()) {
         // Emptying or later overwriting a file we could not read would lose it.
@@ -120,7 +130,13 @@ void RemoveStaleCacheSections(const StringList& keep, const std::string& name)
 std::unique_ptr<CacheFileInfo> OpenCacheFileWithoutStaleSections(
     const StringList& keep, const std::string& name)
 {
-    auto cache = OpenCacheFile(name);
+    return OpenCacheFileWithoutStaleSections(ProgramCollection(), keep, name);
+}
+
+std::unique_ptr<CacheFileInfo> OpenCacheFileWithoutStaleSections(
+    const Collection& roots, const StringList& keep, const std::string& name)
+{
+    auto cache = OpenCacheFile(roots, name);
     // A refused file, or one emptied for its version, is opened again as the two steps would,
     // so that its message shows again as it would.
     const bool sound = !cache->Refused
@@ -129,13 +145,13 @@ std::unique_ptr<CacheFileInfo> OpenCacheFileWithoutStaleSections(
     EraseStaleSections(*cache, keep);
     if (!sound) {
         CloseCacheFile(std::move(cache));
-        return OpenCacheFile(name);
+        return OpenCacheFile(roots, name);
     }
     if (cache->Modified) {
         // What is in memory is then what reading the file would give; a file that could not be
         // written still holds the old sections, and is read again for them.
         if (!WriteBack(*cache))
-            return OpenCacheFile(name);
+            return OpenCacheFile(roots, name);
         cache->Modified = false;
     }
     return cache;
@@ -143,7 +159,12 @@ std::unique_ptr<CacheFileInfo> OpenCacheFileWithoutStaleSections(
 
 std::string GetRouteDataFolder(const std::string& folder)
 {
-    std::string path = IncludeTrailingBackslash(StoreFolder) + DATA_FOLDER_NAME + "\\";
+    return GetRouteDataFolder(ProgramCollection(), folder);
+}
+
+std::string GetRouteDataFolder(const Collection& roots, const std::string& folder)
+{
+    std::string path = IncludeTrailingBackslash(roots.StoreFolder) + DATA_FOLDER_NAME + "\\";
     if (folder == "TRAINS\\CONSISTS" || folder == "TRAINS\\TRAINSET")
         return path + "GLOBAL SETTINGS\\";
     // A trailing backslash would give an empty last part and so the data folder itself.
