@@ -106,10 +106,11 @@ namespace {
         std::set<std::string> files;
         if (!fs::exists(root))
             return files;
+        const size_t skip = root.string().size() + 1;
         for (auto it = fs::recursive_directory_iterator(root);
              it != fs::recursive_directory_iterator(); ++it)
-            if (it->is_regular_file() && IsDefinition(it->path()))
-                files.insert(fs::relative(it->path(), root).string());
+            if (IsDefinition(it->path()) && it->is_regular_file())
+                files.insert(it->path().string().substr(skip));
         return files;
     }
 
