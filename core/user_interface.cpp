@@ -14,6 +14,7 @@ int CancellingAnswer(MessageButtons buttons)
     case MessageButtons::Ok:
         return IDOK;
     case MessageButtons::YesNo:
+    case MessageButtons::YesNoDefaultNo:
         return IDNO;
     case MessageButtons::AbortRetryIgnore:
         return IDABORT;

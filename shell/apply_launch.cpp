@@ -18,7 +18,7 @@ namespace quenby {
 namespace {
     int AskNoByDefault(const std::string& text)
     {
-        return ShowMessage(text, MessageIcon::Question, MessageButtons::YesNo);
+        return ShowMessage(text, MessageIcon::Question, MessageButtons::YesNoDefaultNo);
     }
 } // namespace
 

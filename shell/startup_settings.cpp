@@ -176,7 +176,8 @@ bool ProcessStartupSettings()
             == IDYES)
             return false;
         // No is the safe default of this question.
-        if (ShowMessage(Msg("RESET_QUENBY_FOLDER"), MessageIcon::Question, MessageButtons::YesNo)
+        if (ShowMessage(
+                Msg("RESET_QUENBY_FOLDER"), MessageIcon::Question, MessageButtons::YesNoDefaultNo)
             != IDYES)
             return false;
         StoreFolder.clear();

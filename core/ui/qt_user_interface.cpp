@@ -17,6 +17,7 @@ QMessageBox::StandardButtons QtMessageBox::ButtonsOf(MessageButtons buttons)
     case MessageButtons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case MessageButtons::YesNo:
+    case MessageButtons::YesNoDefaultNo:
         return QMessageBox::Yes | QMessageBox::No;
     case MessageButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -34,6 +35,7 @@ QMessageBox::StandardButton QtMessageBox::EscapeButtonOf(MessageButtons buttons)
     case MessageButtons::Ok:
         return QMessageBox::Ok;
     case MessageButtons::YesNo:
+    case MessageButtons::YesNoDefaultNo:
         return QMessageBox::No;
     case MessageButtons::AbortRetryIgnore:
         return QMessageBox::Abort;
@@ -54,6 +56,8 @@ QMessageBox::StandardButton QtMessageBox::DefaultButtonOf(MessageButtons buttons
     case MessageButtons::YesNo:
     case MessageButtons::YesNoCancel:
         return QMessageBox::Yes;
+    case MessageButtons::YesNoDefaultNo:
+        return QMessageBox::No;
     case MessageButtons::RetryCancel:
         return QMessageBox::Retry;
     case MessageButtons::AbortRetryIgnore:

@@ -1206,8 +1206,6 @@ void TMainForm::PruneActivityCache()
     for (const std::string& section : cache->Ini.SectionNames()) {
         if (SameText(section, VERSION_SECTION))
             continue;
-        if (!IsSafeRelativePath(section))
-            continue; // not an activity's path: left for the cache readers to judge
         if (FileExists(StoreFolder + "\\" + section) || FileExists(MstsFolder + "\\" + section))
             continue;
         cache->Ini.EraseSection(section);

@@ -346,3 +346,20 @@ namespace {
 
 } // namespace
 } // namespace quenby
+
+namespace quenby {
+namespace {
+
+    // A question whose Yes is the risky answer offers No first, and closing it is a No.
+    TEST(MessageBoxButtons, YesNoDefaultNoHasNoAsDefaultAndWayOut)
+    {
+        EXPECT_EQ(QtMessageBox::ButtonsOf(MessageButtons::YesNoDefaultNo),
+            QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(QtMessageBox::DefaultButtonOf(MessageButtons::YesNoDefaultNo), QMessageBox::No);
+        EXPECT_EQ(QtMessageBox::EscapeButtonOf(MessageButtons::YesNoDefaultNo), QMessageBox::No);
+        EXPECT_EQ(CancellingAnswer(MessageButtons::YesNoDefaultNo), IDNO);
+        EXPECT_EQ(QtMessageBox::DefaultButtonOf(MessageButtons::YesNo), QMessageBox::Yes);
+    }
+
+} // namespace
+} // namespace quenby

@@ -116,7 +116,7 @@ namespace {
             "There are Routes in 'In Use', but there are no Activities 'In Use'\rMSTS will not run "
             "with "
             "this configuration.\nAre you sure you want to continue?");
-        EXPECT_EQ(env.messages.shown[0].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(env.messages.shown[0].buttons, MessageButtons::YesNoDefaultNo);
         EXPECT_TRUE(Contains(texts, "The Drive specified for the Quenby Storage Folder"));
     }
 
