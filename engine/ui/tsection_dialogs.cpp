@@ -6,6 +6,7 @@
 #include "core/shared_state.h"
 #include "core/text.h"
 #include "core/ui/control_helpers.h"
+#include "core/ui/image_lists.h"
 #include "engine/tsection_choice.h"
 #include "platform/file_system.h"
 
@@ -124,6 +125,11 @@ void TTSECTIONParamsBoxDlg::showEvent(QShowEvent* event)
 void TTSECTIONParamsBoxDlg::FormShow()
 {
     CenterFormOverMainForm(this);
+    // The yellow folder of the shared button pictures, once they exist.
+    if (FixedDefs* images = FixedDefsForm()) {
+        OpenTSECTIONDialogBtn->setIcon(images->ButtonImageList.Icon(3));
+        OpenTSECTIONDialogBtn->setText(QString());
+    }
     std::string caption = "TSECTION.DAT Parameters ";
     if (m_spec.PType & 1) {
         caption = Msg("TREE_HEADING_TSECTION_DEFAULT") + " " + caption;
