@@ -7,6 +7,7 @@
 #include "core/shared_state.h"
 #include "core/text.h"
 #include "core/user_interface.h"
+#include "engine/shell_services.h"
 #include "engine/survey.h"
 #include "engine/tsection.h"
 #include "platform/file_system.h"
@@ -198,8 +199,13 @@ bool ApplyAndLaunch(FormControls& form, ClassicTree& tree, const LaunchWindow& w
             window.closeSilently();
         return true;
     }
-    if (explore)
-        ExploreSetup.SaveNumber = -1;
+    if (explore) {
+        // The session has ended: its temporary files go. Reloading a saved explore is the Easy
+        // page's; otherwise the set-up is a new one again.
+        Explore().DeleteExploreTempFiles(ExtractFileDir(ExploreBaseActivityItem->Folder), nullptr);
+        if (form.RowIndex("ExploreLoadCmbx") != 1)
+            ExploreSetup.SaveNumber = -1;
+    }
     if (window.restore)
         window.restore();
     return true;

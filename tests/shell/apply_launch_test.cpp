@@ -182,6 +182,47 @@ namespace {
         EXPECT_TRUE(CloseSilently);
     }
 
+    // The Easy page's part of a session, recorded.
+    class RecordingExplore : public ExploreServices {
+    public:
+        RecordingExplore() { Engine().explore = this; }
+        ~RecordingExplore() override { Engine().explore = nullptr; }
+        int ExploreWaitCallback(int) override { return 0; }
+        void FinishExploreActivity() override { }
+        void DeleteExploreTempFiles(const std::string& routeFolder, StringList* names) override
+        {
+            deleted.push_back(routeFolder);
+            EXPECT_EQ(names, nullptr);
+        }
+        std::vector<std::string> deleted;
+    };
+
+    TEST_F(ApplyLaunchTest, AWaitedExploreSessionTidiesUpAndStartsAfresh)
+    {
+        TreeShell shell(tree);
+        RecordingExplore explore;
+        SetActivityNodeState(tree, tree.NodeAt(3), STORE_IND_IN_STORE);
+        ExploreBaseActivityItem = tree.NodeAt(3)->Data();
+        ExploreSetup.SaveNumber = 4;
+        form["LaunchMSTSCbx"].checked = true;
+        form["ExploreLoadCmbx"].row = 0;
+        WriteSetting("Spawn Wait", "true");
+        env.messages.answers = { IDYES, IDYES, IDYES, IDYES };
+        bool closed = false;
+        LaunchWindow window;
+        window.querySaveScenario = [] { return 1; };
+        window.closeSilently = [&] { closed = true; };
+        EXPECT_TRUE(ApplyAndLaunch(form, tree, window, false, -1));
+        ExploreBaseActivityItem = nullptr;
+        // No question about routes without activities for an explore; the wait was asked for.
+        EXPECT_FALSE(Contains(Texts(), "no Activities 'In Use'"));
+        ASSERT_EQ(launches.size(), 1u);
+        EXPECT_FALSE(lastNoWait);
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(explore.deleted, std::vector<std::string> { "Routes\\ALPHA" });
+        EXPECT_EQ(ExploreSetup.SaveNumber, -1);
+    }
+
     TEST_F(ApplyLaunchTest, CancelAtTheSaveQuestionLaunchesNothing)
     {
         TreeShell shell(tree);
