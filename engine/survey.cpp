@@ -215,6 +215,10 @@ namespace {
                 return;
             WhereUsedSearch& search = CurrentWhereUsedSearch();
             search.StartSurvey();
+            struct SurveyEnd {
+                WhereUsedSearch& search;
+                ~SurveyEnd() { search.EndSurvey(); }
+            } end { search };
             // Activity nodes by folder and file name, exactly as the tree holds them.
             std::unordered_multimap<std::string, ObjectTreeNode*> activityNodes;
             if (ObjectTree* tree = Shell().QuenbyObjects())

@@ -22,8 +22,9 @@ public:
         StringList* serviceUsers, StringList& activityUsers)
         = 0;
     // A survey starts: the files it reads stay as they are until it ends, so what the searches
-    // read may be kept until the next start.
+    // read may be kept until then.
     virtual void StartSurvey() { }
+    virtual void EndSurvey() { }
 };
 
 // The search in use; null restores the stand-in that finds nothing.

@@ -114,6 +114,7 @@ public:
     void FindPathAndServiceUsers(uint32_t kind, const StringList& itemFiles,
         StringList* serviceUsers, StringList& activityUsers) override;
     void StartSurvey() override { m_memo = MakeWhereUsedMemo(); }
+    void EndSurvey() override { m_memo.reset(); }
 
 private:
     WhereUsedMemoPtr m_memo;
