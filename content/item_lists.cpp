@@ -255,8 +255,13 @@ bool BuildAllConsistItems(
         names, scans, scope.Roots.StoreFolder + "\\" + CONSISTS_FOLDER, { "*.CON" }, "0");
     auto consistCache = OpenCacheFileWithoutStaleSections(scope.Roots, names, CONSIST_CACHE_FILE);
     auto stockCache = OpenCacheFile(scope.Roots, STOCK_CACHE_FILE);
-    // The handle goes before the scans do.
+    // The handles go before the scans do. The stock the consists' first engines and the missing
+    // stock are read from is scanned folder by folder as it is met.
     consistCache->Scans = &scans;
+    FolderScans stockScans;
+    for (const std::string& root : { scope.Roots.StoreFolder, scope.Roots.MstsFolder })
+        stockScans.ScanSubfoldersOnDemand(root + "\\" + TRAINSET_FOLDER, { "*.WAG", "*.ENG" });
+    stockCache->Scans = &stockScans;
     RecordList<ItemSet> found;
     BuildConsistItems(scope, found, names, *consistCache, *stockCache, force, missing);
 
@@ -334,14 +339,24 @@ bool BuildAllPathItems(
     StringList names = NameList();
     FolderScans scans;
     // ListRouteFilesByType of the paths, with each PATHS folder scanned on the way.
+    StringList allRoutes = NameList();
     for (const std::string& root : { scope.Roots.MstsFolder, scope.Roots.StoreFolder }) {
         StringList routes = NameList();
         ListRouteFolders(scope.Roots, routes, root, "0");
         for (const std::string& route : routes) {
             const std::string relative = "Routes\\" + route + "\\PATHS";
             ScanFolderFiles(names, scans, root + "\\" + relative, { "*.PAT" }, relative);
+            allRoutes.Add(route);
         }
     }
+    // A route that one root lacks has no paths there: scanned too, so that the readers know it
+    // without a failed lookup for each path.
+    for (const std::string& root : { scope.Roots.MstsFolder, scope.Roots.StoreFolder })
+        for (const std::string& route : allRoutes) {
+            const std::string folder = root + "\\Routes\\" + route + "\\PATHS";
+            if (!scans.Holds(folder))
+                scans.Add(folder, "*.PAT");
+        }
     auto pathCache = OpenCacheFileWithoutStaleSections(scope.Roots, names, PATH_CACHE_FILE);
     pathCache->Scans = &scans;
     BuildPathItems(scope, items, names, *pathCache, force, missing);

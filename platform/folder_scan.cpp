@@ -337,6 +337,13 @@ const FolderScan& FolderScans::Add(
     return scan;
 }
 
+bool FolderScans::Holds(const std::string& windowsFolder) const
+{
+    std::string key;
+    FoldInto(windowsFolder, key);
+    return m_byFolder.count(key) != 0;
+}
+
 std::vector<FolderScans::Subfolder> FolderScans::AddSubfolders(
     const std::string& windowsFolder, const std::vector<std::string>& masks)
 {

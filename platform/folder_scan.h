@@ -80,6 +80,9 @@ public:
         return Add(windowsFolder, std::vector<std::string> { mask });
     }
 
+    // Whether the folder was scanned.
+    bool Holds(const std::string& windowsFolder) const;
+
     // Scans every subfolder of the folder, with the folder itself listed once: what Add of each
     // subfolder gives. The subfolders come in the order, and under the names, that FindEntries
     // lists them: case variants once, under the first variant's name.
