@@ -139,6 +139,7 @@ namespace {
     }
 
     double g_surveySeconds = 0;
+    double g_reverseSurveySeconds = 0;
 
     double TimedRun(bool& ran)
     {
@@ -199,6 +200,8 @@ bool RunGoBench(BenchWorld& world, const Installation& installation)
                 moved.push_back(file);
         world.FreshStart();
         shell.Mark(STORE_IND_IN_USE, route, STORE_IND_IN_USE);
+        g_reverseSurveySeconds = TimedSurvey();
+        world.FreshStart();
         const double reverse = TimedRun(ran);
 
         std::vector<const InstalledFile*> wanted;
@@ -224,7 +227,8 @@ bool RunGoBench(BenchWorld& world, const Installation& installation)
     std::printf("\nGo! with current caches: one route of %zu wanted (%zu files), %zu files stored "
                 "and unstored\n",
         routes, wantedCount, movedCount);
-    std::printf("  the survey alone %s ms\n", Millis(g_surveySeconds).c_str());
+    std::printf("  the survey alone: one route %s ms, every route %s ms\n",
+        Millis(g_surveySeconds).c_str(), Millis(g_reverseSurveySeconds).c_str());
     std::printf("  go %s ms + reverse %s ms = %s ms; bare renames and raw read %s ms; %s\n",
         Millis(bestForward).c_str(), Millis(bestReverse).c_str(), Millis(best).c_str(),
         Millis(bestBare).c_str(), Ratio(best, bestBare).c_str());
