@@ -84,14 +84,15 @@ int ExtractListState(const std::string& value)
     return StrToIntDef(state, -1);
 }
 
-StringList GetRouteLists(const std::string& ownerFolder, uint32_t listKind, bool activatedOnly)
+StringList GetRouteLists(
+    const Collection& roots, const std::string& ownerFolder, uint32_t listKind, bool activatedOnly)
 {
     const std::string section = GetListSectionName(listKind);
-    auto index = OpenCacheFile(ListIndexFile(ownerFolder));
+    auto index = OpenCacheFile(roots, ListIndexFile(ownerFolder));
     StringList keys;
     index->Ini.ReadSection(section, keys);
     if (keys.Empty() && !index->Refused
-        && FileExists(GetRouteDataFolder(ownerFolder) + AddDataFileExtension(section))) {
+        && FileExists(GetRouteDataFolder(roots, ownerFolder) + AddDataFileExtension(section))) {
         index->Ini.WriteString(section, section, "12," + Msg("ORIGINAL_LIST_LEG"));
         index->Modified = true;
         keys.Add(section);

@@ -10,6 +10,8 @@
 
 namespace quenby {
 
+struct Collection;
+
 // "CONSISTS", "MAINTCON", "MAINTSTK", "PATHS" or "MAINTPAT" for the five list kinds. Any other
 // value is an internal fault: the error box is shown and the program stops with exit code 1.
 std::string GetListSectionName(uint32_t listKind);
@@ -23,7 +25,8 @@ std::string ListIndexFile(const std::string& ownerFolder);
 // the kind has no list but the file named after its section exists in the owner's data folder,
 // that file is first registered, and ROUTE.QBC saved, as the activated list "Original List".
 // Empty when there is none.
-StringList GetRouteLists(const std::string& ownerFolder, uint32_t listKind, bool activatedOnly);
+StringList GetRouteLists(
+    const Collection& roots, const std::string& ownerFolder, uint32_t listKind, bool activatedOnly);
 
 // The text after the first comma of an index value, or the whole value when it has none; at most
 // 999 characters.

@@ -207,17 +207,17 @@ bool ReadTrafficFile(
     return true;
 }
 
-void ReadRouteExploreActivity(RouteInfo& info)
+void ReadRouteExploreActivity(const Collection& roots, RouteInfo& info)
 {
-    auto file = OpenCacheFile(RouteDataFileName(info.Folder));
+    auto file = OpenCacheFile(roots, RouteDataFileName(info.Folder));
     info.ExploreActivity = file->Ini.ReadString(EXPLORE_ACTIVITY_SECTION, "FileName", "");
     info.SetupDate = file->Ini.ReadInteger(EXPLORE_ACTIVITY_SECTION, "SetupDate", -1);
     CloseCacheFile(std::move(file));
 }
 
-void WriteRouteExploreActivity(const RouteInfo& info)
+void WriteRouteExploreActivity(const Collection& roots, const RouteInfo& info)
 {
-    auto file = OpenCacheFile(RouteDataFileName(info.Folder));
+    auto file = OpenCacheFile(roots, RouteDataFileName(info.Folder));
     file->Ini.WriteString(EXPLORE_ACTIVITY_SECTION, "FileName", info.ExploreActivity);
     file->Ini.WriteInteger(EXPLORE_ACTIVITY_SECTION, "SetupDate", ToDosDateTime(NowSeconds()));
     file->Modified = true;

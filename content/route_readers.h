@@ -75,9 +75,9 @@ bool ReadTrafficFile(
     const std::string& root, const std::string& path, TrafficInfo& info, StringList* services);
 
 // From the route's ROUTE.QBC: ExploreActivity (empty when missing) and SetupDate (-1).
-void ReadRouteExploreActivity(RouteInfo& info);
+void ReadRouteExploreActivity(const Collection& roots, RouteInfo& info);
 // Records ExploreActivity with the current local time, creating the route's data folder.
-void WriteRouteExploreActivity(const RouteInfo& info);
+void WriteRouteExploreActivity(const Collection& roots, const RouteInfo& info);
 
 // The part of a path after a leading "ROUTES\" (ignoring case), as status texts show it.
 std::string PathBelowRoutes(const std::string& path);

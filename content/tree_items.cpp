@@ -249,7 +249,7 @@ namespace {
                 = info.kind == PTYPE_MAINTENANCE_STOCK && ownerFolder == GLOBAL_CONSISTS_FOLDER
                 ? GLOBAL_STOCK_FOLDER
                 : ownerFolder;
-            const StringList lists = GetRouteLists(owner, info.kind, false);
+            const StringList lists = GetRouteLists(caches.Scope().Roots, owner, info.kind, false);
             // Index 0 also when nothing is registered: the tree shows the kind's heading alone.
             for (int index = 0; index == 0 || index < lists.Count(); ++index)
                 AddListSectionItemsWith(

@@ -1,6 +1,7 @@
 #include "engine/survey_collectors.h"
 
 #include "content/activity_reader.h"
+#include "content/content_scope.h"
 #include "content/list_files.h"
 #include "content/list_registry.h"
 #include "content/route_readers.h"
@@ -172,7 +173,7 @@ bool ResolveRouteLists(const std::string& folder, uint32_t listKinds, WantedList
             = kind == PTYPE_MAINTENANCE_STOCK && SameText(folder, "TRAINS\\CONSISTS")
             ? std::string("TRAINS\\TRAINSET")
             : folder;
-        const StringList registered = GetRouteLists(owner, kind, true);
+        const StringList registered = GetRouteLists(caches.scope.Roots, owner, kind, true);
         for (int i = 0; i < registered.Count(); ++i) {
             const std::string listFile = registered.Name(i);
             RecordList<ItemSet> entries;

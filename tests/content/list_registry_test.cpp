@@ -73,7 +73,7 @@ namespace {
     protected:
         std::vector<std::string> Lines(const std::string& owner, uint32_t kind, bool activated)
         {
-            return GetRouteLists(owner, kind, activated).Items();
+            return GetRouteLists(ProgramCollection(), owner, kind, activated).Items();
         }
     };
 

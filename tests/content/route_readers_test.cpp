@@ -239,7 +239,7 @@ namespace {
     {
         RouteInfo info;
         info.Folder = "Routes\\USA1";
-        ReadRouteExploreActivity(info);
+        ReadRouteExploreActivity(ProgramCollection(), info);
         EXPECT_EQ(info.ExploreActivity, "");
         EXPECT_EQ(info.SetupDate, -1);
         EXPECT_FALSE(FolderExists(Store() + "\\QBDATA\\USA1"));
@@ -247,7 +247,7 @@ namespace {
         const int64_t now = 1700000000;
         SetFakeNow(now);
         info.ExploreActivity = "Long Haul.act";
-        WriteRouteExploreActivity(info);
+        WriteRouteExploreActivity(ProgramCollection(), info);
         const IniFile written(Store() + "\\QBDATA\\USA1\\ROUTE.QBC");
         ASSERT_TRUE(written.Loaded());
         EXPECT_EQ(SectionLines(written, "Explore Mode Activity"),
@@ -256,7 +256,7 @@ namespace {
 
         RouteInfo back;
         back.Folder = "ROUTES\\USA1";
-        ReadRouteExploreActivity(back);
+        ReadRouteExploreActivity(ProgramCollection(), back);
         EXPECT_EQ(back.ExploreActivity, "Long Haul.act");
         EXPECT_EQ(back.SetupDate, ToDosDateTime(now));
         EXPECT_TRUE(env.messages.shown.empty());

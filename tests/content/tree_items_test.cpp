@@ -338,7 +338,7 @@ namespace {
         auto stock = OpenCacheFile(STOCK_CACHE_FILE);
         auto consist = OpenCacheFile(CONSIST_CACHE_FILE);
         auto path = OpenCacheFile(PATH_CACHE_FILE);
-        const StringList lists = GetRouteLists(GLOBAL, EXPCON, false);
+        const StringList lists = GetRouteLists(ProgramCollection(), GLOBAL, EXPCON, false);
         ASSERT_EQ(lists.Count(), 3);
 
         RecordList<ItemSet> items;
