@@ -380,14 +380,19 @@ bool BuildRouteActivityItems(const Collection& roots, RecordList<ItemSet>& items
         const RelativePath activities = *RelativePath::Make(activitiesFolder);
         const std::string mstsActivities = JoinRoot(roots.MstsFolder, activities);
         const std::string storeActivities = JoinRoot(roots.StoreFolder, activities);
-        ListFolderEntries(names, mstsActivities, false, "*.act", "0");
-        ListFolderEntries(names, storeActivities, false, "*.act", "0");
-        DeleteExploreTempFiles(roots, routeFolder, &names);
-        // Scanned once the temporary files are gone, so that the readers date the activities
-        // from one listing of each folder.
+        // ListFolderEntries of both folders from one scan of each, which the readers then date
+        // the activities by. The temporary files go after the scan, but they are never read.
         FolderScans scans;
-        scans.Add(mstsActivities, "*.act");
-        scans.Add(storeActivities, "*.act");
+        for (const std::string& folder : { mstsActivities, storeActivities }) {
+            ProcessMessagesIfBusy();
+            SetStatusDetail(Msg("STATUS_TEXT_SEARCHING") + " '" + folder + "'");
+            RefreshStatusBar();
+            for (const ScannedFile& file : scans.Add(folder, "*.act").Files())
+                names.Add(file.name);
+        }
+        SetStatusDetail("");
+        RefreshStatusBar();
+        DeleteExploreTempFiles(roots, routeFolder, &names);
         FolderScans* const previousScans = activityCache.Scans;
         activityCache.Scans = &scans;
 
