@@ -179,12 +179,12 @@ bool ReadListFile(RecordList<ItemSet>& items, const std::string& filePath, int32
     return true;
 }
 
-bool WriteListFile(
-    const std::string& ownerFolder, const std::string& listFile, const RecordList<ItemSet>& entries)
+bool WriteListFile(const Collection& roots, const std::string& ownerFolder,
+    const std::string& listFile, const RecordList<ItemSet>& entries)
 {
     SetStatusDetail("");
     std::string path;
-    if (!ListFilePath(ProgramCollection(), ownerFolder, listFile, path)) {
+    if (!ListFilePath(roots, ownerFolder, listFile, path)) {
         ShowError(FileMessage("INVALID_QBS_FILE", path));
         return false;
     }

@@ -15,6 +15,7 @@
 namespace quenby {
 
 struct CacheFileInfo;
+struct Collection;
 struct ContentScope;
 class IniFile;
 class StringList;
@@ -36,8 +37,8 @@ bool ReadListFile(RecordList<ItemSet>& items, const std::string& filePath, int32
 // there was nothing to delete). False, with the file on disk as it was, when its name would leave
 // the data folder, the existing file cannot be read or has a refused version, or it cannot be
 // written or deleted (a read-only file, a full disk); each is shown in an error box.
-bool WriteListFile(const std::string& ownerFolder, const std::string& listFile,
-    const RecordList<ItemSet>& entries);
+bool WriteListFile(const Collection& roots, const std::string& ownerFolder,
+    const std::string& listFile, const RecordList<ItemSet>& entries);
 
 // The three loaders read the list file of the owner folder and look up its entries from the start
 // index (the number of entries already in the list when keep is set, else 0): an entry whose

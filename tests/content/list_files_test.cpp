@@ -94,7 +94,7 @@ namespace {
         entries.push_back(Entry(0xFFFFFFFF, "Alpha.con", "Express, fast"));
         entries.push_back(Entry(PTYPE_EXPLORE_MODE_CONSIST, "Stock\\Odd.con", ""));
         ASSERT_FALSE(FolderExists(DATA));
-        ASSERT_TRUE(WriteListFile(ROUTE, "CONSISTS.QBC", entries));
+        ASSERT_TRUE(WriteListFile(ProgramCollection(), ROUTE, "CONSISTS.QBC", entries));
         // The route's data folder is made for the first list; PType is written as signed.
         EXPECT_EQ(ReadBytes(DATA + "CONSISTS.QBC"),
             Section("Zulu.con", "8", "Last of all") + Section("Alpha.con", "-1", "Express, fast")
@@ -116,7 +116,7 @@ namespace {
 
         // Saving again replaces the entries as a whole.
         entries.erase(entries.begin(), entries.begin() + 2);
-        ASSERT_TRUE(WriteListFile(ROUTE, "CONSISTS.QBC", entries));
+        ASSERT_TRUE(WriteListFile(ProgramCollection(), ROUTE, "CONSISTS.QBC", entries));
         EXPECT_EQ(ReadBytes(DATA + "CONSISTS.QBC"), Section("Stock\\Odd.con", "8", "") + VERSION);
     }
 
@@ -152,7 +152,7 @@ namespace {
         RecordList<ItemSet> entries;
         entries.push_back(Entry(PTYPE_MAINTENANCE_STOCK, "Loco\\Dash9.eng", "first"));
         entries.push_back(Entry(PTYPE_MAINTENANCE_STOCK, "LOCO\\DASH9.ENG", "second"));
-        ASSERT_TRUE(WriteListFile(ROUTE, "MAINTSTK.QBC", entries));
+        ASSERT_TRUE(WriteListFile(ProgramCollection(), ROUTE, "MAINTSTK.QBC", entries));
         RecordList<ItemSet> read;
         ASSERT_TRUE(ReadListFile(read, DATA + "MAINTSTK.QBC", 3, ROUTE, false));
         ASSERT_EQ(read.size(), 1u);
@@ -164,21 +164,21 @@ namespace {
     {
         const RecordList<ItemSet> none;
         // Nothing to delete yet: the folder is still made.
-        EXPECT_TRUE(WriteListFile(ROUTE, "MAINTCON.QBC", none));
+        EXPECT_TRUE(WriteListFile(ProgramCollection(), ROUTE, "MAINTCON.QBC", none));
         EXPECT_TRUE(FolderExists(DATA));
         EXPECT_FALSE(Exists(DATA + "MAINTCON.QBC"));
 
         RecordList<ItemSet> one;
         one.push_back(Entry(PTYPE_MAINTENANCE_CONSIST, "A.con", "A"));
-        ASSERT_TRUE(WriteListFile(ROUTE, "MAINTCON.QBC", one));
+        ASSERT_TRUE(WriteListFile(ProgramCollection(), ROUTE, "MAINTCON.QBC", one));
         ASSERT_TRUE(Exists(DATA + "MAINTCON.QBC"));
-        EXPECT_TRUE(WriteListFile(ROUTE, "MAINTCON.QBC", none));
+        EXPECT_TRUE(WriteListFile(ProgramCollection(), ROUTE, "MAINTCON.QBC", none));
         EXPECT_FALSE(Exists(DATA + "MAINTCON.QBC"));
         EXPECT_TRUE(FolderExists(DATA));
         EXPECT_TRUE(Texts().empty());
 
         // Global lists live in GLOBAL SETTINGS, whichever of the two global folders names them.
-        ASSERT_TRUE(WriteListFile("TRAINS\\TRAINSET", "MAINTSTK.QBC", one));
+        ASSERT_TRUE(WriteListFile(ProgramCollection(), "TRAINS\\TRAINSET", "MAINTSTK.QBC", one));
         EXPECT_TRUE(Exists("C:\\STORE\\QBDATA\\GLOBAL SETTINGS\\MAINTSTK.QBC"));
     }
 
@@ -204,8 +204,8 @@ namespace {
             const std::string path = DATA + "CONSISTS.QBC";
             WriteBytes(path, c.bytes);
             env.messages.shown.clear();
-            EXPECT_FALSE(WriteListFile(ROUTE, "CONSISTS.QBC", entries));
-            EXPECT_FALSE(WriteListFile(ROUTE, "CONSISTS.QBC", none));
+            EXPECT_FALSE(WriteListFile(ProgramCollection(), ROUTE, "CONSISTS.QBC", entries));
+            EXPECT_FALSE(WriteListFile(ProgramCollection(), ROUTE, "CONSISTS.QBC", none));
             EXPECT_EQ(ReadBytes(path), c.bytes);
             RecordList<ItemSet> read;
             EXPECT_FALSE(ReadListFile(read, path, 3, ROUTE, false));
@@ -232,7 +232,7 @@ namespace {
         for (const RecordList<ItemSet>* list :
             std::vector<const RecordList<ItemSet>*> { &entries, &none }) {
             env.messages.shown.clear();
-            EXPECT_FALSE(WriteListFile(ROUTE, "PATHS.QBC", *list));
+            EXPECT_FALSE(WriteListFile(ProgramCollection(), ROUTE, "PATHS.QBC", *list));
             EXPECT_EQ(
                 Texts(), std::vector<std::string> { FileMessage("DATA_FILE_WRITE_ERROR", path) });
             EXPECT_EQ(env.messages.shown[0].icon, MessageIcon::Error);
@@ -243,7 +243,7 @@ namespace {
         // The data folder cannot be made: a file holds its name.
         WriteBytes("C:\\STORE\\QBDATA\\R2", "not a folder");
         env.messages.shown.clear();
-        EXPECT_FALSE(WriteListFile("Routes\\R2", "PATHS.QBC", entries));
+        EXPECT_FALSE(WriteListFile(ProgramCollection(), "Routes\\R2", "PATHS.QBC", entries));
         EXPECT_EQ(Texts(),
             std::vector<std::string> {
                 FileMessage("DATA_FILE_WRITE_ERROR", "C:\\STORE\\QBDATA\\R2\\PATHS.QBC") });
@@ -260,7 +260,7 @@ namespace {
             { "..\\CACHECON.QBC", "..\\..\\x.QBC", "SUB\\x.QBC", "C:x.QBC", ".." }) {
             SCOPED_TRACE(name);
             env.messages.shown.clear();
-            EXPECT_FALSE(WriteListFile(ROUTE, name, entries));
+            EXPECT_FALSE(WriteListFile(ProgramCollection(), ROUTE, name, entries));
             RecordList<ItemSet> items;
             EXPECT_FALSE(LoadConsistListFile(scope, items, ROUTE, name, PTYPE_EXPLORE_MODE_CONSIST,
                 consists, stock, false, false, nullptr));
@@ -270,7 +270,7 @@ namespace {
         }
         // So is an owner folder whose last part climbs up.
         env.messages.shown.clear();
-        EXPECT_FALSE(WriteListFile("Routes\\..", "CONSISTS.QBC", entries));
+        EXPECT_FALSE(WriteListFile(ProgramCollection(), "Routes\\..", "CONSISTS.QBC", entries));
         EXPECT_EQ(Texts().size(), 1u);
         EXPECT_EQ(ReadBytes("C:\\STORE\\QBDATA\\CACHECON.QBC"), VERSION);
         EXPECT_FALSE(Exists("C:\\STORE\\CONSISTS.QBC"));

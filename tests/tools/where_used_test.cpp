@@ -120,8 +120,9 @@ namespace {
         entry->PType = PTYPE_EXPLORE_MODE_CONSIST | PTYPE_CONSIST;
         entry->FileName = "C1.con";
         entries.push_back(std::move(entry));
-        ASSERT_TRUE(WriteListFile("Routes\\USA1", "CONSISTS.QBC", entries));
-        ASSERT_TRUE(WriteListFile("TRAINS\\CONSISTS", "CONSISTS.QBC", entries));
+        ASSERT_TRUE(WriteListFile(ProgramCollection(), "Routes\\USA1", "CONSISTS.QBC", entries));
+        ASSERT_TRUE(
+            WriteListFile(ProgramCollection(), "TRAINS\\CONSISTS", "CONSISTS.QBC", entries));
         const std::string text = Report(Names({ "C1.con" }), WHERE_USED_MODE_ALL);
         EXPECT_THAT(text, HasSubstr("    Explore Mode Consists:\n"));
         EXPECT_THAT(text, HasSubstr("        Usa One\n"));
