@@ -72,6 +72,27 @@ namespace {
         return SecondsSince(start);
     }
 
+    // The same renames through the platform's own no-replace rename, on the Windows paths: what
+    // the engine cannot do with less.
+    double PlatformMove(const TreeFiles& tree, const std::string& from, const std::string& to)
+    {
+        const auto windows = [](const std::string& root, const std::string& relative) {
+            std::string path = root + "\\" + relative;
+            std::replace(path.begin(), path.end(), '/', '\\');
+            return path;
+        };
+        const auto start = Clock::now();
+        for (const std::string& folder : tree.folders)
+            CreateFolders(windows(to, folder));
+        for (const std::string& file : tree.files)
+            if (RenameNoReplace(windows(from, file), windows(to, file)) != RenameResult::Ok
+                && ++g_bareFailures < 3)
+                std::fprintf(stderr, "platform rename failed: %s\n", file.c_str());
+        for (auto it = tree.folders.rbegin(); it != tree.folders.rend(); ++it)
+            RemoveEmptyFolder(windows(from, *it));
+        return SecondsSince(start);
+    }
+
     double EngineMove(const std::string& from, const std::string& to, bool& ok)
     {
         const auto start = Clock::now();
@@ -94,7 +115,7 @@ bool RunMoveBench(BenchWorld& world, const Installation&)
     std::printf("\nMoves of TRAINS (%zu files, %zu folders), store and back\n", tree.files.size(),
         tree.folders.size());
 
-    double bestBare = 1e9, bestEngine = 1e9;
+    double bestBare = 1e9, bestEngine = 1e9, bestPlatform = 1e9;
     bool ok = true;
     long heapBefore = 0, heapAfter = 0;
     for (int round = 0; round < Rounds(); ++round) {
@@ -102,6 +123,11 @@ bool RunMoveBench(BenchWorld& world, const Installation&)
         tree = ListTree(msts, top);
         const double bare = BareMove(tree, msts.string(), store.string())
             + BareMove(tree, store.string(), msts.string());
+        world.FreshStart();
+        tree = ListTree(msts, top);
+        const double platform = PlatformMove(tree, MstsFolder, StoreFolder)
+            + PlatformMove(tree, StoreFolder, MstsFolder);
+        bestPlatform = std::min(bestPlatform, platform);
         world.FreshStart();
         MoveChoice = TPathSet {};
         const long before = static_cast<long>(CurrentHeapStats().allocated / 1024);
@@ -120,6 +146,8 @@ bool RunMoveBench(BenchWorld& world, const Installation&)
     const bool inPlace = fs::is_directory(msts / top) && !fs::exists(store / top)
         && ListTree(msts, top).files.size() == tree.files.size();
     std::printf("  bare renames %10s ms\n", Millis(bestBare).c_str());
+    std::printf("  platform renames %6s ms  %s the bare renames\n", Millis(bestPlatform).c_str(),
+        Ratio(bestPlatform, bestBare).c_str());
     std::printf("  MoveThing    %10s ms  %s the bare renames (target %.1f): %s\n",
         Millis(bestEngine).c_str(), Ratio(bestEngine, bestBare).c_str(), MOVE_RENAME_LIMIT,
         Verdict(bestEngine, bestBare, MOVE_RENAME_LIMIT));

@@ -132,9 +132,11 @@ namespace {
 
     // --- Renames ---------------------------------------------------------------------------------
 
-    enum class RenameOutcome { Ok, DestinationExists, Failed };
+    enum class RenameOutcome { Ok, DestinationExists, MissingFolder, Failed };
 
-    RenameOutcome RenameWaiting(const std::string& source, const std::string& destination)
+    // missingFolder: a destination folder that does not exist is told apart, unreported.
+    RenameOutcome RenameWaiting(
+        const std::string& source, const std::string& destination, bool missingFolder = false)
     {
         int waits = 0;
         for (;;) {
@@ -143,6 +145,9 @@ namespace {
                 return RenameOutcome::Ok;
             if (result == RenameResult::DestinationExists)
                 return RenameOutcome::DestinationExists;
+            if (missingFolder && result == RenameResult::Failed && LastErrorCode() == ENOENT
+                && !FolderExists(ExtractFileDir(destination)))
+                return RenameOutcome::MissingFolder;
             if (result != RenameResult::AccessDenied) {
                 ReportMoveError(Msg("MOVETHING_ERROR7") + ErrorNumberText(LastErrorCode())
                     + FromToText(source, destination));
@@ -310,42 +315,52 @@ namespace {
     // folderReady: the target's folder is known to exist (the walk of a folder keeps it).
     bool MoveFile(const std::string& source, const std::string& target, int mode, bool* folderReady)
     {
-        // A target that appears between the look and the rename goes back to the duplicate rules;
-        // the bound only stops a file system that keeps contradicting itself.
+        // The no-replace rename is the look at the target: one that exists, or appears between
+        // the look and the move, is a duplicate. The bound only stops a file system that keeps
+        // contradicting itself.
+        bool folderMade = false;
         for (int round = 0; round < 3; ++round) {
+            if (folderReady && !*folderReady) {
+                const std::string folder = ExtractFileDir(target);
+                // A failure here shows in the move that follows.
+                *folderReady = FolderExists(folder) || CreateFolders(folder);
+                folderMade = true;
+            }
+            ShowStatusPath("STATUS_TEXT_MOVING_FILE_TO", target);
+            if (mode == MOVE_MODE_RENAME) {
+                switch (RenameWaiting(source, target, !folderMade)) {
+                case RenameOutcome::Ok:
+                    return true;
+                case RenameOutcome::DestinationExists:
+                    break;
+                case RenameOutcome::MissingFolder:
+                    CreateFolders(ExtractFileDir(target)); // a failure shows in the next try
+                    folderMade = true;
+                    continue;
+                case RenameOutcome::Failed:
+                    return false;
+                }
+            } else {
+                if (!folderMade && !FolderExists(ExtractFileDir(target)))
+                    CreateFolders(ExtractFileDir(target));
+                folderMade = true;
+                switch (CopyKeepingTimes(source, target, false)) {
+                case CopyOutcome::Ok:
+                    return DeleteSource(source, "MOVETHING_ERROR8");
+                case CopyOutcome::DestinationExists:
+                    break;
+                case CopyOutcome::Failed:
+                    return false;
+                }
+            }
             const ResolvedPath resolved = ResolvePath(target);
             if (resolved.status == ResolveStatus::Ambiguous) {
                 ReportMoveError(Msg("MOVETHING_ERROR16") + FromToText(source, target));
                 return false;
             }
+            // Gone again before it could be looked at: try the move once more.
             if (resolved.exists)
                 return MoveOntoExisting(source, target, mode);
-            if (!folderReady || !*folderReady) {
-                const std::string folder = ExtractFileDir(target);
-                // A failure here shows in the move that follows.
-                const bool ready = FolderExists(folder) || CreateFolders(folder);
-                if (folderReady)
-                    *folderReady = ready;
-            }
-            ShowStatusPath("STATUS_TEXT_MOVING_FILE_TO", target);
-            if (mode == MOVE_MODE_RENAME) {
-                switch (RenameWaiting(source, target)) {
-                case RenameOutcome::Ok:
-                    return true;
-                case RenameOutcome::DestinationExists:
-                    continue;
-                case RenameOutcome::Failed:
-                    return false;
-                }
-            }
-            switch (CopyKeepingTimes(source, target, false)) {
-            case CopyOutcome::Ok:
-                return DeleteSource(source, "MOVETHING_ERROR8");
-            case CopyOutcome::DestinationExists:
-                continue;
-            case CopyOutcome::Failed:
-                return false;
-            }
         }
         ReportMoveError(
             Msg("MOVETHING_ERROR7") + ErrorNumberText(EEXIST) + FromToText(source, target));
@@ -398,11 +413,19 @@ namespace {
         if (!StartupFolder.empty())
             SetCurrentFolder(StartupFolder);
         TraceEntry("Move RemoveDir: '" + source + "'");
-        if (!RemoveEmptyFolder(source) && TraceLogIsActive())
-            AddReportEntry(REPORT_LEVEL_ERROR, nullptr,
-                Msg("MOVETHING_ERROR1") + Msg("MOVETHING_ERROR6") + ErrorNumberText(LastErrorCode())
-                    + FromText(source),
-                InformationPane());
+        if (!RemoveEmptyFolder(source)) {
+            const std::string text
+                = Msg("MOVETHING_ERROR6") + ErrorNumberText(LastErrorCode()) + FromText(source);
+            // Every entry said it was dealt with, yet the folder is not empty or will not go:
+            // an entry the listing could not show stayed behind, and the move is not complete.
+            if (result) {
+                ReportMoveError(text);
+                result = false;
+            } else if (TraceLogIsActive()) {
+                AddReportEntry(
+                    REPORT_LEVEL_ERROR, nullptr, Msg("MOVETHING_ERROR1") + text, InformationPane());
+            }
+        }
         return result;
     }
 
