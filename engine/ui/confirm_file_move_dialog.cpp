@@ -1,5 +1,6 @@
 #include "engine/ui/confirm_file_move_dialog.h"
 
+#include "core/scripted_ui.h"
 #include "core/ui/control_helpers.h"
 #include "core/user_interface.h"
 
@@ -120,6 +121,9 @@ void TConfirmFileMoveDlg::Finish(DuplicateChoice answer)
 
 DuplicateChoice DialogDuplicateFileQuestion::Ask(const DuplicateFile& file)
 {
+    // In scripted mode the script answers; a dialog nobody can see would hold the run for ever.
+    if (MessageBoxService* scripted = ScriptedMessagesFromEnvironment())
+        return MessageBoxDuplicateQuestion(*scripted).Ask(file);
     TConfirmFileMoveDlg dialog(file, nullptr);
     dialog.exec();
     return dialog.Answer();

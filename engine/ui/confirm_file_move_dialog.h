@@ -45,7 +45,8 @@ private:
     DuplicateChoice m_answer = DuplicateChoice::Cancel;
 };
 
-// The question the shell installs: one modal dialog per differing duplicate.
+// The question the shell installs: one modal dialog per differing duplicate, or the script's
+// answer in scripted mode.
 class DialogDuplicateFileQuestion : public DuplicateFileQuestion {
 public:
     DuplicateChoice Ask(const DuplicateFile& file) override;

@@ -3,6 +3,7 @@
 #include "core/scripted_ui.h"
 #include "core/ui/control_helpers.h"
 #include "core/ui/folder_picker.h"
+#include "engine/ui/confirm_file_move_dialog.h"
 #include "engine/ui/path_select_dialog.h"
 #include "engine/ui/tsection_dialogs.h"
 #include "shell/shell_links.h"
@@ -18,6 +19,9 @@ void ConnectShellLinks()
     // closure, through the where-used searches.
     static ToolsWhereUsedSearch whereUsed;
     SetWhereUsedSearch(&whereUsed);
+    // A move that meets a differing file asks the user.
+    static DialogDuplicateFileQuestion duplicateQuestion;
+    SetDuplicateFileQuestion(&duplicateQuestion);
     Links().SelectFolder
         = [](const std::string& start, const std::string& prompt, const std::string& suffix) {
               return SelectFolder(start, prompt, suffix);

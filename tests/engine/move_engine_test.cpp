@@ -102,6 +102,7 @@ namespace {
         PutFile(Store("TRAINS\\CONSISTS\\a.con"), "a", Older);
         PutFile(Msts("TRAINS\\CONSISTS\\keep.con"), "keep", Older);
         fs::create_directories(env.Root() / "c" / "outside");
+        std::ofstream(env.Root() / "c" / "outside" / "keep.con") << "not ours";
         const struct {
             const char* name;
             std::string source;
@@ -129,6 +130,16 @@ namespace {
                 Shown("MOVETHING_ERROR15") },
             { "into itself", Store("TRAINS"), Store("TRAINS\\CONSISTS\\TRAINS"), 1,
                 Shown("MOVETHING_ERROR13") },
+            // Entries as a consist, a service or a list names them, joined to both roots.
+            { "an entry that climbs", Msts("TRAINS\\CONSISTS\\..\\..\\..\\outside\\keep.con"),
+                Store("TRAINS\\CONSISTS\\..\\..\\..\\outside\\keep.con"), 1,
+                Shown("MOVETHING_ERROR15") },
+            { "an entry with a drive", Msts("TRAINS\\CONSISTS\\D:keep.con"),
+                Store("TRAINS\\CONSISTS\\D:keep.con"), 1, Shown("MOVETHING_ERROR15") },
+            { "an absolute entry", Msts("ROUTES\\\\outside"), Store("ROUTES\\\\outside"), 1,
+                Shown("MOVETHING_ERROR15") },
+            { "an entry that is a dot", Msts("TRAINS\\."), Store("TRAINS\\."), 1,
+                Shown("MOVETHING_ERROR15") },
         };
         const auto before = SnapshotTree(env.Root());
         for (const auto& c : cases) {
