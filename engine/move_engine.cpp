@@ -24,6 +24,44 @@ namespace {
 
     DuplicateFileQuestion* g_question = nullptr;
 
+    // The two folders of the move under way: every change is confined to the one its path lies
+    // in, so that no link below it leads a change outside.
+    MoveRoots g_roots;
+    class RootsScope {
+    public:
+        explicit RootsScope(const MoveRoots& roots)
+            : m_saved(g_roots)
+        {
+            g_roots = roots;
+        }
+        ~RootsScope() { g_roots = m_saved; }
+        RootsScope(const RootsScope&) = delete;
+        RootsScope& operator=(const RootsScope&) = delete;
+
+    private:
+        MoveRoots m_saved;
+    };
+    bool IsAtOrBelow(const std::string& path, const std::string& root);
+    // The folder of the two that holds the path (the deeper when both do); empty for neither,
+    // which confines the change to its drive. A root itself (the storage folder that moves) is
+    // confined to the folder that holds it.
+    std::string RootOf(const std::string& path)
+    {
+        const bool first = IsAtOrBelow(path, g_roots.first);
+        const bool second = IsAtOrBelow(path, g_roots.second);
+        std::string root;
+        if (first && second)
+            root = g_roots.first.size() >= g_roots.second.size() ? g_roots.first : g_roots.second;
+        else
+            root = first ? g_roots.first : second ? g_roots.second : std::string();
+        if (!root.empty() && root.size() == path.size()) {
+            root = ExtractFileDir(root);
+            if (root.size() <= 2)
+                root.clear();
+        }
+        return root;
+    }
+
     TextPane* InformationPane()
     {
         MainWindowHost* window = Ui().mainWindow;
@@ -140,7 +178,8 @@ namespace {
     {
         int waits = 0;
         for (;;) {
-            const RenameResult result = RenameNoReplace(source, destination);
+            const RenameResult result
+                = RenameNoReplace(source, destination, RootOf(source), RootOf(destination));
             if (result == RenameResult::Ok)
                 return RenameOutcome::Ok;
             if (result == RenameResult::DestinationExists)
@@ -190,7 +229,7 @@ namespace {
             ShowCopyError(source, destination);
             return CopyOutcome::Failed;
         }
-        if (CopyFileAtomic(source, destination, replace))
+        if (CopyFileAtomic(source, destination, replace, RootOf(source), RootOf(destination)))
             return CopyOutcome::Ok;
         if (!replace && LastFsError().error == FsError::Exists)
             return CopyOutcome::DestinationExists;
@@ -236,7 +275,7 @@ namespace {
 
     bool DeleteSource(const std::string& source, const char* errorKey)
     {
-        if (DeleteFileAt(source))
+        if (DeleteFileAt(source, RootOf(source)))
             return true;
         ReportMoveError(Msg(errorKey) + ErrorNumberText(LastErrorCode()) + FromText(source));
         return false;
@@ -294,7 +333,7 @@ namespace {
             return DeleteSource(source, "MOVETHING_ERROR8");
         }
         bool result = true;
-        if (!DeleteFileAt(existing)) {
+        if (!DeleteFileAt(existing, RootOf(existing))) {
             ReportMoveError(
                 Msg("MOVETHING_ERROR9") + ErrorNumberText(LastErrorCode()) + FromText(source));
             result = false;
@@ -323,7 +362,7 @@ namespace {
             if (folderReady && !*folderReady) {
                 const std::string folder = ExtractFileDir(target);
                 // A failure here shows in the move that follows.
-                *folderReady = FolderExists(folder) || CreateFolders(folder);
+                *folderReady = FolderExists(folder) || CreateFolders(folder, RootOf(folder));
                 folderMade = true;
             }
             ShowStatusPath("STATUS_TEXT_MOVING_FILE_TO", target);
@@ -334,7 +373,8 @@ namespace {
                 case RenameOutcome::DestinationExists:
                     break;
                 case RenameOutcome::MissingFolder:
-                    CreateFolders(ExtractFileDir(target)); // a failure shows in the next try
+                    CreateFolders(
+                        ExtractFileDir(target), RootOf(target)); // a failure shows in the next try
                     folderMade = true;
                     continue;
                 case RenameOutcome::Failed:
@@ -342,7 +382,7 @@ namespace {
                 }
             } else {
                 if (!folderMade && !FolderExists(ExtractFileDir(target)))
-                    CreateFolders(ExtractFileDir(target));
+                    CreateFolders(ExtractFileDir(target), RootOf(target));
                 folderMade = true;
                 switch (CopyKeepingTimes(source, target, false)) {
                 case CopyOutcome::Ok:
@@ -413,7 +453,7 @@ namespace {
         if (!StartupFolder.empty())
             SetCurrentFolder(StartupFolder);
         TraceEntry("Move RemoveDir: '" + source + "'");
-        if (!RemoveEmptyFolder(source)) {
+        if (!RemoveEmptyFolder(source, RootOf(source))) {
             const std::string text
                 = Msg("MOVETHING_ERROR6") + ErrorNumberText(LastErrorCode()) + FromText(source);
             // Every entry said it was dealt with, yet the folder is not empty or will not go:
@@ -438,7 +478,7 @@ namespace {
         }
         const std::string folder = ExtractFileDir(target);
         if (!FolderExists(folder))
-            CreateFolders(folder); // a failure shows in the rename
+            CreateFolders(folder, RootOf(folder)); // a failure shows in the rename
         ShowStatusPath("STATUS_TEXT_MOVING_FILE_TO", target);
         switch (RenameWaiting(source, target)) {
         case RenameOutcome::Ok:
@@ -476,7 +516,7 @@ namespace {
             return false;
         }
         bool result = true;
-        if (entry.isReadOnly && !entry.isSymlink && !SetReadOnly(source, false))
+        if (entry.isReadOnly && !entry.isSymlink && !SetReadOnly(source, false, RootOf(source)))
             ReportMoveError(
                 Msg("MOVETHING_ERROR5") + ErrorNumberText(LastErrorCode()) + FromText(source));
         if (entry.isSymlink) {
@@ -588,6 +628,7 @@ bool MoveThing(
         ReportMoveError(Msg("MOVETHING_ERROR15") + FromToText(source, destination));
         return false;
     }
+    const RootsScope scope(roots);
     const std::optional<FindEntry> entry = GetEntry(source);
     if (!entry) {
         const int error = LastErrorCode();
@@ -602,6 +643,7 @@ bool MoveThing(
 
 bool RenameWithRetry(const std::string& source, const std::string& destination)
 {
+    const RootsScope scope(g_roots.first.empty() ? DefaultMoveRoots() : g_roots);
     switch (RenameWaiting(source, destination)) {
     case RenameOutcome::Ok:
         return true;
@@ -617,6 +659,7 @@ bool RenameWithRetry(const std::string& source, const std::string& destination)
 
 bool CopyFileKeepTimes(const std::string& source, const std::string& destination)
 {
+    const RootsScope scope(g_roots.first.empty() ? DefaultMoveRoots() : g_roots);
     return CopyKeepingTimes(source, destination, true) == CopyOutcome::Ok;
 }
 

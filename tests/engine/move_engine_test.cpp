@@ -329,6 +329,27 @@ namespace {
         EXPECT_EQ(ReadBytes(Store("TRAINS\\TRAINSET\\real\\real.eng")), "real");
     }
 
+    TEST_F(MoveThingTest, AFileReachedThroughALinkIsNotMoved)
+    {
+        const fs::path outside = env.Root() / "c" / "outside";
+        fs::create_directories(outside);
+        {
+            std::ofstream(outside / "victim.eng", std::ios::binary) << "not ours";
+        }
+        fs::create_directories(Host(Store("TRAINS\\TRAINSET")));
+        fs::create_directory_symlink(outside, Host(Store("TRAINS\\TRAINSET")) / "linked");
+        InvalidateListingCache();
+
+        for (const int mode : { MOVE_MODE_RENAME, MOVE_MODE_COPY }) {
+            SCOPED_TRACE(mode);
+            EXPECT_FALSE(MoveThing(Store("TRAINS\\TRAINSET\\linked\\victim.eng"),
+                Msts("TRAINS\\TRAINSET\\linked\\victim.eng"), mode));
+            EXPECT_TRUE(MoveErrors);
+            EXPECT_EQ(ReadBytes("C:\\outside\\victim.eng"), "not ours");
+            EXPECT_TRUE(FilesBelow(Host(TestEnvironment::Msts)).empty());
+        }
+    }
+
     TEST_F(MoveThingTest, CopyModeKeepsTimesAndDeletesTheSourceAfterwards)
     {
         PutFile(Store("TRAINS\\CONSISTS\\a.con"), "a", Older);
