@@ -256,11 +256,15 @@ namespace {
         const std::string renamedBody
             = "Wagon ( Cased\n\tType ( Engine )\n)\nEngine ( Cased\n\tType "
               "( Steam )\n\tCabView ( c.cvf )\n)";
+        // Each round writes the engine afresh at dates fixed from the one the stock cache was made
+        // with, or a round that crosses a two-second step would see a change nobody made.
+        const auto casedTime = std::filesystem::last_write_time(Host(cased));
         const std::vector<EngineChangeCase> cases = {
             { "nothing changes", [](CacheFileInfo&) {}, true, false },
             { "the engine file gets another Engine name and a new date",
                 [&](CacheFileInfo&) {
                     WriteMsts(cased, renamedBody);
+                    std::filesystem::last_write_time(Host(cased), casedTime);
                     Touch(cased, 3);
                 },
                 false, true },
@@ -299,6 +303,7 @@ namespace {
             Outcome outcomes[2];
             for (const bool forget : { false, true }) {
                 WriteMsts(cased, casedBody);
+                std::filesystem::last_write_time(Host(cased), casedTime);
                 DeleteFileAt("C:\\STORE\\TRAINS\\TRAINSET\\Loco\\Cased.eng");
                 InvalidateListingCache();
                 scope.CacheRebuildRunning = false;
