@@ -231,10 +231,19 @@ bool ReadActivityFile(const Collection& roots, const std::string& root, const It
     bool parsed = false;
     if (info.ForceParse || stale) {
         MstsTextReader reader;
-        if (source.Open(reader)) {
-            ActivityFileLists lists;
+        ActivityFileLists lists;
+        bool whole = source.Open(reader);
+        if (whole) {
+            // Cut short by a read error, the file counts as one that does not open: what was
+            // read of it is not an activity.
+            const ActivityInfo unread = info;
             ParseActivityFile(reader, routeFolder, info, lists);
+            whole = !reader.Failed();
             reader.Close();
+            if (!whole)
+                info = unread;
+        }
+        if (whole) {
             if (services)
                 for (const std::string& service : lists.Services)
                     services->Add(service);

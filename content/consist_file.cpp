@@ -6,6 +6,8 @@
 #include "core/string_list.h"
 #include "core/text.h"
 
+#include <vector>
+
 namespace quenby {
 
 namespace {
@@ -149,6 +151,10 @@ bool ReadConsistContents(
     if (!reader.OpenPath(path))
         return false;
 
+    // Held back until the file has been read whole: one cut short by a read error counts as one
+    // that does not open.
+    std::vector<std::string> named;
+    const size_t vehiclesBefore = vehicles ? vehicles->size() : 0;
     bool found = false;
     SVIEWModelInfo* current = nullptr;
     bool flip = false;
@@ -159,7 +165,7 @@ bool ReadConsistContents(
         const std::string stockId
             = GetStockIdFromData(reader.BracketedValue(std::move(rest)), isEngine);
         if (stockIds)
-            stockIds->Add(stockId);
+            named.push_back(stockId);
         if (vehicles) {
             auto vehicle = CreateSVIEWModelInfo();
             vehicle->Flip = flip;
@@ -182,7 +188,15 @@ bool ReadConsistContents(
                 current->Flip = true;
         }
     }
+    if (reader.Failed()) {
+        if (vehicles)
+            vehicles->resize(vehiclesBefore);
+        return false;
+    }
     reader.Close();
+    if (stockIds)
+        for (const std::string& stockId : named)
+            stockIds->Add(stockId);
     return found;
 }
 

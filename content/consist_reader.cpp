@@ -153,6 +153,8 @@ bool ReadConsistFile(ContentScope& scope, const std::string& root, const ItemSet
 
     ConsistFile file;
     ParseConsistFile(reader, RemoveFileExt(info.FileName), file);
+    if (reader.Failed())
+        return false; // what a read error left is not the consist
     reader.Close();
     ConsistTally tally;
     tally.missingStockNames = &scope.MissingStockNames;

@@ -48,7 +48,11 @@ bool ReadPathFile(
     MstsTextReader reader;
     if (!source.Open(reader))
         return false;
-    ParsePathFile(reader, info);
+    PathInfo parsed = info;
+    ParsePathFile(reader, parsed);
+    if (reader.Failed())
+        return false; // what a read error left is not the path
+    info = std::move(parsed);
 
     if (cachedAge != age || scope.CacheRebuildRunning) {
         ini.WriteInteger(section, "PType", info.PType);

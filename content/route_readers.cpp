@@ -12,6 +12,8 @@
 #include "platform/file_system.h"
 #include "platform/relative_path.h"
 
+#include <vector>
+
 namespace quenby {
 
 namespace {
@@ -75,6 +77,8 @@ bool ReadRouteFile(
     if (!reader.OpenPath(JoinRoot(root, *relative)))
         return false;
 
+    // Cut short by a read error, the file counts as one that does not open.
+    const RouteInfo unread = info;
     std::string line;
     std::string rest;
     while (reader.NextLine(line)) {
@@ -97,6 +101,10 @@ bool ReadRouteFile(
             if (!version.empty())
                 info.Version = std::move(version);
         }
+    }
+    if (reader.Failed()) {
+        info = unread;
+        return false;
     }
     ShowProgressDetail(Msg("STATUS_TEXT_LOADING_ROUTE") + " '" + info.Name + "'");
     reader.Close();
@@ -146,6 +154,7 @@ bool ReadServiceFile(const std::string& root, const std::string& path, ServiceIn
     if (!reader.OpenPath(JoinRoot(root, *relative)))
         return false;
 
+    const ServiceInfo unread = info;
     bool complete = false;
     std::string line;
     std::string rest;
@@ -159,6 +168,10 @@ bool ReadServiceFile(const std::string& root, const std::string& path, ServiceIn
         else
             continue;
         complete = info.TrainConfig != "0" && info.PathID != "0" && info.Name != "0";
+    }
+    if (reader.Failed()) {
+        info = unread; // as a file that does not open
+        return false;
     }
     ShowProgressDetail(Msg("STATUS_TEXT_LOADING_SERVICE") + " '" + PathBelowRoutes(path) + "'");
     reader.Close();
@@ -189,21 +202,30 @@ bool ReadTrafficFile(
     if (!reader.OpenPath(JoinRoot(root, *relative)))
         return false;
 
+    // Held back until the file has been read whole: one cut short by a read error counts as one
+    // that does not open.
+    std::string name;
+    std::vector<std::string> named;
     std::string line;
     std::string rest;
     while (reader.NextLine(line)) {
         if (MatchKeyword(line, "Traffic_Definition", rest)) {
-            info.Name = LeadingTokenValue(rest);
+            name = LeadingTokenValue(rest);
         } else if (MatchKeyword(line, "Service_Definition", rest)) {
             if (services)
-                services->Add(prefix + LeadingTokenValue(rest) + ".srv");
+                named.push_back(prefix + LeadingTokenValue(rest) + ".srv");
         } else {
             continue;
         }
-        if (!services && !info.Name.empty())
+        if (!services && !name.empty())
             break;
     }
+    if (reader.Failed())
+        return false;
     reader.Close();
+    info.Name = std::move(name);
+    for (const std::string& service : named)
+        services->Add(service);
     return true;
 }
 

@@ -125,8 +125,12 @@ namespace {
             MstsTextReader reader;
             if (!source.Open(reader))
                 return false;
-            ParseStockFile(reader, BaseName(stockId), info);
+            StockInfo read = info;
+            ParseStockFile(reader, BaseName(stockId), read);
+            if (reader.Failed())
+                return false; // what a read error left is not the stock item
             reader.Close();
+            info = std::move(read);
             if (parsed)
                 Remember(*parsed, age, info);
         }

@@ -98,6 +98,8 @@ namespace {
         return std::string_view::npos;
     }
 
+    // What a scan finds is held back until its file has been read whole: one cut short by a read
+    // error counts as one that does not open, and adds and reports nothing.
     struct Scan {
         const Collection& roots;
         const std::string& root;
@@ -106,6 +108,23 @@ namespace {
         StringList& aliasList;
         bool fullFolders;
         TextPane* pane;
+        std::vector<std::string> aliases {};
+        std::vector<std::string> missing {};
+        std::vector<std::string> files {};
+
+        void Commit(StringList* fileList) const
+        {
+            for (const std::string& shown : missing)
+                AddReportEntry(REPORT_LEVEL_ERROR, nullptr,
+                    Msg("GENERAL_NOT_FOUND1") + Msg("GENERAL_NOT_FOUND3") + shown + "'"
+                        + Msg("GENERAL_NOT_FOUND5") + relativePath + "'",
+                    ReportPane(pane));
+            for (const std::string& alias : aliases)
+                aliasList.Add(alias);
+            if (fileList)
+                for (const std::string& file : files)
+                    fileList->Add(file);
+        }
 
         bool ExistsInEither(const std::string& relativeToRoot) const
         {
@@ -113,21 +132,14 @@ namespace {
                 || FileExists(otherRoot + "\\" + relativeToRoot);
         }
 
-        void ReportMissing(const std::string& shownReference) const
-        {
-            AddReportEntry(REPORT_LEVEL_ERROR, nullptr,
-                Msg("GENERAL_NOT_FOUND1") + Msg("GENERAL_NOT_FOUND3") + shownReference + "'"
-                    + Msg("GENERAL_NOT_FOUND5") + relativePath + "'",
-                ReportPane(pane));
-        }
+        void ReportMissing(const std::string& shownReference) { missing.push_back(shownReference); }
 
         // A "..\" reference. ownBase is the folder (relative to the roots) that the simulator
         // resolves the reference from. One that climbs two levels or more reaches another stock
         // folder and is resolved from the fixed alias base; one that climbs a single level stays in
         // the stock's own folder, where it is looked for. soundFallback: a missing target is
         // reported only when the MSTS folder's global SOUND folder lacks its file name as well.
-        void Resolve(
-            const std::string& reference, const std::string& ownBase, bool soundFallback) const
+        void Resolve(const std::string& reference, const std::string& ownBase, bool soundFallback)
         {
             const std::string trainset = roots.MstsFolder + "\\" + TRAINSET_FOLDER;
             const bool otherFolder = LeadingClimbs(FoldDotParts(reference)) >= 2;
@@ -154,7 +166,7 @@ namespace {
                     return; // the stock's own folder is no alias
                 const size_t slash = fullFolders ? target.rfind('\\') : target.find('\\');
                 if (slash != std::string::npos && slash > 0)
-                    aliasList.Add(target.substr(0, slash));
+                    aliases.push_back(target.substr(0, slash));
                 return;
             }
             if (soundFallback
@@ -173,7 +185,7 @@ bool ScanStockReferences(const Collection& roots, const std::string& root,
     MstsTextReader reader;
     if (!reader.OpenPath(root + "\\" + relativePath))
         return true;
-    const Scan scan { roots, root, relativePath, otherRoot, aliasList, fullFolders, pane };
+    Scan scan { roots, root, relativePath, otherRoot, aliasList, fullFolders, pane };
     const std::string stockFolder = ExtractFileDir(relativePath);
 
     std::string line;
@@ -206,9 +218,12 @@ bool ScanStockReferences(const Collection& roots, const std::string& root,
         }
         const std::string file = ownFolder + "\\" + value;
         if (scan.ExistsInEither(file))
-            fileList.Add(file);
+            scan.files.push_back(file);
     }
+    if (reader.Failed())
+        return true;
     reader.Close();
+    scan.Commit(&fileList);
     ShowProgressDetail(Msg("STATUS_TEXT_LOADING_STOCK") + " '" + relativePath + "'");
     return true;
 }
@@ -220,7 +235,7 @@ bool ScanCabViewReferences(const Collection& roots, const std::string& root,
     MstsTextReader reader;
     if (!reader.OpenPath(root + "\\" + relativePath))
         return true;
-    const Scan scan { roots, root, relativePath, otherRoot, aliasList, fullFolders, pane };
+    Scan scan { roots, root, relativePath, otherRoot, aliasList, fullFolders, pane };
     const std::string ownFolder = ExtractFileDir(relativePath);
     static constexpr std::string_view KEYWORDS[] = { "File", "Graphic", "CabViewFile", "FuelCoal" };
 
@@ -240,7 +255,10 @@ bool ScanCabViewReferences(const Collection& roots, const std::string& root,
         if (value.starts_with("..\\"))
             scan.Resolve(value, ownFolder, false);
     }
+    if (reader.Failed())
+        return true;
     reader.Close();
+    scan.Commit(nullptr);
     ShowProgressDetail(Msg("STATUS_TEXT_LOADING_CABVIEW") + " '" + relativePath + "'");
     return true;
 }
@@ -252,7 +270,7 @@ bool ScanSoundReferences(const Collection& roots, const std::string& root,
     MstsTextReader reader;
     if (!reader.OpenPath(root + "\\" + relativePath))
         return true;
-    const Scan scan { roots, root, relativePath, otherRoot, aliasList, fullFolders, pane };
+    Scan scan { roots, root, relativePath, otherRoot, aliasList, fullFolders, pane };
     const std::string ownFolder = ExtractFileDir(relativePath);
 
     std::string line;
@@ -288,7 +306,10 @@ bool ScanSoundReferences(const Collection& roots, const std::string& root,
                                                     : TrimView(rest.substr(again + 4));
         }
     }
+    if (reader.Failed())
+        return true;
     reader.Close();
+    scan.Commit(nullptr);
     ShowProgressDetail(Msg("STATUS_TEXT_LOADING_SOUND") + " '" + relativePath + "'");
     return true;
 }

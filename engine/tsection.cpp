@@ -52,7 +52,7 @@ bool CheckTSectionFile(RouteInfo& spec)
 {
     spec.TSectionBuild.clear();
     MstsTextReader reader;
-    if (!reader.OpenPath(spec.TSectionFileName)) {
+    auto unreadable = [&] {
         if (IsSystemDefault(spec))
             ShowError(Msg("TSECTION_DEFAULT_ERROR_3") + spec.TSectionFileName
                 + Msg("TSECTION_MISSING_ERROR_1"));
@@ -61,7 +61,9 @@ bool CheckTSectionFile(RouteInfo& spec)
                 + Msg("TSECTION_SPECIFIC_ERROR_2") + spec.TSectionFileName
                 + Msg("TSECTION_MISSING_ERROR_1"));
         return false;
-    }
+    };
+    if (!reader.OpenPath(spec.TSectionFileName))
+        return unreadable();
     std::string line;
     std::string rest;
     while (reader.NextLine(line)) {
@@ -73,6 +75,11 @@ bool CheckTSectionFile(RouteInfo& spec)
             reader.Close();
             return true;
         }
+    }
+    if (reader.Failed()) {
+        // Cut short by a read error: said as for a file that does not open, with no build.
+        spec.TSectionBuild.clear();
+        return unreadable();
     }
     reader.Close();
     return false;

@@ -9,6 +9,7 @@
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/fake_shell.h"
 
+#include <cerrno>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -100,6 +101,44 @@ namespace {
                 Msg("TSECTION_DEFAULT_ERROR_3") + "C:\\Variants\\gone.dat"
                     + Msg("TSECTION_MISSING_ERROR_1")));
         EXPECT_EQ(env.messages.shown[0].icon, MessageIcon::Error);
+    }
+
+    // A read error in the middle of the file is said and answered as a file that does not open:
+    // never a variant without track sections, nor the build of the part read.
+    TEST_F(TSectionTest, AVariantCutShortByAReadErrorIsReportedAsOneThatDoesNotOpen)
+    {
+        std::string body = "_INFO ( Build 38 )\n";
+        for (int i = 0; i < 100; ++i)
+            body += "SectionIdx ( 0123456789 0123456789 0123456789 )\n";
+        WriteMstsFile("C:\\Variants\\TSECTION.DAT", Header, body + "TrackSections ( 5\n)");
+        RouteInfo spec;
+        spec.PType = PTYPE_ROUTE;
+        spec.Name = "Marias Pass";
+        spec.TSectionFileName = "C:\\Variants\\TSECTION.DAT";
+        ASSERT_TRUE(CheckTSectionFile(spec));
+        FaultSwitch& faults = ProgramFileSystem().Faults();
+        faults.Arm(FsOp::Read, 0, 0);
+        ASSERT_TRUE(CheckTSectionFile(spec));
+        const uint64_t reads = faults.Seen(FsOp::Read);
+        faults.Disarm();
+        ASSERT_GE(reads, 4096u) << "armed, a stream is read a byte at a time";
+        for (const uint32_t owner : { PTYPE_ROUTE, PTYPE_GLOBAL })
+            for (const uint64_t n : { uint64_t { 1 }, reads / 2, reads - 1 }) {
+                SCOPED_TRACE(std::to_string(n) + " of " + std::to_string(reads));
+                env.messages.shown.clear();
+                spec.PType = owner;
+                faults.Arm(FsOp::Read, n, EIO);
+                EXPECT_FALSE(CheckTSectionFile(spec));
+                EXPECT_TRUE(faults.Fired());
+                faults.Disarm();
+                EXPECT_EQ(spec.TSectionBuild, "");
+                EXPECT_THAT(env.messages.Texts(),
+                    ElementsAre(owner == PTYPE_ROUTE ? Msg("TSECTION_SPECIFIC_ERROR_1")
+                                + "Marias Pass" + Msg("TSECTION_SPECIFIC_ERROR_2")
+                                + spec.TSectionFileName + Msg("TSECTION_MISSING_ERROR_1")
+                                                     : Msg("TSECTION_DEFAULT_ERROR_3")
+                                + spec.TSectionFileName + Msg("TSECTION_MISSING_ERROR_1")));
+            }
     }
 
     TEST_F(TSectionTest, SpecificationsLiveInTheirRouteFileAndAnEmptyPathErasesThem)
