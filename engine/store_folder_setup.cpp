@@ -30,27 +30,6 @@ namespace {
         return ShowMessage(text, MessageIcon::None, MessageButtons::YesNo) == IDYES;
     }
 
-    class HourglassScope {
-    public:
-        HourglassScope()
-        {
-            if (MainWindowHost* window = Ui().mainWindow) {
-                m_was = window->Hourglass();
-                window->SetHourglass(true);
-            }
-        }
-        ~HourglassScope()
-        {
-            if (MainWindowHost* window = Ui().mainWindow)
-                window->SetHourglass(m_was);
-        }
-        HourglassScope(const HourglassScope&) = delete;
-        HourglassScope& operator=(const HourglassScope&) = delete;
-
-    private:
-        bool m_was = false;
-    };
-
     struct TreeEntries {
         std::vector<std::string> folders; // relative, parents first
         std::vector<std::string> files; // relative
@@ -261,7 +240,7 @@ bool AcceptStoreFolder(const std::string& newFolder, const std::string& oldStore
     bool moved = false;
     bool oldLeft = false;
     {
-        HourglassScope hourglass;
+        ScopedHourglass hourglass;
         MoveChoice.Choice = MOVE_ASK;
         if (DriveOf(old) != DriveOf(fresh)) {
             StatusScope status("CMOVESTF");

@@ -38,27 +38,6 @@ namespace {
         AddReportEntry(level, item, text, InformationPane());
     }
 
-    class HourglassScope {
-    public:
-        HourglassScope()
-        {
-            if (MainWindowHost* window = Ui().mainWindow) {
-                m_was = window->Hourglass();
-                window->SetHourglass(true);
-            }
-        }
-        ~HourglassScope()
-        {
-            if (MainWindowHost* window = Ui().mainWindow)
-                window->SetHourglass(m_was);
-        }
-        HourglassScope(const HourglassScope&) = delete;
-        HourglassScope& operator=(const HourglassScope&) = delete;
-
-    private:
-        bool m_was = false;
-    };
-
     // The caches of one survey, each open from the start until the step that no longer needs it.
     struct SurveyCaches {
         ContentScope scope = ProgramContentScope();
@@ -429,7 +408,7 @@ namespace {
 bool SurveyItems(const SurveyOptions& options, WantedLists& lists)
 {
     SetBusyMode(true);
-    HourglassScope hourglass;
+    ScopedHourglass hourglass;
     MoveChoice.Choice = MOVE_ASK;
     StatusScope status("SURVEY");
     ClearReport(InformationPane());

@@ -18,28 +18,6 @@ namespace quenby {
 
 namespace {
 
-    // The hourglass for a scope, and the cursor it found given back on every way out.
-    class HourglassScope {
-    public:
-        HourglassScope()
-        {
-            if (MainWindowHost* window = Ui().mainWindow) {
-                m_was = window->Hourglass();
-                window->SetHourglass(true);
-            }
-        }
-        ~HourglassScope()
-        {
-            if (MainWindowHost* window = Ui().mainWindow)
-                window->SetHourglass(m_was);
-        }
-        HourglassScope(const HourglassScope&) = delete;
-        HourglassScope& operator=(const HourglassScope&) = delete;
-
-    private:
-        bool m_was = false;
-    };
-
     bool IsDataFolderName(const std::string& name) { return SameText(name, DATA_FOLDER_NAME); }
 
 } // namespace
@@ -57,7 +35,7 @@ bool UnstoreEverything(bool interactive, const void* sender)
         return false;
 
     {
-        HourglassScope hourglass;
+        ScopedHourglass hourglass;
         StatusScope status("UNSTEVERY");
         {
             BusyScope busy;

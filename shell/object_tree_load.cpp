@@ -11,33 +11,12 @@
 
 namespace quenby {
 
-namespace {
-    class HourglassScope {
-    public:
-        HourglassScope()
-        {
-            if (MainWindowHost* window = Ui().mainWindow) {
-                m_was = window->Hourglass();
-                window->SetHourglass(true);
-            }
-        }
-        ~HourglassScope()
-        {
-            if (MainWindowHost* window = Ui().mainWindow)
-                window->SetHourglass(m_was);
-        }
-
-    private:
-        bool m_was = false;
-    };
-} // namespace
-
 void LoadObjectTree(ClassicTree& tree, const std::string& scenario, RecordList<ItemSet>* items,
     int mode, int listMode, TextPane* pane)
 {
     if (!TraceLogIsActive())
         ClearReport(pane);
-    HourglassScope hourglass;
+    ScopedHourglass hourglass;
     TreeClearing = true;
     tree.Clear();
     StatusScope status("TREE");

@@ -39,27 +39,6 @@ namespace {
         return list;
     }
 
-    class HourglassScope {
-    public:
-        HourglassScope()
-        {
-            if (MainWindowHost* window = Ui().mainWindow) {
-                m_was = window->Hourglass();
-                window->SetHourglass(true);
-            }
-        }
-        ~HourglassScope()
-        {
-            if (MainWindowHost* window = Ui().mainWindow)
-                window->SetHourglass(m_was);
-        }
-        HourglassScope(const HourglassScope&) = delete;
-        HourglassScope& operator=(const HourglassScope&) = delete;
-
-    private:
-        bool m_was = false;
-    };
-
     void Repaint()
     {
         RefreshStatusBar();
@@ -571,7 +550,7 @@ std::string FormatWhereUsedReport(const RecordList<UsedInInfo>& sortedResults, i
 
 void ReportWhereUsed(TextPane* pane, const StringList& itemFiles, int mode)
 {
-    HourglassScope hourglass;
+    ScopedHourglass hourglass;
     const int savedThreshold = ReportThreshold;
     ReportThreshold = REPORT_LEVEL_ERROR;
     StatusScope status("WHERE");
