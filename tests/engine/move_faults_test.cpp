@@ -377,9 +377,11 @@ namespace {
         }
         EXPECT_EQ(Outside(), outsideBefore) << "something outside the two folders changed";
         // The runs shared the installation's files by links: none was changed in place.
-        for (const auto& [name, seen] : Look(Template::Get().Msts()))
-            if (m_versions.count(name))
+        for (const auto& [name, seen] : Look(Template::Get().Msts())) {
+            if (m_versions.count(name)) {
                 EXPECT_EQ(ReadHostBytes(seen.path), m_versions[name][0].state.bytes) << name;
+            }
+        }
         std::printf("[ faults ] answer %d: %zu runs over %llu operations, %zu files checked, %zu "
                     "files lost (%zu silent runs, %zu stray files)\n",
             static_cast<int>(answer), runs, static_cast<unsigned long long>(total), filesChecked,
