@@ -157,7 +157,8 @@ bool CopyTreeThenDelete(const std::string& source, const std::string& destinatio
         if (FilesDiffer(source + "\\" + file, destination + "\\" + file) != 0)
             copied = false;
     }
-    if (!copied) {
+    // Whatever the copy made goes again, and the old tree stays as it was.
+    const auto takeBack = [&] {
         for (const std::string& file : copies)
             if (FileExists(destination + "\\" + file))
                 DeleteFileAt(destination + "\\" + file);
@@ -165,24 +166,16 @@ bool CopyTreeThenDelete(const std::string& source, const std::string& destinatio
         if (!destinationExisted && FolderExists(destination))
             RemoveEmptyFolder(destination);
         return false;
-    }
+    };
+    if (!copied)
+        return takeBack();
 
     // A listing that failed looks like an empty folder: the tree is listed again, and the old
     // one goes only when both listings agree and every file of them has its copy.
-    if (copied) {
-        TreeEntries again;
-        CollectTree(source, "", again);
-        copied = !again.hasLink && again.files == tree.files && again.folders == tree.folders;
-    }
-    if (!copied) {
-        for (const std::string& file : copies)
-            if (FileExists(destination + "\\" + file))
-                DeleteFileAt(destination + "\\" + file);
-        RemoveFolders(destination, madeFolders);
-        if (!destinationExisted && FolderExists(destination))
-            RemoveEmptyFolder(destination);
-        return false;
-    }
+    TreeEntries again;
+    CollectTree(source, "", again);
+    if (again.hasLink || again.files != tree.files || again.folders != tree.folders)
+        return takeBack();
 
     bool removed = true;
     for (const std::string& file : tree.files)
