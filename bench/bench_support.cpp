@@ -268,10 +268,10 @@ BenchWorld::BenchWorld(const std::string& mstsNative)
     RegistryStore::UseFile(registry);
     RegistryStore::Instance().SetWinePrefix(m_temp + "/wine");
 
-    MstsFolder = "C:\\" + msts.filename().string();
-    StoreFolder = "C:\\STORE";
-    ResetSharedState();
-    BusyMode = false;
+    Program().MstsFolder = "C:\\" + msts.filename().string();
+    Program().StoreFolder = "C:\\STORE";
+    Program().ResetStartValues();
+    Program().BusyMode = false;
     Ui().mainWindow = &window;
     Ui().messages = &messages;
     m_ready = true;

@@ -144,16 +144,16 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
         const int paneStart = world.window.pane.lineCount;
         world.EmptyCaches();
         world.FreshStart();
-        ResetSharedState();
-        LoadNextLotNumber(ProgramLotNumbers);
+        Program().ResetStartValues();
+        LoadNextLotNumber(Program().Lots);
         BuilderPass(rows, true);
         const int paneMiddle = world.window.pane.lineCount;
         if (round == 0)
             peakEmpty = PeakKib();
 
         world.FreshStart();
-        ResetSharedState();
-        LoadNextLotNumber(ProgramLotNumbers);
+        Program().ResetStartValues();
+        LoadNextLotNumber(Program().Lots);
         BuilderPass(rows, false);
         if (round == 0) {
             peakCurrent = PeakKib();

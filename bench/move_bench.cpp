@@ -125,14 +125,15 @@ bool RunMoveBench(BenchWorld& world, const Installation&)
             + BareMove(tree, store.string(), msts.string());
         world.FreshStart();
         tree = ListTree(msts, top);
-        const double platform = PlatformMove(tree, MstsFolder, StoreFolder)
-            + PlatformMove(tree, StoreFolder, MstsFolder);
+        const double platform = PlatformMove(tree, Program().MstsFolder, Program().StoreFolder)
+            + PlatformMove(tree, Program().StoreFolder, Program().MstsFolder);
         bestPlatform = std::min(bestPlatform, platform);
         world.FreshStart();
         MoveChoice = TPathSet {};
         const long before = static_cast<long>(CurrentHeapStats().allocated / 1024);
-        const double engine = EngineMove(MstsFolder + "\\TRAINS", StoreFolder + "\\TRAINS", ok)
-            + EngineMove(StoreFolder + "\\TRAINS", MstsFolder + "\\TRAINS", ok);
+        const double engine
+            = EngineMove(Program().MstsFolder + "\\TRAINS", Program().StoreFolder + "\\TRAINS", ok)
+            + EngineMove(Program().StoreFolder + "\\TRAINS", Program().MstsFolder + "\\TRAINS", ok);
         world.FreshStart();
         const long after = static_cast<long>(CurrentHeapStats().allocated / 1024);
         if (round == 0) {
@@ -142,7 +143,7 @@ bool RunMoveBench(BenchWorld& world, const Installation&)
         bestBare = std::min(bestBare, bare);
         bestEngine = std::min(bestEngine, engine);
     }
-    ok = ok && g_bareFailures == 0 && !MoveErrors && world.window.pane.lineCount == 0;
+    ok = ok && g_bareFailures == 0 && !Program().MoveErrors && world.window.pane.lineCount == 0;
     const bool inPlace = fs::is_directory(msts / top) && !fs::exists(store / top)
         && ListTree(msts, top).files.size() == tree.files.size();
     std::printf("  bare renames %10s ms\n", Millis(bestBare).c_str());

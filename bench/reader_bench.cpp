@@ -84,7 +84,7 @@ namespace {
             for (char& c : folded)
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (done.insert(folded).second)
-                scans.Add(MstsFolder + "\\" + file.folder, masks);
+                scans.Add(Program().MstsFolder + "\\" + file.folder, masks);
         }
     }
 
@@ -108,7 +108,7 @@ namespace {
             item.Folder = "TRAINS\\TRAINSET";
             item.FileName = StockId(file);
             StockInfo info;
-            stock.read += ReadStockFile(scope, MstsFolder, item, info, *stockCache);
+            stock.read += ReadStockFile(scope, Program().MstsFolder, item, info, *stockCache);
         }
         stock.seconds = SecondsSince(stockStart);
 
@@ -122,7 +122,8 @@ namespace {
                 item.Folder = "TRAINS\\CONSISTS";
                 item.FileName = file.name;
                 ConsistInfo info;
-                read += ReadConsistFile(scope, MstsFolder, item, info, cache, *stockCache, nullptr);
+                read += ReadConsistFile(
+                    scope, Program().MstsFolder, item, info, cache, *stockCache, nullptr);
             }
             return read;
         });
@@ -141,7 +142,7 @@ namespace {
                 PathInfo info;
                 info.Folder = file.folder;
                 info.FileName = file.name;
-                read += ReadPathFile(scope, MstsFolder, info, cache);
+                read += ReadPathFile(scope, Program().MstsFolder, info, cache);
             }
             return read;
         }));
@@ -156,7 +157,7 @@ namespace {
                 item.FileName = file.name;
                 ActivityInfo info;
                 read += ReadActivityFile(
-                    scope.Roots, MstsFolder, item, cache, info, nullptr, nullptr);
+                    scope.Roots, Program().MstsFolder, item, cache, info, nullptr, nullptr);
             }
             return read;
         }));
@@ -164,7 +165,7 @@ namespace {
             size_t read = 0;
             for (const auto& file : installation.Of(FileKind::Route)) {
                 RouteInfo info;
-                read += ReadRouteFile(MstsFolder, file.folder, file.name, info);
+                read += ReadRouteFile(Program().MstsFolder, file.folder, file.name, info);
             }
             return read;
         }));
@@ -172,7 +173,7 @@ namespace {
             size_t read = 0;
             for (const auto& file : installation.Of(FileKind::Service)) {
                 ServiceInfo info;
-                read += ReadServiceFile(MstsFolder, file.folder + "\\" + file.name, info);
+                read += ReadServiceFile(Program().MstsFolder, file.folder + "\\" + file.name, info);
             }
             return read;
         }));
@@ -181,8 +182,8 @@ namespace {
             for (const auto& file : installation.Of(FileKind::Traffic)) {
                 TrafficInfo info;
                 StringList services;
-                read
-                    += ReadTrafficFile(MstsFolder, file.folder + "\\" + file.name, info, &services);
+                read += ReadTrafficFile(
+                    Program().MstsFolder, file.folder + "\\" + file.name, info, &services);
             }
             return read;
         }));
@@ -194,8 +195,9 @@ namespace {
                 StringList aliases;
                 aliases.SetSorted(true);
                 aliases.SetDuplicates(StringList::Duplicates::Ignore);
-                ScanStockReferences(ProgramCollection(), MstsFolder, file.folder + "\\" + file.name,
-                    StoreFolder, files, aliases, false, &pane);
+                ScanStockReferences(ProgramCollection(), Program().MstsFolder,
+                    file.folder + "\\" + file.name, Program().StoreFolder, files, aliases, false,
+                    &pane);
                 ++read;
             }
             return read;
@@ -207,14 +209,15 @@ namespace {
     // every file below it ambiguous, and such files are never read.
     void PrintResolution(const Installation& installation)
     {
-        std::printf("\nPath resolution (each file's Windows path under %s):\n", MstsFolder.c_str());
+        std::printf("\nPath resolution (each file's Windows path under %s):\n",
+            Program().MstsFolder.c_str());
         bool mostStockFails = false;
         for (int k = 0; k < static_cast<int>(FileKind::Count); ++k) {
             const auto kind = static_cast<FileKind>(k);
             std::map<ResolveStatus, size_t> counts;
             for (const auto& file : installation.Of(kind)) {
                 const ResolvedPath resolved
-                    = ResolvePath(MstsFolder + "\\" + file.folder + "\\" + file.name);
+                    = ResolvePath(Program().MstsFolder + "\\" + file.folder + "\\" + file.name);
                 ++counts[resolved.status == ResolveStatus::Ok && !resolved.exists
                         ? ResolveStatus::BadPath
                         : resolved.status];
@@ -242,7 +245,7 @@ namespace {
         for (int k = 0; k < static_cast<int>(FileKind::Count); ++k)
             for (const auto& file : installation.Of(static_cast<FileKind>(k))) {
                 files.push_back(&file);
-                windows.push_back(MstsFolder + "\\" + file.folder + "\\" + file.name);
+                windows.push_back(Program().MstsFolder + "\\" + file.folder + "\\" + file.name);
             }
         const double n = static_cast<double>(files.size());
         const double raw = RawRead(files);
@@ -370,7 +373,7 @@ bool RunReaderBench(BenchWorld& world, const Installation& installation)
         world.EmptyCaches();
         world.FreshStart();
         scope.MissingStockNames.Clear();
-        LoadNextLotNumber(ProgramLotNumbers);
+        LoadNextLotNumber(Program().Lots);
         const std::vector<ReaderResult> empty = ReaderPass(scope, installation, world.window.pane);
         const int paneMiddle = world.window.pane.lineCount;
         if (round == 0)
@@ -378,7 +381,7 @@ bool RunReaderBench(BenchWorld& world, const Installation& installation)
 
         world.FreshStart();
         scope.MissingStockNames.Clear();
-        LoadNextLotNumber(ProgramLotNumbers);
+        LoadNextLotNumber(Program().Lots);
         const std::vector<ReaderResult> current
             = ReaderPass(scope, installation, world.window.pane);
         if (round == 0) {

@@ -55,11 +55,11 @@ namespace {
 bool RunStartupBench(BenchWorld& world, const Installation& installation)
 {
     auto& registry = RegistryStore::Instance();
-    registry.WriteString(RegistryRoot::LocalMachine, MSTS_KEY, "Path", MstsFolder);
-    registry.WriteString(RegistryRoot::LocalMachine, MSTS_KEY, "EXE Path", MstsFolder);
-    WriteSetting("Store Path", StoreFolder);
+    registry.WriteString(RegistryRoot::LocalMachine, MSTS_KEY, "Path", Program().MstsFolder);
+    registry.WriteString(RegistryRoot::LocalMachine, MSTS_KEY, "EXE Path", Program().MstsFolder);
+    WriteSetting("Store Path", Program().StoreFolder);
     WriteSetting("Everything Unstored", "true");
-    const std::string msts = MstsFolder;
+    const std::string msts = Program().MstsFolder;
 
     // The caches are brought up to date once, as the previous run of the program left them.
     NoControls form;
@@ -90,7 +90,7 @@ bool RunStartupBench(BenchWorld& world, const Installation& installation)
         RestoreTreeSelection(false, tree, selection);
         RefreshMainFormState(form, tree);
         startup = std::min(startup, SecondsSince(start));
-        if (!settings || MstsFolder != msts) {
+        if (!settings || Program().MstsFolder != msts) {
             std::printf("Start-up: the start-up settings refused the installation\n");
             return false;
         }

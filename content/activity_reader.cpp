@@ -63,7 +63,7 @@ namespace {
             ini.WriteInteger(section, "TrafficDate", info.TrafficDate);
         }
         ini.WriteBool(section, "LooseStock", info.LooseStock);
-        if (ExtendedActivityCache) {
+        if (Program().ExtendedActivityCache) {
             const std::string prefix = ServicesPrefix(routeFolder);
             ini.WriteString(section, "PlayerSrv",
                 info.PlayerSrv.empty() ? std::string() : ServiceCacheName(info.PlayerSrv, prefix));
@@ -226,7 +226,7 @@ bool ReadActivityFile(const Collection& roots, const std::string& root, const It
     const IniFile::SectionRef entry = ini.FindSection(section);
     bool stale = ini.ReadInteger(entry, "FileDate", -1) != age
         || !ini.ValueExists(entry, "LooseStock")
-        || (ExtendedActivityCache && !ini.ValueExists(entry, "SvcCount"));
+        || (Program().ExtendedActivityCache && !ini.ValueExists(entry, "SvcCount"));
 
     bool parsed = false;
     if (info.ForceParse || stale) {
@@ -288,7 +288,7 @@ bool ReadActivityFile(const Collection& roots, const std::string& root, const It
         info.Traffic.assign(ini.ReadStringView(entry, "Traffic", ""));
         info.LooseStock = ini.ReadInteger(entry, "LooseStock", 0) != 0;
         info.TrafficDate = ini.ReadInteger(entry, "TrafficDate", -1);
-        if (ExtendedActivityCache) {
+        if (Program().ExtendedActivityCache) {
             const std::string prefix = ServicesPrefix(routeFolder);
             info.PlayerSrv = prefix;
             info.PlayerSrv.append(ini.ReadStringView(entry, "PlayerSrv", ""));

@@ -18,7 +18,7 @@ extern RecordList<ItemSet> PathCacheList; // all paths, or the paths of the chos
 
 // A scope for one operation over the program's collection and this run's lot numbers: what an
 // operation started from the user interface hands to the readers and builders.
-inline ContentScope ProgramContentScope() { return { ProgramCollection(), ProgramLotNumbers }; }
+inline ContentScope ProgramContentScope() { return { ProgramCollection(), Program().Lots }; }
 
 // --- Explore set-up ------------------------------------------------------------------------------
 // The explore session that the Easy page sets up; the survey follows its consist and player path.

@@ -449,8 +449,9 @@ void ListRouteFilesByType(
 
 bool MarkItemsInList(const RecordList<ItemSet>& reference, RecordList<ItemSet>& target)
 {
-    const auto key = [](const ItemSet& item) -> const std::string& {
-        return ViewByFileName ? item.FileName : item.Description;
+    const bool byFileName = Program().ViewByFileName;
+    const auto key = [byFileName](const ItemSet& item) -> const std::string& {
+        return byFileName ? item.FileName : item.Description;
     };
     size_t r = 0;
     for (auto& targetItem : target) {

@@ -46,7 +46,7 @@ int CompareItemsByName(const ItemSet& a, const ItemSet& b)
 
 void SortItemList(RecordList<ItemSet>& items)
 {
-    if (ViewByFileName)
+    if (Program().ViewByFileName)
         SortBy(items, CompareItemsByFileName);
     else
         SortBy(items, CompareItemsByName);

@@ -37,7 +37,7 @@ bool CollectRouteNeeds(ContentScope& scope, const std::vector<ObjectTreeNode*>& 
 
     ActivityInfo activity;
     // Without the extended cache the loose stock is only in the activity file itself.
-    activity.ForceParse = !ExtendedActivityCache;
+    activity.ForceParse = !Program().ExtendedActivityCache;
     ServiceInfo service;
     auto activityCache = OpenCacheFile(scope.Roots, ACTIVITY_CACHE_FILE);
     for (ObjectTreeNode* route : routes) {

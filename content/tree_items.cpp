@@ -312,7 +312,7 @@ void BuildTreeItems(ContentScope& scope, RecordList<ItemSet>& items, int listMod
     }
     CloseCacheFile(std::move(activityCache));
     caches.Close();
-    TreeSynchronised = true;
+    Program().TreeSynchronised = true;
 }
 
 bool BuildTreeItemsFromScenario(ContentScope& scope, RecordList<ItemSet>& items,

@@ -115,13 +115,13 @@ int CountStoredFiles()
     StatusScope status("COUNT");
     StringList folders;
     folders.SetSorted(true);
-    ListFolderEntries(folders, StoreFolder, true, "*.*", "0");
+    ListFolderEntries(folders, Program().StoreFolder, true, "*.*", "0");
     int count = 0;
     for (const std::string& name : folders) {
         // Ignoring case, as the data folder is found whatever its letters.
         if (SameText(name, "QBDATA"))
             continue;
-        count += CountFiles(StoreFolder + "\\" + name, "0", -1);
+        count += CountFiles(Program().StoreFolder + "\\" + name, "0", -1);
     }
     return count;
 }

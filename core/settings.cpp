@@ -324,9 +324,9 @@ bool WriteExclusionList(
 
 bool EnsureExclusionLists()
 {
-    if (!FileExists(MstsFolder + "\\" + DEFAULT_FILE_EXCLUSION)) {
-        ShowError(
-            Msg("NO_DEFAULT_WAG_LEG") + MstsFolder + "\\" + "TRAINS\\TRAINSET" + "\\DEFAULT'");
+    if (!FileExists(Program().MstsFolder + "\\" + DEFAULT_FILE_EXCLUSION)) {
+        ShowError(Msg("NO_DEFAULT_WAG_LEG") + Program().MstsFolder + "\\" + "TRAINS\\TRAINSET"
+            + "\\DEFAULT'");
         return false;
     }
     if (RegistryKeyHasValues(EXCLUSION_FOLDERS_KEY) && RegistryKeyHasValues(EXCLUSION_FILES_KEY))
@@ -361,7 +361,7 @@ void ApplyDisplaySettings()
         bar->SetPanelWidth(1, window->Width() - STATUS_PANEL0_WIDTH);
     }
     // Before the main form's own settings, which show it as a menu check mark.
-    ViewByFileName = ReadSettingBool("View by File Name");
+    Program().ViewByFileName = ReadSettingBool("View by File Name");
     window->ApplySettingsToMainForm();
     const int language = ReadSettingInt("Last Language", -1);
     const std::vector<int> tags = window->LanguageMenuTags();

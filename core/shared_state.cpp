@@ -9,11 +9,15 @@ namespace {
         list.SetSorted(true);
         list.SetDuplicates(StringList::Duplicates::Ignore);
     }
+
+    ProgramState* g_installed = nullptr;
 } // namespace
 
-void ResetSharedState()
+ProgramState::ProgramState() { MakeSortedWithoutDuplicates(ErrorItemList); }
+
+void ProgramState::ResetStartValues()
 {
-    ProgramLotNumbers = LotNumbers();
+    Lots = LotNumbers();
     // So that the list editors compute every store indicator once.
     ConsistsMoved = true;
     StockMoved = true;
@@ -23,5 +27,21 @@ void ResetSharedState()
     MakeSortedWithoutDuplicates(ErrorItemList);
     StatusStack.Clear();
 }
+
+ProgramState& Program()
+{
+    if (g_installed)
+        return *g_installed;
+    static ProgramState unowned;
+    return unowned;
+}
+
+ScopedProgramState::ScopedProgramState(ProgramState& state)
+    : m_previous(g_installed)
+{
+    g_installed = &state;
+}
+
+ScopedProgramState::~ScopedProgramState() { g_installed = m_previous; }
 
 } // namespace quenby

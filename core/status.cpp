@@ -176,7 +176,7 @@ namespace {
 
 void PushStatusText(const std::string& code)
 {
-    StatusStack.Insert(0, code);
+    Program().StatusStack.Insert(0, code);
     if (StatusPanels* bar = MainStatusBar())
         bar->SetPanelText(0, code);
     RefreshStatusBar(MainStatusBar(), MainInformationPane());
@@ -185,10 +185,11 @@ void PushStatusText(const std::string& code)
 void PopStatusText()
 {
     StatusPanels* bar = MainStatusBar();
-    if (!StatusStack.Empty()) {
-        StatusStack.Delete(0);
+    if (!Program().StatusStack.Empty()) {
+        Program().StatusStack.Delete(0);
         if (bar)
-            bar->SetPanelText(0, StatusStack.Empty() ? std::string() : StatusStack[0]);
+            bar->SetPanelText(
+                0, Program().StatusStack.Empty() ? std::string() : Program().StatusStack[0]);
     }
     if (bar)
         bar->SetPanelText(1, std::string());
@@ -268,7 +269,7 @@ std::string GetItemTypeText(uint32_t kindBit)
 void AddReportEntry(int level, const ItemSet* item, const std::string& text, TextPane* pane)
 {
     const std::string itemPart = item ? ItemPart(*item) : std::string();
-    if (level < ReportThreshold)
+    if (level < Program().ReportThreshold)
         return;
     if (level == REPORT_LEVEL_WARNING && ReadSettingBool("Suppress Warnings"))
         return;
@@ -283,11 +284,12 @@ void AddReportEntry(int level, const ItemSet* item, const std::string& text, Tex
     }
 
     if (pane->LineCount() < 2) {
-        ReportEntryCount = 0;
+        Program().ReportEntryCount = 0;
         WriteMemoHeading(Msg("REPORT_HEADER"), pane);
     }
-    ++ReportEntryCount;
-    std::string entry = LevelHeader(level) + " " + std::to_string(ReportEntryCount) + "\n" + text;
+    ++Program().ReportEntryCount;
+    std::string entry
+        = LevelHeader(level) + " " + std::to_string(Program().ReportEntryCount) + "\n" + text;
     if (item)
         entry += itemPart + Msg("GENERAL_NOT_FOUND3") + item->FileName + "'"
             + Msg("GENERAL_NOT_FOUND4") + item->Description + "'\n";
@@ -300,7 +302,7 @@ void ClearReport(TextPane* pane)
 {
     if (pane)
         pane->Clear();
-    ReportEntryCount = 0;
+    Program().ReportEntryCount = 0;
 }
 
 void AppendMemoText(TextPane* pane, const std::string& text, bool translate)
@@ -394,14 +396,14 @@ std::string FormatTraceDate(int64_t secondsSinceEpoch)
 
 void SetBusyMode(bool flag)
 {
-    BusyMode = flag;
+    Program().BusyMode = flag;
     if (BusyHost* window = BusyWindow())
         window->SetBusyControlsEnabled(!flag);
 }
 
 void ProcessMessagesIfBusy()
 {
-    if (!BusyMode)
+    if (!Program().BusyMode)
         return;
     if (BusyHost* window = BusyWindow())
         window->ProcessPendingEvents();
@@ -430,10 +432,10 @@ void GrowMainFormByStatusBar()
     MainWindowHost* window = Ui().mainWindow;
     if (!window || !window->StatusBar())
         return;
-    const bool remembered = WindowSizeSaveSuppressed;
-    WindowSizeSaveSuppressed = true;
+    const bool remembered = Program().WindowSizeSaveSuppressed;
+    Program().WindowSizeSaveSuppressed = true;
     window->SetHeight(window->Height() + window->StatusBar()->Height());
-    WindowSizeSaveSuppressed = remembered;
+    Program().WindowSizeSaveSuppressed = remembered;
 }
 
 } // namespace quenby

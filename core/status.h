@@ -72,7 +72,7 @@ void ProcessMessagesIfBusy();
 class BusyScope {
 public:
     BusyScope()
-        : m_wasBusy(BusyMode)
+        : m_wasBusy(Program().BusyMode)
     {
         SetBusyMode(true);
     }

@@ -46,8 +46,8 @@ namespace {
 StringList ListTrainsetFolders()
 {
     StringList names = SortedNameList();
-    ListFolderEntries(names, MstsFolder + "\\Trains\\Trainset\\", true, "*.*", "0");
-    ListFolderEntries(names, StoreFolder + "\\Trains\\Trainset\\", true, "*.*", "0");
+    ListFolderEntries(names, Program().MstsFolder + "\\Trains\\Trainset\\", true, "*.*", "0");
+    ListFolderEntries(names, Program().StoreFolder + "\\Trains\\Trainset\\", true, "*.*", "0");
     return names;
 }
 
@@ -58,21 +58,21 @@ void FindAliasFolders(StringList& folders)
     StringList referenced = SortedNameList();
     {
         StatusScope status("ALIASI");
-        ScanRoot(MstsFolder, StoreFolder, referenced, folders);
+        ScanRoot(Program().MstsFolder, Program().StoreFolder, referenced, folders);
     }
     SetStatusDetail(Msg("STATUS_TEXT_BUILDING_FILE_LIST"));
     StatusScope status("ALIASS");
-    ScanRoot(StoreFolder, MstsFolder, referenced, folders);
+    ScanRoot(Program().StoreFolder, Program().MstsFolder, referenced, folders);
     const bool strict = ReadSettingBool("Strict SMS Checking");
     for (const std::string& file : referenced) {
         std::string root;
         std::string other;
-        if (IsContainedEntry(file) && FileExists(MstsFolder + "\\" + file)) {
-            root = MstsFolder;
-            other = StoreFolder;
-        } else if (IsContainedEntry(file) && FileExists(StoreFolder + "\\" + file)) {
-            root = StoreFolder;
-            other = MstsFolder;
+        if (IsContainedEntry(file) && FileExists(Program().MstsFolder + "\\" + file)) {
+            root = Program().MstsFolder;
+            other = Program().StoreFolder;
+        } else if (IsContainedEntry(file) && FileExists(Program().StoreFolder + "\\" + file)) {
+            root = Program().StoreFolder;
+            other = Program().MstsFolder;
         } else {
             AddReportEntry(REPORT_LEVEL_ERROR, nullptr,
                 Msg("GENERAL_NOT_FOUND1") + Msg("GENERAL_NOT_FOUND3") + file + "'",
@@ -126,8 +126,8 @@ std::vector<size_t> AddFixedFiles(
     RecordList<ExclusionInfo>& list, const std::vector<std::string>& chosenFiles)
 {
     std::vector<size_t> added;
-    const std::string mstsStock = MstsFolder + "\\" + TRAINSET + "\\";
-    const std::string storeStock = StoreFolder + "\\" + TRAINSET + "\\";
+    const std::string mstsStock = Program().MstsFolder + "\\" + TRAINSET + "\\";
+    const std::string storeStock = Program().StoreFolder + "\\" + TRAINSET + "\\";
     for (const std::string& file : chosenFiles) {
         const bool inStore = StartsWithText(file, storeStock);
         if (!inStore && !StartsWithText(file, mstsStock)) {
@@ -137,7 +137,8 @@ std::vector<size_t> AddFixedFiles(
         }
         if (!FileExists(file))
             continue;
-        const std::string path = SubText(file, (inStore ? StoreFolder : MstsFolder).size() + 1);
+        const std::string path
+            = SubText(file, (inStore ? Program().StoreFolder : Program().MstsFolder).size() + 1);
         if (!IsContainedEntry(path) || Listed(list, path))
             continue;
         auto entry = std::make_unique<ExclusionInfo>();

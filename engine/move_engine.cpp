@@ -72,7 +72,7 @@ namespace {
     {
         AddReportEntry(
             REPORT_LEVEL_ERROR, nullptr, Msg("MOVETHING_ERROR1") + text, InformationPane());
-        MoveErrors = true;
+        Program().MoveErrors = true;
     }
 
     std::string ErrorNumberText(int error) { return " : [" + FormatIntegerText(error) + "]"; }
@@ -108,11 +108,11 @@ namespace {
     void RaiseMovedFlags(const std::string& source)
     {
         if (EndsWithText(source, ".con"))
-            ConsistsMoved = true;
+            Program().ConsistsMoved = true;
         if (EndsWithText(source, ".wag") || EndsWithText(source, ".eng"))
-            StockMoved = true;
+            Program().StockMoved = true;
         if (EndsWithText(source, ".pat"))
-            PathsMoved = true;
+            Program().PathsMoved = true;
     }
 
     // --- Paths the engine accepts ----------------------------------------------------------------
@@ -203,7 +203,7 @@ namespace {
                 = ShowMessage(Msg("MOVETHING_ERROR4") + FromToText(source, destination),
                     MessageIcon::Question, MessageButtons::YesNo);
             if (answer != IDYES) {
-                MoveErrors = true;
+                Program().MoveErrors = true;
                 return RenameOutcome::Failed;
             }
             waits = 0;
@@ -450,8 +450,8 @@ namespace {
             if (!MoveEntry(from, target + "\\" + entry.name, mode, roots, entry, &folderReady))
                 result = false;
         }
-        if (!StartupFolder.empty())
-            SetCurrentFolder(StartupFolder);
+        if (!Program().StartupFolder.empty())
+            SetCurrentFolder(Program().StartupFolder);
         TraceEntry("Move RemoveDir: '" + source + "'");
         if (!RemoveEmptyFolder(source, RootOf(source))) {
             const std::string text
@@ -603,7 +603,7 @@ ConfirmFileMoveTexts BuildConfirmFileMoveTexts(const DuplicateFile& file)
     return t;
 }
 
-MoveRoots DefaultMoveRoots() { return { MstsFolder, StoreFolder }; }
+MoveRoots DefaultMoveRoots() { return { Program().MstsFolder, Program().StoreFolder }; }
 
 bool MoveThing(const std::string& source, const std::string& destination, int mode)
 {

@@ -51,7 +51,7 @@ namespace {
     void MoveRouteFileKind(uint32_t kind, const StringList& wanted, const Roots& roots)
     {
         StringList candidates = SortedNameList();
-        ListRouteFilesByType(ProgramCollection(), kind, candidates, MstsFolder);
+        ListRouteFilesByType(ProgramCollection(), kind, candidates, Program().MstsFolder);
         StoreUnwanted(candidates, wanted, roots);
         UnstoreWanted(wanted, roots, true);
     }
@@ -59,10 +59,11 @@ namespace {
     void MoveRoutes(const StringList& routes, const Roots& roots)
     {
         StringList folders = SortedNameList();
-        ListRouteFolders(ProgramCollection(), folders, MstsFolder, "Routes");
+        ListRouteFolders(ProgramCollection(), folders, Program().MstsFolder, "Routes");
         StringList candidates = SortedNameList();
         for (const std::string& folder : folders)
-            ListFolderEntries(candidates, MstsFolder + "\\" + folder, false, "*.trk", folder);
+            ListFolderEntries(
+                candidates, Program().MstsFolder + "\\" + folder, false, "*.trk", folder);
         StoreUnwanted(candidates, routes, roots);
         for (const std::string& entry : routes)
             if (IsContainedEntry(entry) && FileExists(roots.store + entry))
@@ -74,7 +75,7 @@ namespace {
     void MoveActivities(const StringList& activities, const Roots& roots)
     {
         StringList candidates = SortedNameList();
-        ListRouteFilesByType(ProgramCollection(), PTYPE_ACTIVITY, candidates, MstsFolder);
+        ListRouteFilesByType(ProgramCollection(), PTYPE_ACTIVITY, candidates, Program().MstsFolder);
         for (const std::string& candidate : candidates) {
             if (activities.Contains(candidate))
                 continue;
@@ -102,11 +103,12 @@ void MoveItems(bool maintenance, bool allConsists, bool allStock, const WantedLi
     const std::string& tsectionFile)
 {
     BusyScope busy;
-    const Roots items { MstsFolder + "\\", StoreFolder + "\\" };
-    const Roots stock { MstsFolder + "\\TRAINS\\TRAINSET\\", StoreFolder + "\\TRAINS\\TRAINSET\\" };
-    const Roots consists { MstsFolder + "\\TRAINS\\CONSISTS\\",
-        StoreFolder + "\\TRAINS\\CONSISTS\\" };
-    MoveErrors = false;
+    const Roots items { Program().MstsFolder + "\\", Program().StoreFolder + "\\" };
+    const Roots stock { Program().MstsFolder + "\\TRAINS\\TRAINSET\\",
+        Program().StoreFolder + "\\TRAINS\\TRAINSET\\" };
+    const Roots consists { Program().MstsFolder + "\\TRAINS\\CONSISTS\\",
+        Program().StoreFolder + "\\TRAINS\\CONSISTS\\" };
+    Program().MoveErrors = false;
     StatusScope status("MOVE");
 
     MoveRoutes(lists.routes, items);
@@ -115,13 +117,13 @@ void MoveItems(bool maintenance, bool allConsists, bool allStock, const WantedLi
     MoveRouteFileKind(PTYPE_PATH, lists.paths, items);
 
     StringList candidates = SortedNameList();
-    ListFolderEntries(candidates, MstsFolder + "\\Trains\\Consists", false, "*.CON", "0");
+    ListFolderEntries(candidates, Program().MstsFolder + "\\Trains\\Consists", false, "*.CON", "0");
     StoreUnwanted(candidates, lists.consists, consists);
     UnstoreWanted(lists.consists, consists, false);
 
     if (!(maintenance && allStock)) {
         candidates.Clear();
-        ListStockFiles(MstsFolder, candidates);
+        ListStockFiles(Program().MstsFolder, candidates);
         StoreUnwanted(candidates, lists.stockFiles, stock);
     }
     UnstoreWanted(lists.stockFiles, stock, false);
@@ -134,9 +136,9 @@ void MoveItems(bool maintenance, bool allConsists, bool allStock, const WantedLi
     WriteSetting("Selected Unstored", selected);
 
     if (!tsectionFile.empty() && !InstallTSectionFile(tsectionFile))
-        MoveErrors = true;
+        Program().MoveErrors = true;
 
-    TreeSynchronised = true;
+    Program().TreeSynchronised = true;
     Shell().RefreshMainFormState();
 }
 

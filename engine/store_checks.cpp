@@ -29,8 +29,8 @@ namespace {
     bool InEitherFolder(const std::string& relative)
     {
         return IsContainedEntry(relative)
-            && (FileExists(StoreFolder + "\\" + relative)
-                || FileExists(MstsFolder + "\\" + relative));
+            && (FileExists(Program().StoreFolder + "\\" + relative)
+                || FileExists(Program().MstsFolder + "\\" + relative));
     }
 
 } // namespace

@@ -70,7 +70,7 @@ StoreFolderShow PrepareStoreFolderShow()
     StoreFolderShow show;
     show.oldStoreFolder = ReadRegistryString(SETTINGS_KEY, "Store Path");
     if (show.oldStoreFolder.empty()) {
-        show.listFolder = LeftText(MstsFolder, 2) + "\\";
+        show.listFolder = LeftText(Program().MstsFolder, 2) + "\\";
         show.selectedPath = show.listFolder + "Quenby";
         show.instruction = Msg("NEW_QUENBY_KEY_LEG");
         return show;
@@ -116,7 +116,7 @@ void SaveStoreFolder(const std::string& path)
         DeleteRegistryValue(RegistryRoot::LocalMachine, SETTINGS_KEY, "Store Path");
     else
         WriteRegistryString(SETTINGS_KEY, "Store Path", path);
-    StoreFolder = path;
+    Program().StoreFolder = path;
 }
 
 bool CopyTreeThenDelete(const std::string& source, const std::string& destination, bool& sourceLeft)
@@ -195,18 +195,19 @@ bool AcceptStoreFolder(const std::string& newFolder, const std::string& oldStore
         return Refuse(Msg("INVALID_FILENAME"));
     if (UpperCase(fresh) == UpperCase(old))
         return Refuse(Msg("SAME_FOLDER"));
-    if (DriveOf(fresh) != DriveOf(MstsFolder))
+    if (DriveOf(fresh) != DriveOf(Program().MstsFolder))
         return Refuse(Msg("DIFFERENT_DRIVE"));
     if (!old.empty() && LowerCase(fresh).find(LowerCase(old + "\\")) != std::string::npos)
         return Refuse(Msg("PATH_INCLUDED_LEG"));
-    if (LowerCase(fresh).find(LowerCase(MstsFolder)) != std::string::npos)
+    if (LowerCase(fresh).find(LowerCase(Program().MstsFolder)) != std::string::npos)
         return Refuse(Msg("PATH_CANNOT_BE_IN_MSTS") + Msg("GENERAL_NOT_FOUND2") + fresh + "'",
             MessageIcon::Error);
     const bool exists = FolderExists(fresh);
     if (exists && !IsFolderEmpty(fresh)) {
         StringList subfolders;
         ListFolderEntries(subfolders, fresh, true, "*.*", "0");
-        if (subfolders.Count() == 1 && SameText(subfolders[0], "QBDATA") && StoreFolder.empty())
+        if (subfolders.Count() == 1 && SameText(subfolders[0], "QBDATA")
+            && Program().StoreFolder.empty())
             ShowMessage(Msg("DIR_NOT_EMPTY_LEG3") + fresh + "'", MessageIcon::Warning);
         else
             return Refuse(Msg("DIR_NOT_EMPTY_LEG1") + fresh + Msg("DIR_NOT_EMPTY_LEG2"));

@@ -120,7 +120,8 @@ namespace {
             const ItemSet& item = *node.Data();
             const std::string trk = item.Folder + "\\" + item.FileName;
             if (IsContainedEntry(trk)
-                && (FileExists(MstsFolder + "\\" + trk) || FileExists(StoreFolder + "\\" + trk)))
+                && (FileExists(Program().MstsFolder + "\\" + trk)
+                    || FileExists(Program().StoreFolder + "\\" + trk)))
                 lists.routes.Add(trk);
 
             if (options.maintenance && !options.partialRoute) {
@@ -133,9 +134,9 @@ namespace {
                         StringList& list = kind[1] == 'S' ? lists.services : lists.paths;
                         const char* mask = kind[1] == 'S' ? "*.SRV" : "*.PAT";
                         ListFolderEntries(
-                            list, MstsFolder + "\\" + relative, false, mask, relative);
+                            list, Program().MstsFolder + "\\" + relative, false, mask, relative);
                         ListFolderEntries(
-                            list, StoreFolder + "\\" + relative, false, mask, relative);
+                            list, Program().StoreFolder + "\\" + relative, false, mask, relative);
                     }
                 }
             }
@@ -276,11 +277,11 @@ namespace {
                 path = PathInfo();
                 path.Folder = ExtractFileDir(entry);
                 path.FileName = ExtractFileName(entry);
-                if (!ReadPathFile(caches.scope, MstsFolder, path, *caches.path)) {
+                if (!ReadPathFile(caches.scope, Program().MstsFolder, path, *caches.path)) {
                     path = PathInfo();
                     path.Folder = ExtractFileDir(entry);
                     path.FileName = ExtractFileName(entry);
-                    if (!ReadPathFile(caches.scope, StoreFolder, path, *caches.path)) {
+                    if (!ReadPathFile(caches.scope, Program().StoreFolder, path, *caches.path)) {
                         Report(REPORT_LEVEL_WARNING, nullptr,
                             Msg("GENERAL_NOT_FOUND1") + Msg("GENERAL_NOT_FOUND3") + entry + "'");
                         if (!suppressWarnings)
@@ -388,12 +389,14 @@ namespace {
 
             if (options.maintenance && options.allConsists) {
                 const std::string consists = "\\TRAINS\\CONSISTS";
-                ListFolderEntries(lists.consists, MstsFolder + consists, false, "*.CON", "0");
-                ListFolderEntries(lists.consists, StoreFolder + consists, false, "*.CON", "0");
+                ListFolderEntries(
+                    lists.consists, Program().MstsFolder + consists, false, "*.CON", "0");
+                ListFolderEntries(
+                    lists.consists, Program().StoreFolder + consists, false, "*.CON", "0");
             }
             // The MSTS folder's stock stays where it is anyway.
             if (options.maintenance && options.allStock)
-                ListStockFiles(StoreFolder, lists.stockFiles);
+                ListStockFiles(Program().StoreFolder, lists.stockFiles);
 
             CheckConsists();
             SurveyCaches::Close(caches.consist);
@@ -442,7 +445,7 @@ bool RunStoreUnstore(const SurveyOptions& options, bool silent, const std::strin
             + Msg("ERRORS_FILE_WRITE_ERROR2"));
         return false;
     }
-    ErrorsChanged = true;
+    Program().ErrorsChanged = true;
     lists.errorItems.Clear();
 
     if (errors) {
@@ -452,7 +455,7 @@ bool RunStoreUnstore(const SurveyOptions& options, bool silent, const std::strin
         if (!ReadSettingBool("Suppress Move Errors")) {
             std::string text = Msg("WARNING_LEG") + ": " + Msg("SURVEY_ERRORS") + "\n\n"
                 + Msg("ARE_YOU_SURE_TAG");
-            if (Shell().MainPage() == 0 || BatchMode)
+            if (Shell().MainPage() == 0 || Program().BatchMode)
                 text += Msg("EASY_ERRORS");
             if (ShowMessage(text, MessageIcon::Question, MessageButtons::YesNo) != IDYES)
                 return false;

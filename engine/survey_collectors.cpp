@@ -27,8 +27,8 @@ namespace {
 
     bool InEitherFolder(const std::string& relative)
     {
-        return FileExists(StoreFolder + "\\" + relative)
-            || FileExists(MstsFolder + "\\" + relative);
+        return FileExists(Program().StoreFolder + "\\" + relative)
+            || FileExists(Program().MstsFolder + "\\" + relative);
     }
 
     std::string NotFoundFileText(const std::string& file)
@@ -62,18 +62,18 @@ bool CollectActivityNeeds(const ItemSet& activity, CacheFileInfo& activityCache,
     StringList* playerServices)
 {
     ActivityInfo record;
-    record.ForceParse = !ExtendedActivityCache;
+    record.ForceParse = !Program().ExtendedActivityCache;
     StringList ownServices = SortedNameList();
     StringList looseStock = SortedNameList();
     const std::string relative = activity.Folder + "\\" + activity.FileName;
     bool read = false;
     if (IsContainedEntry(relative)) {
-        if (FileExists(MstsFolder + "\\" + relative))
-            read = ReadActivityFile(ProgramCollection(), MstsFolder, activity, activityCache,
-                record, &ownServices, &looseStock);
-        else if (FileExists(StoreFolder + "\\" + relative))
-            read = ReadActivityFile(ProgramCollection(), StoreFolder, activity, activityCache,
-                record, &ownServices, &looseStock);
+        if (FileExists(Program().MstsFolder + "\\" + relative))
+            read = ReadActivityFile(ProgramCollection(), Program().MstsFolder, activity,
+                activityCache, record, &ownServices, &looseStock);
+        else if (FileExists(Program().StoreFolder + "\\" + relative))
+            read = ReadActivityFile(ProgramCollection(), Program().StoreFolder, activity,
+                activityCache, record, &ownServices, &looseStock);
     }
     if (!read) {
         Report(REPORT_LEVEL_ERROR, &activity,
@@ -98,7 +98,7 @@ bool CollectActivityNeeds(const ItemSet& activity, CacheFileInfo& activityCache,
         StringList trafficServices = SortedNameList();
         TrafficInfo trafficInfo;
         // The traffic files never move: only the MSTS folder's counts.
-        ReadTrafficFile(MstsFolder, traffic, trafficInfo, &trafficServices);
+        ReadTrafficFile(Program().MstsFolder, traffic, trafficInfo, &trafficServices);
         for (const std::string& service : trafficServices)
             AddNamedService(service, trafficTail, activity, lists);
     }

@@ -278,7 +278,7 @@ bool DeselectTSectionRoutes(ObjectTree& tree, const RecordList<ConflictInfo>& ro
 
 bool InstallTSectionFile(const std::string& variantPath)
 {
-    const std::string destination = MstsFolder + "\\GLOBAL\\TSECTION.DAT";
+    const std::string destination = Program().MstsFolder + "\\GLOBAL\\TSECTION.DAT";
     if (CopyFileKeepTimes(variantPath, destination))
         return true;
     const std::string text = Msg("TSECTION_MOVE_ERROR1") + variantPath + Msg("TSECTION_MOVE_ERROR2")

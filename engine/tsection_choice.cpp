@@ -54,10 +54,11 @@ bool AcceptTSectionParams(RouteInfo& spec, const TSectionParamsInput& input)
     if (!input.path.empty()) {
         if (!FileExists(input.path))
             return Refuse(Msg("INVALID_FILENAME"));
-        if (SameText(input.path, MstsFolder + "\\GLOBAL\\TSECTION.DAT"))
+        if (SameText(input.path, Program().MstsFolder + "\\GLOBAL\\TSECTION.DAT"))
             return Refuse(Msg("TSECTION_TARGET_ERROR1") + Msg("TSECTION_TARGET_ERROR2"));
         if (SameText(ExtractFileName(input.path), "TSECTION.DAT")
-            && SameText(ExtractFileDir(ExtractFileDir(input.path)), MstsFolder + "\\ROUTES"))
+            && SameText(
+                ExtractFileDir(ExtractFileDir(input.path)), Program().MstsFolder + "\\ROUTES"))
             return Refuse(Msg("TSECTION_TARGET_ERROR1") + Msg("TSECTION_TARGET_ERROR3"));
         if (input.maintenance == TSECTION_ACTION_ANY)
             return Refuse(Msg("TSECTION_MAINTENANCE_ERROR"));

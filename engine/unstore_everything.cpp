@@ -39,22 +39,23 @@ bool UnstoreEverything(bool interactive, const void* sender)
         StatusScope status("UNSTEVERY");
         {
             BusyScope busy;
-            MoveErrors = false;
+            Program().MoveErrors = false;
             MoveChoice.Choice = MOVE_ASK;
             StringList folders;
             folders.SetSorted(true);
-            ListFolderEntries(folders, StoreFolder, true, "*.*", "0");
+            ListFolderEntries(folders, Program().StoreFolder, true, "*.*", "0");
             for (const std::string& name : folders) {
                 // Whatever its letters, the data folder stays where it is.
                 if (IsDataFolderName(name))
                     continue;
-                MoveThing(StoreFolder + "\\" + name, MstsFolder + "\\" + name, MOVE_MODE_RENAME);
+                MoveThing(Program().StoreFolder + "\\" + name, Program().MstsFolder + "\\" + name,
+                    MOVE_MODE_RENAME);
             }
         }
         if (CountStoredFiles() > 0)
             ShowMessage(Msg("WARN_UNSTORE_EVERYTHING"), MessageIcon::Warning);
         Shell().ClearOpenScenarioFileName();
-        CurrentScenarioFile.clear();
+        Program().CurrentScenarioFile.clear();
         RouteInfo systemDefault;
         if (LoadDefaultTSectionSpec(&systemDefault))
             InstallTSectionFile(systemDefault.TSectionFileName);
@@ -66,9 +67,9 @@ bool UnstoreEverything(bool interactive, const void* sender)
         Shell().ShowSelectedNodeInformation();
     }
     if (interactive) {
-        if (MoveErrors)
+        if (Program().MoveErrors)
             ShowMessage(Msg("PROCESS_COMPLETED") + Msg("MOVE_ERRORS"), MessageIcon::Warning);
-        else if (ReadSettingBool("Confirm Completion") || BatchMode)
+        else if (ReadSettingBool("Confirm Completion") || Program().BatchMode)
             ShowMessage(Msg("PROCESS_COMPLETED"), MessageIcon::Information);
     }
     return true;
@@ -78,8 +79,8 @@ bool CheckRestoreFolders(const std::string& folder, bool showMessage)
 {
     const bool pair = folder == "0";
     std::string found;
-    const std::string first = pair ? StoreFolder : folder;
-    if (SameText(first, StoreFolder)) {
+    const std::string first = pair ? Program().StoreFolder : folder;
+    if (SameText(first, Program().StoreFolder)) {
         StringList subfolders;
         ListFolderEntries(subfolders, first, true, "*.*", first);
         for (const std::string& path : subfolders) {
@@ -88,8 +89,8 @@ bool CheckRestoreFolders(const std::string& folder, bool showMessage)
                 found += path + "\n";
         }
     }
-    const std::string next = pair ? MstsFolder : folder;
-    if (!SameText(next, StoreFolder)) {
+    const std::string next = pair ? Program().MstsFolder : folder;
+    if (!SameText(next, Program().StoreFolder)) {
         const std::unique_ptr<FileMask> mask = CreateFileMask("*([0-9])");
         StringList subfolders;
         ListFolderEntries(subfolders, next, true, "*.*", next);

@@ -105,7 +105,7 @@ bool ApplyConfiguration(FormControls& form, ClassicTree& tree, const ApplyFlags&
         ShowError(Msg("NO_EXCLUSIONS_ENTERED"));
         stop = true;
     }
-    if (!SameText(DrivePart(StoreFolder), DrivePart(MstsFolder))) {
+    if (!SameText(DrivePart(Program().StoreFolder), DrivePart(Program().MstsFolder))) {
         ShowError(Msg("DO_NOT_ALLOWED_TAG4"));
         stop = true;
     }
@@ -113,7 +113,7 @@ bool ApplyConfiguration(FormControls& form, ClassicTree& tree, const ApplyFlags&
         return false;
 
     // A run that moves nothing must not report the errors of an earlier one.
-    MoveErrors = false;
+    Program().MoveErrors = false;
     SurveyOptions options;
     options.maintenance = flags.maintenance;
     options.partialRoute = flags.partialRoute;
@@ -123,9 +123,9 @@ bool ApplyConfiguration(FormControls& form, ClassicTree& tree, const ApplyFlags&
     const bool result = RunStoreUnstore(options, flags.silent, tsectionFile);
     if (result)
         RefreshMainFormState(form, tree);
-    if (MoveErrors) {
+    if (Program().MoveErrors) {
         ShowMessage(Msg("PROCESS_COMPLETED") + Msg("MOVE_ERRORS"), MessageIcon::Warning);
-    } else if (result && !BatchMode) {
+    } else if (result && !Program().BatchMode) {
         std::string text = ReadSettingBool("Confirm Completion") ? Msg("PROCESS_COMPLETED") : "";
         if (ExploreBaseActivityItem && ExploreSetup.SaveNumber > 0) {
             if (!text.empty())
@@ -157,12 +157,12 @@ bool ApplyAndLaunch(FormControls& form, ClassicTree& tree, const LaunchWindow& w
     if (save == IDCANCEL)
         return true;
     if (save == IDNO)
-        CurrentScenarioFile.clear();
-    SetCurrentFolder(MstsFolder);
+        Program().CurrentScenarioFile.clear();
+    SetCurrentFolder(Program().MstsFolder);
     const bool explore = ExploreBaseActivityItem != nullptr;
     const bool spawnWait = ReadSettingBool("Spawn Wait");
     const bool startRd = ReadSettingBool("Start RD");
-    const bool wait = spawnWait && !BatchMode && (!startRd || explore);
+    const bool wait = spawnWait && !Program().BatchMode && (!startRd || explore);
     const bool noWait = !wait;
     // The explore generator writes its files here once it is there; until then none is written.
     const bool exploreWritten = false;
@@ -183,7 +183,7 @@ bool ApplyAndLaunch(FormControls& form, ClassicTree& tree, const LaunchWindow& w
     } else {
         ShowError(Msg("UNEXPECTED_LEG") + " LaunchProgram");
     }
-    if (BatchMode)
+    if (Program().BatchMode)
         return true;
     if (reselectIndex >= 0)
         tree.Select(tree.NodeAt(reselectIndex));

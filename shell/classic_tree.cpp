@@ -83,7 +83,7 @@ std::string ClassicTree::NodeText(const ItemSet& item)
 {
     if (item.PType & PTYPE_HEADING)
         return item.Description;
-    if (!ViewByFileName)
+    if (!Program().ViewByFileName)
         return item.Description;
     if (item.PType & PTYPE_ROUTE)
         return LastPart(item.Folder);
@@ -242,8 +242,8 @@ void SetActivityNodeState(ClassicTree& tree, TreeNode* node, int state)
             tree.SetNodeState(route, STORE_IND_IN_USE);
     }
     tree.SetNodeState(node, state);
-    TreeSynchronised = false;
-    ScenarioModified = true;
+    Program().TreeSynchronised = false;
+    Program().ScenarioModified = true;
 }
 
 void SetRouteNodeState(ClassicTree& tree, TreeNode* node, int state)
@@ -256,8 +256,8 @@ void SetRouteNodeState(ClassicTree& tree, TreeNode* node, int state)
         return;
     }
     tree.SetNodeState(node, state);
-    TreeSynchronised = false;
-    ScenarioModified = true;
+    Program().TreeSynchronised = false;
+    Program().ScenarioModified = true;
     for (int i = 0; i < node->ChildCount(); ++i)
         SetActivityNodeState(tree, node->ChildNode(i), state);
 }

@@ -204,7 +204,7 @@ namespace {
                 Line(pane, Msg("TREE_HEADING_TRAFFIC") + ":");
                 TrafficInfo traffic;
                 StringList trafficServices;
-                ReadTrafficFile(MstsFolder,
+                ReadTrafficFile(Program().MstsFolder,
                     ParentFolder(activity.Folder) + "\\TRAFFIC\\" + activity.Traffic + ".trf",
                     traffic, &trafficServices);
                 Line(pane, INDENT4 + FormatNameWithFile(traffic.Name, traffic.FileName));
@@ -355,12 +355,12 @@ namespace {
     {
         std::string root;
         std::string second;
-        if (FileExists(MstsFolder + "\\" + file)) {
-            root = MstsFolder;
-            second = StoreFolder;
-        } else if (FileExists(StoreFolder + "\\" + file)) {
-            root = StoreFolder;
-            second = MstsFolder;
+        if (FileExists(Program().MstsFolder + "\\" + file)) {
+            root = Program().MstsFolder;
+            second = Program().StoreFolder;
+        } else if (FileExists(Program().StoreFolder + "\\" + file)) {
+            root = Program().StoreFolder;
+            second = Program().MstsFolder;
         } else {
             return;
         }
@@ -380,12 +380,12 @@ namespace {
         scratch.FileName = item.FileName;
         StockInfo stock;
         stock.ForceRead = true;
-        std::string root = StoreFolder;
-        std::string second = MstsFolder;
-        bool found = ReadStockFile(scope, StoreFolder, scratch, stock, *stockCache);
+        std::string root = Program().StoreFolder;
+        std::string second = Program().MstsFolder;
+        bool found = ReadStockFile(scope, Program().StoreFolder, scratch, stock, *stockCache);
         if (!found) {
             std::swap(root, second);
-            found = ReadStockFile(scope, MstsFolder, scratch, stock, *stockCache);
+            found = ReadStockFile(scope, Program().MstsFolder, scratch, stock, *stockCache);
         }
         StringList files = SortedUnique();
         StringList aliases = SortedUnique();

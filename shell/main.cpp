@@ -1,5 +1,6 @@
 // The program: the application object, the main window and the message loop.
 #include "core/program_identity.h"
+#include "core/shared_state.h"
 #include "core/ui/qt_user_interface.h"
 #include "shell/shell_setup.h"
 #include "shell/ui/main_form.h"
@@ -8,6 +9,9 @@
 
 int main(int argc, char** argv)
 {
+    // The program's state lives as long as the program.
+    quenby::ProgramState state;
+    quenby::ScopedProgramState installedState(state);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quenby"));
     quenby::InstallQtUserInterface(nullptr);

@@ -70,9 +70,9 @@ void SetEasyPageRefresh(std::function<void(FormControls&, const ClassicTree&)> r
 std::string BuildMainFormCaption()
 {
     std::string caption = ProductNameText;
-    if (!CurrentScenarioFile.empty()) {
-        caption += " [" + CurrentScenarioFile;
-        if (ScenarioModified)
+    if (!Program().CurrentScenarioFile.empty()) {
+        caption += " [" + Program().CurrentScenarioFile;
+        if (Program().ScenarioModified)
             caption += " (" + Msg("CAPTION_TEXT_CHANGED") + ")";
         caption += "]";
     }
@@ -93,7 +93,7 @@ std::string BuildMainFormCaption()
             break;
         }
     }
-    if (TreeSynchronised)
+    if (Program().TreeSynchronised)
         caption += " [" + Msg("CAPTION_TEXT_SYNCHRONISED") + "]";
     return caption;
 }
@@ -351,7 +351,7 @@ void ApplySettingsToMainForm(FormControls& form)
         form.SetEnabled("LaunchEditorCbx", false);
     }
     form.SetChecked("ExpandListByDefault", ReadSettingBool("Expand List"));
-    form.SetChecked("ViewObjectsbyFileNameMnu", ViewByFileName);
+    form.SetChecked("ViewObjectsbyFileNameMnu", Program().ViewByFileName);
     form.SetChecked("ShowAllEasyConsistsMnu", ReadSettingBool("Easy Show All Consists"));
     form.SetChecked("SuppMSTSLaunchMnu", ReadSettingBool("Easy Suppress MSTS Launch"));
     form.SetChecked("SuppBackgrdImageMnu", ReadSettingBool("Easy Suppress Image"));
@@ -420,7 +420,8 @@ void ApplySettingsToMainForm(FormControls& form)
     form.SetVisible("ShowExpConsistBtn", viewerAvailable);
     form.SetVisible("ShowActConsistBtn", viewerAvailable);
     form.SetVisible("UseSVIEWMnu", !SviewExePath.empty() && ViewerControlRegistered);
-    if (!MstsFolder.empty() && FolderExists(MstsFolder + "\\Routes\\RtCntrl-route"))
+    if (!Program().MstsFolder.empty()
+        && FolderExists(Program().MstsFolder + "\\Routes\\RtCntrl-route"))
         form.SetVisible("RCLaunchSettings", true);
 
     form.SetRows("AllLocomotivesCmbx", CaptionLines("ALL_LOCOMOTIVES_ACTION_STRINGS"));

@@ -38,7 +38,7 @@ void LoadObjectTree(ClassicTree& tree, const std::string& scenario, RecordList<I
     }
     TreeClearing = false;
     if (scenario != "0" && changed) {
-        ScenarioModified = true;
+        Program().ScenarioModified = true;
         ShowMessage(Msg("SCENARIO_MODIFIED"), MessageIcon::Information);
     }
 }

@@ -22,7 +22,7 @@ namespace {
         UpdateHistoryList("MRUs", file, false, 9);
         if (!SaveTreeScenario(tree, file, nullptr))
             return false;
-        ScenarioModified = false;
+        Program().ScenarioModified = false;
         return true;
     }
 } // namespace
@@ -30,10 +30,10 @@ namespace {
 bool CheckScenarioFolder(const std::string& file)
 {
     const std::string lower = LowerCase(file);
-    const bool inMsts
-        = !MstsFolder.empty() && lower.find(LowerCase(MstsFolder)) != std::string::npos;
-    const bool inStore
-        = !StoreFolder.empty() && lower.find(LowerCase(StoreFolder)) != std::string::npos;
+    const bool inMsts = !Program().MstsFolder.empty()
+        && lower.find(LowerCase(Program().MstsFolder)) != std::string::npos;
+    const bool inStore = !Program().StoreFolder.empty()
+        && lower.find(LowerCase(Program().StoreFolder)) != std::string::npos;
     if (inMsts || inStore) {
         ShowError(
             Msg("INVALID_QBS_FOLDER") + Msg("GENERAL_NOT_FOUND2") + ExtractFileDir(file) + "'");
@@ -46,12 +46,13 @@ bool SaveScenarioAs(ClassicTree& tree, const ChooseScenarioFile& choose)
 {
     if (tree.Empty() || !choose)
         return false;
-    const std::string file = choose(CurrentScenarioFile, ReadSetting("Last Scenario Save Folder"));
+    const std::string file
+        = choose(Program().CurrentScenarioFile, ReadSetting("Last Scenario Save Folder"));
     if (file.empty() || !CheckScenarioFolder(file))
         return false;
     if (!WriteScenario(tree, file))
         return false;
-    CurrentScenarioFile = file;
+    Program().CurrentScenarioFile = file;
     return true;
 }
 
@@ -59,24 +60,25 @@ bool SaveScenario(ClassicTree& tree, const ChooseScenarioFile& choose)
 {
     if (tree.Empty())
         return false;
-    if (!CurrentScenarioFile.empty()) {
-        if (!CheckScenarioFolder(CurrentScenarioFile))
+    if (!Program().CurrentScenarioFile.empty()) {
+        if (!CheckScenarioFolder(Program().CurrentScenarioFile))
             return false;
-        if (FileExists(CurrentScenarioFile))
-            return WriteScenario(tree, CurrentScenarioFile);
-        UpdateHistoryList("MRUs", CurrentScenarioFile, true, 9);
+        if (FileExists(Program().CurrentScenarioFile))
+            return WriteScenario(tree, Program().CurrentScenarioFile);
+        UpdateHistoryList("MRUs", Program().CurrentScenarioFile, true, 9);
     }
     return SaveScenarioAs(tree, choose);
 }
 
 int QuerySaveScenario(ClassicTree& tree, const ChooseScenarioFile& choose)
 {
-    const std::string ending
-        = CurrentScenarioFile.empty() ? "?" : " to '" + CurrentScenarioFile + "'?";
-    if (!ScenarioModified)
+    const std::string ending = Program().CurrentScenarioFile.empty()
+        ? "?"
+        : " to '" + Program().CurrentScenarioFile + "'?";
+    if (!Program().ScenarioModified)
         return 1;
-    const bool ask
-        = (!CurrentScenarioFile.empty() && CurrentScenarioFile != ReadSetting("Default Scenario"))
+    const bool ask = (!Program().CurrentScenarioFile.empty()
+                         && Program().CurrentScenarioFile != ReadSetting("Default Scenario"))
         || ReadSettingBool("Show Save Warning");
     if (!ask)
         return 1;

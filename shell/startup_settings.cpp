@@ -46,22 +46,22 @@ namespace {
 
     bool FirstSetUp(const std::string& mstsPath)
     {
-        MstsFolder.clear();
+        Program().MstsFolder.clear();
         if (Ask(Msg("SELECT_MSTS_FOLDER_TAG1")) != IDYES) {
             std::string chosen;
             if (Links().SelectFolder)
                 chosen = Links().SelectFolder(
                     mstsPath, Msg("SELECT_MSTS_FOLDER_TAG2"), Msg("SELECT_MSTS_FOLDER_TAG7"));
-            MstsFolder = ExcludeTrailingBackslash(chosen);
-            if (MstsFolder.empty()) {
+            Program().MstsFolder = ExcludeTrailingBackslash(chosen);
+            if (Program().MstsFolder.empty()) {
                 if (Ask(Msg("SELECT_MSTS_FOLDER_TAG3") + Msg("SELECT_MSTS_FOLDER_TAG1")) != IDYES)
                     return false;
             }
         }
-        WriteRegistryString(SETTINGS_KEY, "Fixed MSTS Path", MstsFolder);
-        if (MstsFolder.empty())
-            MstsFolder = ExcludeTrailingBackslash(mstsPath);
-        if (!ValidateMstsFolder(MstsFolder))
+        WriteRegistryString(SETTINGS_KEY, "Fixed MSTS Path", Program().MstsFolder);
+        if (Program().MstsFolder.empty())
+            Program().MstsFolder = ExcludeTrailingBackslash(mstsPath);
+        if (!ValidateMstsFolder(Program().MstsFolder))
             return false;
         if (!EnsureExclusionLists())
             return false;
@@ -77,20 +77,20 @@ namespace {
     bool NormalStart(const std::string& mstsPath)
     {
         const std::string fixed = ReadSetting("Fixed MSTS Path");
-        MstsFolder = ExcludeTrailingBackslash(fixed.empty() ? mstsPath : fixed);
-        if (!ValidateMstsFolder(MstsFolder))
+        Program().MstsFolder = ExcludeTrailingBackslash(fixed.empty() ? mstsPath : fixed);
+        if (!ValidateMstsFolder(Program().MstsFolder))
             return false;
         if (!EnsureExclusionLists())
             return false;
         const std::string lastUsed = ReadSetting("Last Used MSTS Folder");
-        if (lastUsed != MstsFolder) {
+        if (lastUsed != Program().MstsFolder) {
             if (!ReadSettingBool("Everything Unstored") && !lastUsed.empty()
                 && CountFiles(ReadSetting("Store Path"), "0", -1) > 1) {
                 SetStatusDetail("");
                 Messages().Show(ProductNameText + " - " + Msg("WARNING_LEG"), Msg("CHANGED_MSTS"),
                     MessageIcon::Warning, MessageButtons::Ok);
             }
-            WriteRegistryString(SETTINGS_KEY, "Last Used MSTS Folder", MstsFolder);
+            WriteRegistryString(SETTINGS_KEY, "Last Used MSTS Folder", Program().MstsFolder);
         }
         return true;
     }
@@ -169,10 +169,10 @@ bool ProcessStartupSettings()
         ShowMessage(Msg("NO_MSTS_PATH_LEG"), MessageIcon::Error);
         return false;
     }
-    StoreFolder = ExcludeTrailingBackslash(ReadSetting("Store Path"));
-    if (!StoreFolder.empty() && !FolderExists(StoreFolder)) {
-        if (Ask(Msg("QUENBY_FOLDER_MOVED1") + StoreFolder + Msg("QUENBY_FOLDER_MOVED2") + " "
-                + Msg("QUENBY_FOLDER_MOVED3"))
+    Program().StoreFolder = ExcludeTrailingBackslash(ReadSetting("Store Path"));
+    if (!Program().StoreFolder.empty() && !FolderExists(Program().StoreFolder)) {
+        if (Ask(Msg("QUENBY_FOLDER_MOVED1") + Program().StoreFolder + Msg("QUENBY_FOLDER_MOVED2")
+                + " " + Msg("QUENBY_FOLDER_MOVED3"))
             == IDYES)
             return false;
         // No is the safe default of this question.
@@ -180,11 +180,11 @@ bool ProcessStartupSettings()
                 Msg("RESET_QUENBY_FOLDER"), MessageIcon::Question, MessageButtons::YesNoDefaultNo)
             != IDYES)
             return false;
-        StoreFolder.clear();
+        Program().StoreFolder.clear();
         if (!DeleteRegistryKeyTree(SETTINGS_KEY))
             return false;
     }
-    bool result = StoreFolder.empty() ? FirstSetUp(mstsPath) : NormalStart(mstsPath);
+    bool result = Program().StoreFolder.empty() ? FirstSetUp(mstsPath) : NormalStart(mstsPath);
     if (!result)
         return false;
     if (CheckRestoreFolders("0", true))

@@ -176,9 +176,9 @@ namespace {
         if (consistStockOrPath) {
             for (const std::string& route : routes) {
                 FindServiceUsers(&queries.consists, &queries.paths, queries.services, results,
-                    route, MstsFolder);
+                    route, Program().MstsFolder);
                 FindServiceUsers(&queries.consists, &queries.paths, queries.services, results,
-                    route, StoreFolder);
+                    route, Program().StoreFolder);
             }
         }
 
@@ -187,9 +187,9 @@ namespace {
             auto activityCache = OpenCacheFile(ACTIVITY_CACHE_FILE);
             for (const std::string& route : routes) {
                 FindActivityUsers(&queries.stock, &queries.services, &queries.paths, results,
-                    *activityCache, route, MstsFolder);
+                    *activityCache, route, Program().MstsFolder);
                 FindActivityUsers(&queries.stock, &queries.services, &queries.paths, results,
-                    *activityCache, route, StoreFolder);
+                    *activityCache, route, Program().StoreFolder);
             }
             CloseCacheFile(std::move(activityCache));
         }
@@ -198,10 +198,10 @@ namespace {
         if (consistStockOrPath) {
             RecordList<ItemSet> treeItems;
             // A list of the lists is no view of the folders: the tree's own mark stays as it was.
-            const bool synchronised = TreeSynchronised;
+            const bool synchronised = Program().TreeSynchronised;
             ContentScope scope = ProgramContentScope();
             BuildTreeItems(scope, treeItems, LIST_MODE_BOTH, false, false);
-            TreeSynchronised = synchronised;
+            Program().TreeSynchronised = synchronised;
             if (consistsGiven) {
                 FindListUsers(queries.consists, treeItems, PTYPE_EXPLORE_MODE_CONSIST, results,
                     USED_IN_EXPLORE_CONSIST_LIST);
@@ -282,9 +282,9 @@ void FindConsistUsers(const RecordList<UsedInInfo>& stockQueries,
             continue;
         stock.Clear();
         if (!ReadConsistContents(
-                StoreFolder + "\\" + CONSISTS_FOLDER + "\\" + name, &stock, nullptr)
+                Program().StoreFolder + "\\" + CONSISTS_FOLDER + "\\" + name, &stock, nullptr)
             && !ReadConsistContents(
-                MstsFolder + "\\" + CONSISTS_FOLDER + "\\" + name, &stock, nullptr))
+                Program().MstsFolder + "\\" + CONSISTS_FOLDER + "\\" + name, &stock, nullptr))
             continue;
         ShowProgressDetail(Msg("STATUS_TEXT_LOADING_CONSIST") + " '" + name + "'");
         const std::string description = consistCache->Ini.ReadString(name, "Description", "");
@@ -375,7 +375,7 @@ void FindActivityUsers(const RecordList<UsedInInfo>* stockQueries,
             ShowProgressDetail(
                 Msg("STATUS_TEXT_LOADING_ACTIVITY") + " '" + PathBelowRoutes(file) + "'");
             ActivityInfo activity;
-            activity.ForceParse = !ExtendedActivityCache;
+            activity.ForceParse = !Program().ExtendedActivityCache;
             StringList activityServices = NameList();
             StringList looseStock = NameList();
             facts->read = ReadActivityFile(ProgramCollection(), root, item, activityCache, activity,
@@ -385,8 +385,9 @@ void FindActivityUsers(const RecordList<UsedInInfo>* stockQueries,
                     activityServices.Add(activity.PlayerSrv);
                 if (activity.TrafficDate < 0 && !activity.Traffic.empty()) {
                     TrafficInfo traffic;
-                    ReadTrafficFile(MstsFolder, route + "\\TRAFFIC\\" + activity.Traffic + ".trf",
-                        traffic, &activityServices);
+                    ReadTrafficFile(Program().MstsFolder,
+                        route + "\\TRAFFIC\\" + activity.Traffic + ".trf", traffic,
+                        &activityServices);
                 }
                 facts->name = activity.Name;
                 facts->pathId = activity.PathID;
@@ -433,7 +434,7 @@ void FindListUsers(const RecordList<UsedInInfo>& queries, const RecordList<ItemS
             continue;
         if (item->PType == (PTYPE_GLOBAL | PTYPE_HEADING) || (item->PType & PTYPE_ROUTE)) {
             haveOwner = true;
-            ownerName = (item->PType & PTYPE_ROUTE) && ViewByFileName
+            ownerName = (item->PType & PTYPE_ROUTE) && Program().ViewByFileName
                 ? ExtractFileName(item->Folder)
                 : item->Description;
             ownerFolder = item->Folder;
@@ -477,8 +478,8 @@ int CompareUsedInInfo(const UsedInInfo& a, const UsedInInfo& b)
         return c;
     if (int c = CompareText(a.UserFolder, b.UserFolder))
         return c;
-    return ViewByFileName ? CompareText(a.UserFile, b.UserFile)
-                          : CompareText(a.UserName, b.UserName);
+    return Program().ViewByFileName ? CompareText(a.UserFile, b.UserFile)
+                                    : CompareText(a.UserName, b.UserName);
 }
 
 std::string FormatWhereUsedItem(const std::string& item, const std::string& userLines, int mode)
@@ -551,8 +552,8 @@ std::string FormatWhereUsedReport(const RecordList<UsedInInfo>& sortedResults, i
 void ReportWhereUsed(TextPane* pane, const StringList& itemFiles, int mode)
 {
     ScopedHourglass hourglass;
-    const int savedThreshold = ReportThreshold;
-    ReportThreshold = REPORT_LEVEL_ERROR;
+    const int savedThreshold = Program().ReportThreshold;
+    Program().ReportThreshold = REPORT_LEVEL_ERROR;
     StatusScope status("WHERE");
 
     QuerySet queries;
@@ -586,7 +587,7 @@ void ReportWhereUsed(TextPane* pane, const StringList& itemFiles, int mode)
     RunSearches(queries, itemFiles, results);
     SetStatusDetail(std::string());
     Repaint();
-    ReportThreshold = savedThreshold;
+    Program().ReportThreshold = savedThreshold;
 
     {
         StatusScope sorting("SORT");
@@ -616,10 +617,10 @@ void ReportWhereUsedComplete(int mode, TextPane* pane)
     ClearReport(pane);
     BusyScope busy;
     StringList items = NameList();
-    ListRouteFilesByType(ProgramCollection(), PTYPE_SERVICE, items, MstsFolder);
-    ListRouteFilesByType(ProgramCollection(), PTYPE_SERVICE, items, StoreFolder);
-    ListRouteFilesByType(ProgramCollection(), PTYPE_PATH, items, MstsFolder);
-    ListRouteFilesByType(ProgramCollection(), PTYPE_PATH, items, StoreFolder);
+    ListRouteFilesByType(ProgramCollection(), PTYPE_SERVICE, items, Program().MstsFolder);
+    ListRouteFilesByType(ProgramCollection(), PTYPE_SERVICE, items, Program().StoreFolder);
+    ListRouteFilesByType(ProgramCollection(), PTYPE_PATH, items, Program().MstsFolder);
+    ListRouteFilesByType(ProgramCollection(), PTYPE_PATH, items, Program().StoreFolder);
     for (const std::string& cache : { STOCK_CACHE_FILE, CONSIST_CACHE_FILE }) {
         auto handle = OpenCacheFile(cache);
         handle->Ini.ReadSections(items);
@@ -627,7 +628,7 @@ void ReportWhereUsedComplete(int mode, TextPane* pane)
     }
     ReportWhereUsed(pane, items, mode);
     SetBusyMode(false);
-    ReportEntryCount = 0;
+    Program().ReportEntryCount = 0;
     if (ReadSettingBool("Confirm Completion"))
         ShowMessage(Msg("PROCESS_COMPLETED"), MessageIcon::Information);
 }
@@ -666,17 +667,19 @@ void FindPathAndServiceUsers(uint32_t kind, const StringList& itemFiles, StringL
             continue;
         if (kind == PTYPE_PATH) {
             RecordList<UsedInInfo> serviceQueries;
-            FindServiceUsers(nullptr, &queries, serviceQueries, users, route, MstsFolder, memo);
-            FindServiceUsers(nullptr, &queries, serviceQueries, users, route, StoreFolder, memo);
-            FindActivityUsers(
-                nullptr, &serviceQueries, &queries, users, *activityCache, route, MstsFolder, memo);
+            FindServiceUsers(
+                nullptr, &queries, serviceQueries, users, route, Program().MstsFolder, memo);
+            FindServiceUsers(
+                nullptr, &queries, serviceQueries, users, route, Program().StoreFolder, memo);
             FindActivityUsers(nullptr, &serviceQueries, &queries, users, *activityCache, route,
-                StoreFolder, memo);
+                Program().MstsFolder, memo);
+            FindActivityUsers(nullptr, &serviceQueries, &queries, users, *activityCache, route,
+                Program().StoreFolder, memo);
         } else {
-            FindActivityUsers(
-                nullptr, &queries, nullptr, users, *activityCache, route, MstsFolder, memo);
-            FindActivityUsers(
-                nullptr, &queries, nullptr, users, *activityCache, route, StoreFolder, memo);
+            FindActivityUsers(nullptr, &queries, nullptr, users, *activityCache, route,
+                Program().MstsFolder, memo);
+            FindActivityUsers(nullptr, &queries, nullptr, users, *activityCache, route,
+                Program().StoreFolder, memo);
         }
     }
     CloseCacheFile(std::move(activityCache));

@@ -237,7 +237,8 @@ void TSetFixedDlg::AddFolderBtnClick()
 void TSetFixedDlg::AddFileBtnClick()
 {
     ClearReport(InformationPane());
-    AppendLines(AddFixedFiles(m_exclusions, ChooseFiles(MstsFolder + "\\TRAINS\\TRAINSET")));
+    AppendLines(
+        AddFixedFiles(m_exclusions, ChooseFiles(Program().MstsFolder + "\\TRAINS\\TRAINSET")));
 }
 
 void TSetFixedDlg::ExclusionListBoxClick()

@@ -173,8 +173,9 @@ void TTSECTIONParamsBoxDlg::FillTSectionParams()
 
 void TTSECTIONParamsBoxDlg::OpenTSECTIONDialogBtnClick()
 {
-    const std::string start
-        = m_spec.TSectionFileName.empty() ? MstsFolder : ExtractFileDir(m_spec.TSectionFileName);
+    const std::string start = m_spec.TSectionFileName.empty()
+        ? Program().MstsFolder
+        : ExtractFileDir(m_spec.TSectionFileName);
     const std::string chosen = ChooseFile(start);
     if (chosen.empty())
         return;

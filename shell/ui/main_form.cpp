@@ -93,19 +93,6 @@ namespace {
         return buffer;
     }
 
-    int32_t CloseTimeToFileDate(const std::string& text)
-    {
-        double days = 0;
-        if (text.empty() || !TextToDouble(text, days))
-            return 0;
-        // The text is local time; find the moment whose local time it is.
-        const double localSeconds = (days - EPOCH_DAYS) * SECONDS_PER_DAY;
-        std::time_t guess = static_cast<std::time_t>(std::llround(localSeconds));
-        std::tm local {};
-        localtime_r(&guess, &local);
-        guess -= local.tm_gmtoff;
-        return ToDosDateTime(static_cast<int64_t>(guess));
-    }
     void InstallMainWindow(MainWindowHost* host) { Ui().mainWindow = host; }
     void UninstallMainWindow() { Ui().mainWindow = nullptr; }
 } // namespace
@@ -580,7 +567,7 @@ void TMainForm::BuildClassicPage(QWidget* page)
     SimulationMaintPageControl->tabBar()->setExpanding(true);
     c->addWidget(SimulationMaintPageControl);
     connect(SimulationMaintPageControl, &QTabWidget::currentChanged, this, [this] {
-        if (m_tree.Empty() || BusyMode) {
+        if (m_tree.Empty() || Program().BusyMode) {
             RefreshState();
             return;
         }
@@ -915,7 +902,7 @@ void TMainForm::ShowSelectedNodeInformation()
     TreeNode* node = m_tree.Selected();
     if (!node || focusWidget() != m_objectView)
         return;
-    ReportEntryCount = 0;
+    Program().ReportEntryCount = 0;
     ShowItemInformation(*node->Data(), m_host->InformationPane());
 }
 
@@ -966,7 +953,7 @@ int TMainForm::ActivityExploreTab() const { return ActivityExplorePageCntrl->cur
 
 void TMainForm::StoreBtnClick(int state)
 {
-    if (BusyMode)
+    if (Program().BusyMode)
         return;
     SetSelectedNodeState(state, false);
     RefreshState();
@@ -974,7 +961,7 @@ void TMainForm::StoreBtnClick(int state)
 
 void TMainForm::GoBtnClick()
 {
-    if (BusyMode)
+    if (Program().BusyMode)
         return;
     ApplyAndLaunch(false, -1);
 }
@@ -993,10 +980,10 @@ bool TMainForm::ApplyAndLaunch(bool silent, int reselectIndex)
 
 void TMainForm::ViewRefreshClick()
 {
-    if (BusyMode || quenby::QuerySaveScenario(m_tree, {}) == IDCANCEL)
+    if (Program().BusyMode || quenby::QuerySaveScenario(m_tree, {}) == IDCANCEL)
         return;
-    CurrentScenarioFile.clear();
-    ScenarioModified = false;
+    Program().CurrentScenarioFile.clear();
+    Program().ScenarioModified = false;
     BusyScope busy;
     quenby::LoadObjectTree(m_tree, "0", nullptr, -1, ListMode(), m_host->InformationPane());
     RefreshState();
@@ -1012,7 +999,7 @@ void TMainForm::ApplyLargeFontConstraints()
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (!m_started || StartupAborted || m_closing || WindowSizeSaveSuppressed)
+    if (!m_started || StartupAborted || m_closing || Program().WindowSizeSaveSuppressed)
         return;
     WriteRegistryString(SETTINGS_KEY, "Last MainForm Width", IntToStr(width()));
     WriteRegistryString(SETTINGS_KEY, "Last MainForm Height", IntToStr(height()));
@@ -1028,15 +1015,15 @@ void TMainForm::SaveTreeWidth()
 
 void TMainForm::RestoreWindowPlacement()
 {
-    const bool was = WindowSizeSaveSuppressed;
-    WindowSizeSaveSuppressed = true;
+    const bool was = Program().WindowSizeSaveSuppressed;
+    Program().WindowSizeSaveSuppressed = true;
     const int treeWidth = ReadSettingInt("Last MainForm Tree Width", -1);
     if (treeWidth != -1)
         SplitterPnl->setSizes(
             { treeWidth, std::max(1, width() - CONTROLS_PANEL_WIDTH - treeWidth) });
     if (ReadSetting("Last MainForm Maximized") == "true") {
         showMaximized();
-        WindowSizeSaveSuppressed = was;
+        Program().WindowSizeSaveSuppressed = was;
         return;
     }
     const QRect screen
@@ -1048,7 +1035,7 @@ void TMainForm::RestoreWindowPlacement()
     const int top = ReadSettingInt("Last MainForm Top", (screen.height() - height()) / 2);
     const int left = ReadSettingInt("Last MainForm Left", (screen.width() - width()) / 2);
     move(left, top);
-    WindowSizeSaveSuppressed = was;
+    Program().WindowSizeSaveSuppressed = was;
     if (h != -1)
         resize(width(), h);
 }
@@ -1064,10 +1051,10 @@ void TMainForm::RaiseFromOtherStart()
 
 bool TMainForm::CancelMenuWhenBusy()
 {
-    if (BusyMode)
+    if (Program().BusyMode)
         if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
             popup->close();
-    return BusyMode;
+    return Program().BusyMode;
 }
 
 void TMainForm::BusyMenuClick() { CancelMenuWhenBusy(); }
@@ -1076,7 +1063,7 @@ void TMainForm::BusyMenuClick() { CancelMenuWhenBusy(); }
 
 bool TMainForm::FormShow()
 {
-    ReportThreshold = 0;
+    Program().ReportThreshold = 0;
     StartupAborted = false;
     // The resource-locale pin always holds on this system: the program never restarts itself.
     if (SingleInstance::OtherInstanceRunning()) {
@@ -1102,17 +1089,16 @@ bool TMainForm::FormShow()
     Engine().shell = this;
     LoadVersionInfo();
     WriteRegistryString(SETTINGS_KEY, "Waiting Semaphore", "0");
-    LastCloseFileDate = CloseTimeToFileDate(ReadSetting("Last Close"));
 
-    ResetSharedState();
-    BusyMode = false;
+    Program().ResetStartValues();
+    Program().BusyMode = false;
     CloseSilently = false;
-    BatchMode = false;
+    Program().BatchMode = false;
     InitialLoadPending = true;
     FirstTickPending = false;
     MainFormRefreshPending = true;
-    ErrorsChanged = false;
-    ExtendedActivityCache = ReadSettingBool("Extended Activity Cache");
+    Program().ErrorsChanged = false;
+    Program().ExtendedActivityCache = ReadSettingBool("Extended Activity Cache");
     EasyLastRouteText.clear();
     EasyLastRouteIndex = -1;
     EasyLastTabIndex = -1;
@@ -1129,10 +1115,10 @@ bool TMainForm::FormShow()
         SetEnabled("LanguageMnu", false);
     GrowMainFormByStatusBar();
     ClearReport(m_host->InformationPane());
-    WindowSizeSaveSuppressed = false;
+    Program().WindowSizeSaveSuppressed = false;
     for (QWidget* child : findChildren<QWidget*>())
         child->setToolTipDuration(7000);
-    StartupFolder = CurrentFolder();
+    Program().StartupFolder = CurrentFolder();
     if (ShellHooks().ShowEasyBackground)
         ShellHooks().ShowEasyBackground();
 
@@ -1140,13 +1126,13 @@ bool TMainForm::FormShow()
         return false;
     if (ReadSettingBool("Everything Unstored") && CountStoredFiles() > 0) {
         WriteRegistryString(SETTINGS_KEY, "Everything Unstored", "false");
-        TreeSynchronised = false;
+        Program().TreeSynchronised = false;
     }
     ApplyDisplaySettings();
     setWindowTitle(QString::fromStdString(ProductNameText));
     if (ShellHooks().RunStartupWork)
         ShellHooks().RunStartupWork();
-    if (!BatchMode)
+    if (!Program().BatchMode)
         RestoreWindowPlacement();
     Timer1.start(TIMER_INTERVAL_MS);
     FirstTickPending = true;
@@ -1161,7 +1147,7 @@ void TMainForm::Timer1Timer()
     m_host->StatusBar()->Repaint();
     if (FirstTickPending) {
         FirstTickPending = false;
-        if (BatchMode) {
+        if (Program().BatchMode) {
             CloseSilently = true;
             close();
             return;
@@ -1180,7 +1166,7 @@ void TMainForm::Timer1Timer()
                             m_tree, "0", nullptr, -1, ListMode(), m_host->InformationPane());
                         RestoreTreeSelection(false, m_tree, LastTreeSelection);
                     } else {
-                        CurrentScenarioFile = scenario;
+                        Program().CurrentScenarioFile = scenario;
                         quenby::LoadObjectTree(
                             m_tree, scenario, nullptr, -1, ListMode(), m_host->InformationPane());
                     }
@@ -1206,7 +1192,8 @@ void TMainForm::PruneActivityCache()
     for (const std::string& section : cache->Ini.SectionNames()) {
         if (SameText(section, VERSION_SECTION))
             continue;
-        if (FileExists(StoreFolder + "\\" + section) || FileExists(MstsFolder + "\\" + section))
+        if (FileExists(Program().StoreFolder + "\\" + section)
+            || FileExists(Program().MstsFolder + "\\" + section))
             continue;
         cache->Ini.EraseSection(section);
         cache->Modified = true;
@@ -1216,14 +1203,14 @@ void TMainForm::PruneActivityCache()
 
 bool TMainForm::FormClose()
 {
-    if (BusyMode)
+    if (Program().BusyMode)
         return false;
     if (!CloseSilently) {
         const int answer = quenby::QuerySaveScenario(m_tree, {});
         if (answer == IDCANCEL)
             return false;
         if (answer == IDNO)
-            CurrentScenarioFile.clear();
+            Program().CurrentScenarioFile.clear();
     }
     if (ShellHooks().ServiceViewerWindows)
         ShellHooks().ServiceViewerWindows(true);
@@ -1231,23 +1218,23 @@ bool TMainForm::FormClose()
     TreeClearing = true;
     m_tree.Clear();
     TreeClearing = false;
-    if (!StoreFolder.empty())
+    if (!Program().StoreFolder.empty())
         PruneActivityCache();
     ClearRecordList(RECORD_ITEM_SET, ConsistCacheList);
     ClearRecordList(RECORD_ITEM_SET, StockCacheList);
     ClearRecordList(RECORD_ITEM_SET, PathCacheList);
-    ErrorItemList.Clear();
-    StatusStack.Clear();
+    Program().ErrorItemList.Clear();
+    Program().StatusStack.Clear();
     if (TraceLogIsActive())
         ToggleTraceLog(nullptr);
-    WriteRegistryString(SETTINGS_KEY, "Last Close Scenario", CurrentScenarioFile);
+    WriteRegistryString(SETTINGS_KEY, "Last Close Scenario", Program().CurrentScenarioFile);
     WriteRegistryString(SETTINGS_KEY, "Last Close", CloseTimeText());
     WriteRegistryString(SETTINGS_KEY, "Last Main Page", IntToStr(MainPageControl->currentIndex()));
     WriteRegistryString(
         SETTINGS_KEY, "Last Easy Page", IntToStr(ActivityExplorePageCntrl->currentIndex()));
     SaveMainFormPosition();
     WriteRegistryString(SETTINGS_KEY, "Last Version", ProductVersionText);
-    WindowSizeSaveSuppressed = true;
+    Program().WindowSizeSaveSuppressed = true;
     m_instance.Close();
     return true;
 }
@@ -1270,7 +1257,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::keyPressEvent(QKeyEvent* event)
 {
-    if (!BusyMode) {
+    if (!Program().BusyMode) {
         const auto mods = event->modifiers();
         const bool ctrlAlt = (mods & Qt::ControlModifier) && (mods & Qt::AltModifier);
         if (event->key() == Qt::Key_F5)

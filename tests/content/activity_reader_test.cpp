@@ -218,7 +218,7 @@ namespace {
         EXPECT_FALSE(cache.Ini.ValueExists(SECTION, "SvcCount"));
 
         // A section without the extended keys is stale once the extended cache is on.
-        ExtendedActivityCache = true;
+        Program().ExtendedActivityCache = true;
         cache.Modified = false;
         ASSERT_TRUE(Read(info, false));
         EXPECT_TRUE(cache.Modified);
@@ -246,7 +246,7 @@ namespace {
 
     TEST_F(ActivityReaderTest, ExtendedSectionWithoutPlayerServiceOrStockCount)
     {
-        ExtendedActivityCache = true;
+        Program().ExtendedActivityCache = true;
         ActivityParts parts;
         parts.player.clear();
         WriteActivity(parts);

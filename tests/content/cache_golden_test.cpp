@@ -225,12 +225,12 @@ namespace {
         InvalidateListingCache();
 
         // From empty caches, as the start-up rebuild makes them: no lot numbers.
-        ResetSharedState();
+        Program().ResetStartValues();
         Check("empty", Build());
 
         // A start with nothing changed: lot numbers are given from now on, and no cache is
         // written again.
-        LoadNextLotNumber(ProgramLotNumbers);
+        LoadNextLotNumber(Program().Lots);
         std::vector<fs::file_time_type> times;
         for (const char* cache : CACHES)
             times.push_back(CacheTime(cache));

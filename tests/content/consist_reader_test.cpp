@@ -60,7 +60,8 @@ namespace {
                 ItemSet item;
                 item.FileName = id;
                 StockInfo stock;
-                ASSERT_TRUE(ReadStockFile(scope, MstsFolder, item, stock, stockCache)) << id;
+                ASSERT_TRUE(ReadStockFile(scope, Program().MstsFolder, item, stock, stockCache))
+                    << id;
             }
             stockCache.Modified = false;
         }
@@ -147,7 +148,7 @@ namespace {
             EXPECT_EQ(Key(file, "PType"), std::to_string(c.pType));
             EXPECT_EQ(Key(file, "Description"), info.Name);
             EXPECT_EQ(Key(file, "EngineName"), *c.engineName ? c.engineName : "<none>");
-            const int32_t age = FileDosDateTime(ConsistPath(MstsFolder, file));
+            const int32_t age = FileDosDateTime(ConsistPath(Program().MstsFolder, file));
             EXPECT_EQ(consistCache.Ini.ReadInteger(file, "FileDate", 0), c.missing ? 1 : age);
             EXPECT_EQ(scope.MissingStockNames.Count(), c.missing ? 1 : 0);
             EXPECT_EQ(scope.MissingStockNames.Contains("CARS\\Vanished.WAG"), c.missing);
@@ -175,7 +176,7 @@ namespace {
         ASSERT_TRUE(Read("Gone.con", info));
         EXPECT_EQ(info.PType, P(PTYPE_DIESEL | PTYPE_DRIVEABLE | PTYPE_LIGHT_ENGINE));
         EXPECT_EQ(consistCache.Ini.ReadInteger("Gone.con", "FileDate", 0),
-            FileDosDateTime(ConsistPath(MstsFolder, "Gone.con")));
+            FileDosDateTime(ConsistPath(Program().MstsFolder, "Gone.con")));
     }
 
     TEST_F(ConsistReaderTest, CacheShortCutStockIdsAndRewrites)
@@ -233,7 +234,7 @@ namespace {
         ASSERT_TRUE(Read("Goods.con", info));
         EXPECT_EQ(Key("Goods.con", "EngineName"), "Diesel loco");
         WriteConsist("Goods.con", Train("Goods", Wagon("Box CARS")));
-        Touch(ConsistPath(MstsFolder, "Goods.con"), 5);
+        Touch(ConsistPath(Program().MstsFolder, "Goods.con"), 5);
         ASSERT_TRUE(Read("Goods.con", info));
         EXPECT_EQ(Key("Goods.con", "EngineName"), "<none>");
     }
@@ -362,16 +363,16 @@ namespace {
             consistCache.Ini.Clear();
             stockCache.Ini.DeleteKey(VERSION_SECTION, "LastLotNumber");
             stockCache.Modified = false;
-            ProgramLotNumbers.Next = c.nextLot;
+            Program().Lots.Next = c.nextLot;
             scope.CacheRebuildRunning = c.rebuild;
-            ProgramLotNumbers.NewConsistLotsAssigned = false;
+            Program().Lots.NewConsistLotsAssigned = false;
             ConsistInfo info;
             ASSERT_TRUE(Read("Goods.con", info));
             EXPECT_EQ(info.LotNumber, c.nextLot);
             EXPECT_EQ(Key("Goods.con", "LotNumber"), c.lotKey);
             EXPECT_EQ(
                 stockCache.Ini.ReadString(VERSION_SECTION, "LastLotNumber", "<none>"), c.lastLot);
-            EXPECT_EQ(ProgramLotNumbers.NewConsistLotsAssigned, c.assigned);
+            EXPECT_EQ(Program().Lots.NewConsistLotsAssigned, c.assigned);
             // Reading the first engine enters nothing new, so only the lot number touches it.
             EXPECT_EQ(stockCache.Modified, c.assigned);
         }
@@ -456,7 +457,8 @@ namespace {
         WriteConsist("T.con", body);
         StringList ids;
         RecordList<SVIEWModelInfo> vehicles;
-        ASSERT_TRUE(ReadConsistContents(ConsistPath(MstsFolder, "t.con"), &ids, &vehicles));
+        ASSERT_TRUE(
+            ReadConsistContents(ConsistPath(Program().MstsFolder, "t.con"), &ids, &vehicles));
         EXPECT_EQ(ids.Items(),
             (std::vector<std::string> { "LOCO\\Diesel.ENG", "CARS\\Box.WAG", "CARS\\Coach.WAG" }));
         EXPECT_EQ(Detail(), Msg("STATUS_TEXT_FOUND_STOCK") + " 'Coach.WAG'");
@@ -467,10 +469,13 @@ namespace {
         EXPECT_EQ(vehicles[2]->ShapePath, "");
         EXPECT_EQ(vehicles[2]->Length, 0);
 
-        EXPECT_TRUE(ReadConsistContents(ConsistPath(MstsFolder, "T.con"), nullptr, nullptr));
+        EXPECT_TRUE(
+            ReadConsistContents(ConsistPath(Program().MstsFolder, "T.con"), nullptr, nullptr));
         WriteConsist("Empty.con", "Train (\n\tTrainCfg ( \"Empty\"\n\t)\n)");
-        EXPECT_FALSE(ReadConsistContents(ConsistPath(MstsFolder, "Empty.con"), &ids, &vehicles));
-        EXPECT_FALSE(ReadConsistContents(ConsistPath(MstsFolder, "None.con"), &ids, &vehicles));
+        EXPECT_FALSE(
+            ReadConsistContents(ConsistPath(Program().MstsFolder, "Empty.con"), &ids, &vehicles));
+        EXPECT_FALSE(
+            ReadConsistContents(ConsistPath(Program().MstsFolder, "None.con"), &ids, &vehicles));
         EXPECT_EQ(ids.Count(), 3);
         EXPECT_EQ(vehicles.size(), 3u);
     }

@@ -24,7 +24,7 @@ namespace {
             const std::string command = "python3 '" + tool + "' --preset small --seed 7 '"
                 + DriveC() + "/GEN' > /dev/null";
             ASSERT_EQ(std::system(command.c_str()), 0);
-            MstsFolder = "C:\\GEN";
+            Program().MstsFolder = "C:\\GEN";
             scope.Roots = ProgramCollection();
             InvalidateListingCache();
             std::ifstream manifest(DriveC() + "/GEN/MANIFEST.txt");
@@ -85,8 +85,8 @@ namespace {
                 // The generated engines name their sound file only; none lies in their folder.
                 StringList files;
                 StringList aliases;
-                EXPECT_TRUE(ScanStockReferences(ProgramCollection(), MstsFolder,
-                    "TRAINS\\TRAINSET\\" + id, StoreFolder, files, aliases, true));
+                EXPECT_TRUE(ScanStockReferences(ProgramCollection(), Program().MstsFolder,
+                    "TRAINS\\TRAINSET\\" + id, Program().StoreFolder, files, aliases, true));
                 EXPECT_TRUE(files.Empty());
                 EXPECT_TRUE(aliases.Empty());
             }
@@ -120,14 +120,14 @@ namespace {
             ItemSet item;
             item.FileName = id;
             StockInfo info;
-            ASSERT_TRUE(ReadStockFile(scope, MstsFolder, item, info, stockCache));
+            ASSERT_TRUE(ReadStockFile(scope, Program().MstsFolder, item, info, stockCache));
         }
         for (const auto& file : consists) {
             ItemSet item;
             item.FileName = file.name;
             ConsistInfo info;
-            ASSERT_TRUE(
-                ReadConsistFile(scope, MstsFolder, item, info, consistCache, stockCache, nullptr));
+            ASSERT_TRUE(ReadConsistFile(
+                scope, Program().MstsFolder, item, info, consistCache, stockCache, nullptr));
         }
         EXPECT_FALSE(stockCache.Modified);
         EXPECT_FALSE(consistCache.Modified);

@@ -37,7 +37,7 @@ namespace {
         EXPECT_EQ(items[1]->StoreInd, STORE_IND_IN_STORE);
         EXPECT_EQ(items[1]->Extra2, "7");
         EXPECT_TRUE(lots.NewStockLotsAssigned);
-        EXPECT_FALSE(ProgramLotNumbers.NewStockLotsAssigned);
+        EXPECT_FALSE(Program().Lots.NewStockLotsAssigned);
 
         EXPECT_TRUE(FileExists("D:\\OTHER STORE\\QBDATA\\" + STOCK_CACHE_FILE));
         EXPECT_FALSE(FileExists(DataFolderPath() + "\\" + STOCK_CACHE_FILE));

@@ -128,14 +128,14 @@ namespace {
     protected:
         void SetUp() override
         {
-            ViewByFileName = false;
-            ExtendedActivityCache = false;
+            Program().ViewByFileName = false;
+            Program().ExtendedActivityCache = false;
             SetProgressRefreshInterval(0);
         }
         void TearDown() override
         {
-            ViewByFileName = false;
-            ExtendedActivityCache = false;
+            Program().ViewByFileName = false;
+            Program().ExtendedActivityCache = false;
             scope.CacheRebuildRunning = false;
             SetProgressRefreshInterval(20);
         }
@@ -217,7 +217,7 @@ namespace {
         RecordList<ItemSet> stock;
         ASSERT_TRUE(BuildStockItems(
             scope, stock, Names({ "Loco\\Diesel.eng" }), stockCache, false, nullptr));
-        ProgramLotNumbers.Next = "7";
+        Program().Lots.Next = "7";
 
         WriteConsist(STORE, "Both.con", ConsistBody("Stored both", EngineEntry("Diesel Loco")));
         WriteConsist(MSTS, "Both.con", ConsistBody("In use both", EngineEntry("Diesel Loco")));
@@ -254,7 +254,7 @@ namespace {
 
     TEST_F(ItemListsTest, StockIsTakenFromTheStorageFolderFirstAndTheMissingOnesReported)
     {
-        ProgramLotNumbers.Next = "7";
+        Program().Lots.Next = "7";
         WriteStock(STORE, "Loco\\Diesel.eng", EngineBody("Stored diesel"));
         WriteStock(MSTS, "Loco\\Diesel.eng", EngineBody("In use diesel"));
         WriteStock(MSTS, "Cars\\Box.wag", WagonBody("Box car"));
@@ -388,7 +388,7 @@ namespace {
         EXPECT_TRUE(missing.Empty());
         EXPECT_THAT(CacheSections(STOCK_CACHE_FILE),
             ::testing::UnorderedElementsAre("Loco\\Diesel.eng", "Cars\\Box.wag"));
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
     }
 
     struct MissingStockCase {
@@ -433,7 +433,7 @@ namespace {
         EXPECT_THAT(CacheSections(CONSIST_CACHE_FILE), ElementsAre("Goods.con"));
         for (const std::string& id : c.stored)
             EXPECT_THAT(CacheSections(STOCK_CACHE_FILE), ::testing::Contains(id));
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
     }
 
     INSTANTIATE_TEST_SUITE_P(Cases, MissingStockPass,
@@ -472,7 +472,7 @@ namespace {
         EXPECT_THAT(Rows(one), ElementsAre("1 A [a.pat]", "2 B stored [b.pat]"));
         EXPECT_EQ(one[0]->Folder, "Routes\\R1\\PATHS");
         EXPECT_THAT(Errors(), IsEmpty());
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
     }
 
     // --- Routes ---------------------------------------------------------------------------------
@@ -653,7 +653,7 @@ namespace {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             env.window.informationPane.Clear();
-            ReportEntryCount = 0;
+            Program().ReportEntryCount = 0;
             RecordList<ItemSet> consists;
             RecordList<ItemSet> stock;
             EXPECT_EQ(CollectRouteNeeds(scope, Routes(c.routes), c.consists ? &consists : nullptr,
@@ -699,7 +699,7 @@ namespace {
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            ViewByFileName = c.byFileName;
+            Program().ViewByFileName = c.byFileName;
             // The key not in use is one text throughout, which would pair everything.
             const auto build = [&](const std::vector<std::string>& keys, bool preMarked) {
                 RecordList<ItemSet> items;
@@ -720,7 +720,7 @@ namespace {
             }
             EXPECT_EQ(marked, c.marked);
         }
-        ViewByFileName = false;
+        Program().ViewByFileName = false;
     }
 
     TEST(MergeScenarioItems, TheSavedListEndsWithTheCurrentItemsAndKeepsTheSavedWantedState)

@@ -34,7 +34,7 @@ namespace {
 
     class ItemSortTest : public ::testing::Test {
     protected:
-        void TearDown() override { ViewByFileName = false; }
+        void TearDown() override { Program().ViewByFileName = false; }
     };
 
     TEST_F(ItemSortTest, TheViewSettingChoosesNameOrFileNameIgnoringCase)
@@ -52,7 +52,7 @@ namespace {
         for (const Case& c : { Case { false, { "apple", "banana", "Cherry" } },
                  Case { true, { "banana", "Cherry", "apple" } } }) {
             SCOPED_TRACE(c.byFileName);
-            ViewByFileName = c.byFileName;
+            Program().ViewByFileName = c.byFileName;
             RecordList<ItemSet> items;
             fill(items);
             SortItemList(items);
@@ -62,7 +62,7 @@ namespace {
 
     TEST_F(ItemSortTest, RoutesGoByTheirFolderNameOtherItemsByFileName)
     {
-        ViewByFileName = true;
+        Program().ViewByFileName = true;
         RecordList<ItemSet> routes;
         routes.push_back(Item(PTYPE_ROUTE, "First", "Routes\\ZULU", "aaa.trk"));
         routes.push_back(
@@ -110,7 +110,7 @@ namespace {
         const char* names[] = { "a", "A", "b", "B", "c", "" };
         for (const bool byFileName : { false, true }) {
             SCOPED_TRACE(byFileName);
-            ViewByFileName = byFileName;
+            Program().ViewByFileName = byFileName;
             RecordList<ItemSet> items;
             for (int i = 0; i < 2000; ++i) {
                 if (i % 97 == 0) {

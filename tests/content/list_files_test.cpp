@@ -78,7 +78,7 @@ namespace {
     protected:
         void SetUp() override
         {
-            ViewByFileName = false;
+            Program().ViewByFileName = false;
             SetProgressRefreshInterval(0);
         }
         void TearDown() override { SetProgressRefreshInterval(20); }
@@ -100,7 +100,7 @@ namespace {
             Section("Zulu.con", "8", "Last of all") + Section("Alpha.con", "-1", "Express, fast")
                 + Section("Stock\\Odd.con", "8", "") + VERSION);
         EXPECT_TRUE(Texts().empty());
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
 
         RecordList<ItemSet> read;
         read.push_back(Entry(PTYPE_ROUTE, "kept.trk", "already there"));
@@ -112,7 +112,7 @@ namespace {
             { 4, 8, 8, "", "TRAINS\\CONSISTS", "Stock\\Odd.con", "0", "0" },
         };
         EXPECT_EQ(AllFields(read), expected);
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
 
         // Saving again replaces the entries as a whole.
         entries.erase(entries.begin(), entries.begin() + 2);
@@ -144,7 +144,7 @@ namespace {
         EXPECT_FALSE(ReadListFile(items, DATA + "MISSING.QBC", 3, ROUTE, false));
         EXPECT_TRUE(items.empty());
         EXPECT_TRUE(Texts().empty());
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
     }
 
     TEST_F(ListFileTest, EntriesDifferingOnlyInCaseShareASection)
@@ -214,7 +214,7 @@ namespace {
             EXPECT_EQ(Texts(), (std::vector<std::string> { box, box, box }));
             ASSERT_FALSE(env.messages.shown.empty());
             EXPECT_EQ(env.messages.shown[0].icon, MessageIcon::Error);
-            EXPECT_TRUE(StatusStack.Empty());
+            EXPECT_TRUE(Program().StatusStack.Empty());
         }
     }
 
@@ -284,7 +284,7 @@ namespace {
         void SetUp() override
         {
             ListFileTest::SetUp();
-            ProgramLotNumbers.Next = "0";
+            Program().Lots.Next = "0";
             WriteMstsFile("C:\\MSTS\\TRAINS\\TRAINSET\\Loco\\Diesel.eng", ENG_HEADER,
                 "Wagon ( Diesel\n\tType ( Engine )\n)\nEngine ( Diesel\n\tType ( Diesel )\n"
                 "\tCabView ( d.cvf )\n\tName ( \"Diesel loco\" )\n)");
@@ -293,7 +293,7 @@ namespace {
             ItemSet loco;
             loco.FileName = "Loco\\Diesel.eng";
             StockInfo info;
-            ASSERT_TRUE(ReadStockFile(scope, MstsFolder, loco, info, stockCache));
+            ASSERT_TRUE(ReadStockFile(scope, Program().MstsFolder, loco, info, stockCache));
             stockCache.Modified = false;
         }
 
@@ -333,13 +333,13 @@ namespace {
 
     TEST_F(ListLoaderTest, ConsistListLooksEntriesUpInBothFolders)
     {
-        WriteConsist(StoreFolder, "Stored.con", "Stored train");
-        WriteConsist(MstsFolder, "InUse.con", "Used train");
+        WriteConsist(Program().StoreFolder, "Stored.con", "Stored train");
+        WriteConsist(Program().MstsFolder, "InUse.con", "Used train");
         // In both folders: the storage folder answers first.
-        WriteConsist(StoreFolder, "Both.con", "Both, stored");
-        WriteConsist(MstsFolder, "Both.con", "Both, in use");
+        WriteConsist(Program().StoreFolder, "Both.con", "Both, stored");
+        WriteConsist(Program().MstsFolder, "Both.con", "Both, in use");
         // Cached and current: taken from the cache, not parsed.
-        WriteConsist(MstsFolder, "Cached.con", "Parsed name");
+        WriteConsist(Program().MstsFolder, "Cached.con", "Parsed name");
         consistCache.Ini.WriteInteger(
             "Cached.con", "FileDate", FileDosDateTime("C:\\MSTS\\TRAINS\\CONSISTS\\Cached.con"));
         consistCache.Ini.WriteInteger("Cached.con", "PType", 0);
@@ -377,7 +377,7 @@ namespace {
             (std::vector<std::string> { "Gone.con", "NoType.con", "..\\Outside.con" }));
         EXPECT_FALSE(consistCache.Ini.SectionExists("..\\Outside.con"));
         EXPECT_TRUE(Texts().empty());
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
 
         // Without a missing list the same entries are neither reported nor named.
         env.window.informationPane.Clear();
@@ -390,7 +390,7 @@ namespace {
 
     TEST_F(ListLoaderTest, FirstEntryOnlyLooksUpOneEntry)
     {
-        WriteConsist(MstsFolder, "B.con", "Bravo");
+        WriteConsist(Program().MstsFolder, "B.con", "Bravo");
         WriteBytes(DATA + "CONSISTS.QBC",
             Section("B.con", "8", "b") + Section("Gone.con", "8", "Gone") + VERSION);
         RecordList<ItemSet> items;
@@ -405,8 +405,8 @@ namespace {
 
     TEST_F(ListLoaderTest, KeepLooksUpOnlyTheSecondFilesEntries)
     {
-        WriteConsist(MstsFolder, "A.con", "Mike");
-        WriteConsist(StoreFolder, "B.con", "Alpha");
+        WriteConsist(Program().MstsFolder, "A.con", "Mike");
+        WriteConsist(Program().StoreFolder, "B.con", "Alpha");
         WriteBytes(DATA + "CONSISTS.QBC", Section("A.con", "8", "a") + VERSION);
         WriteBytes(DATA + "CONSISTS1.QBC",
             Section("B.con", "8", "b") + Section("C.con", "32", "wrong kind") + VERSION);

@@ -167,7 +167,7 @@ namespace {
         pathCache.Modified = false;
         cache.Modified = false;
         for (int pass = 0; pass < 3; ++pass) {
-            ExtendedActivityCache = pass > 0;
+            Program().ExtendedActivityCache = pass > 0;
             for (const auto& [section, needs] : forced) {
                 SCOPED_TRACE(section);
                 ItemSet item;
@@ -358,7 +358,7 @@ namespace {
                 pathInfo.ForceRead = force;
                 EXPECT_TRUE(ReadPathFile(scope, Msts(), pathInfo, pathCache));
                 for (bool extended : { false, true }) {
-                    ExtendedActivityCache = extended;
+                    Program().ExtendedActivityCache = extended;
                     ActivityInfo info;
                     info.ForceParse = force;
                     StringList services;

@@ -33,14 +33,14 @@ class RouteReaderTest : public EnvironmentTest {
 protected:
     void SetUp() override
     {
-        ExtendedActivityCache = false;
+        Program().ExtendedActivityCache = false;
         scope.CacheRebuildRunning = false;
         SetProgressRefreshInterval(0);
     }
     void TearDown() override
     {
         // Flags the environment leaves alone.
-        ExtendedActivityCache = false;
+        Program().ExtendedActivityCache = false;
         scope.CacheRebuildRunning = false;
         SetProgressRefreshInterval(20);
     }

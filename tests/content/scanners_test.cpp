@@ -95,8 +95,8 @@ namespace {
                 files.Clear();
                 aliases.Clear();
                 env.window.informationPane.Clear();
-                EXPECT_TRUE(ScanStockReferences(
-                    ProgramCollection(), MstsFolder, eng, StoreFolder, files, aliases, full));
+                EXPECT_TRUE(ScanStockReferences(ProgramCollection(), Program().MstsFolder, eng,
+                    Program().StoreFolder, files, aliases, full));
                 EXPECT_EQ(aliases.Items(), full ? c.full : c.first);
                 EXPECT_EQ(files.Items(), c.files);
                 EXPECT_EQ(ReportCount(), c.reports);
@@ -110,8 +110,8 @@ namespace {
         const std::string eng = TS + "A\\a.eng";
         WriteMsts("C:\\STORE\\" + eng,
             "Wagon ( a\n\tSound ( \"..\\\\..\\\\B\\\\SOUND\\\\gone.sms\" )\n)");
-        EXPECT_TRUE(ScanStockReferences(
-            ProgramCollection(), StoreFolder, eng, MstsFolder, files, aliases, true));
+        EXPECT_TRUE(ScanStockReferences(ProgramCollection(), Program().StoreFolder, eng,
+            Program().MstsFolder, files, aliases, true));
         EXPECT_NE(Report().find(MissingText("..\\..\\B\\SOUND\\gone.sms", eng)), std::string::npos)
             << Report();
         EXPECT_TRUE(aliases.Empty());
@@ -125,9 +125,9 @@ namespace {
             "\tGraphic ( \"..\\\\..\\\\B\\\\CABVIEW\\\\g.ace\" 0 0 )\n"
             "\tFuelCoal ( ..\\..\\E\\gone.ace )\n\tFile ( ..\\..\\..\\outside.ace )\n)");
         EXPECT_TRUE(ScanCabViewReferences(
-            ProgramCollection(), MstsFolder, cvf, StoreFolder, aliases, true));
-        EXPECT_TRUE(ScanCabViewReferences(
-            ProgramCollection(), MstsFolder, cvf, StoreFolder, firstLevel, false));
+            ProgramCollection(), Program().MstsFolder, cvf, Program().StoreFolder, aliases, true));
+        EXPECT_TRUE(ScanCabViewReferences(ProgramCollection(), Program().MstsFolder, cvf,
+            Program().StoreFolder, firstLevel, false));
         EXPECT_EQ(aliases.Items(), (std::vector<std::string> { "B\\CABVIEW" }));
         EXPECT_EQ(firstLevel.Items(), (std::vector<std::string> { "B" }));
         EXPECT_EQ(ReportCount(), 2);
@@ -160,8 +160,8 @@ namespace {
                 std::string(c.strict ? "strict" : "lenient") + (c.full ? ", full" : ", first"));
             aliases.Clear();
             env.window.informationPane.Clear();
-            EXPECT_TRUE(ScanSoundReferences(
-                ProgramCollection(), MstsFolder, sms, StoreFolder, aliases, c.strict, c.full));
+            EXPECT_TRUE(ScanSoundReferences(ProgramCollection(), Program().MstsFolder, sms,
+                Program().StoreFolder, aliases, c.strict, c.full));
             EXPECT_EQ(aliases.Items(), c.aliases);
             EXPECT_EQ(ReportCount(), c.reports);
             EXPECT_NE(
@@ -173,12 +173,12 @@ namespace {
     TEST_F(ScannerTest, FilesThatDoNotOpenAddAndReportNothing)
     {
         const std::string none = TS + "A\\none.eng";
-        EXPECT_TRUE(ScanStockReferences(
-            ProgramCollection(), MstsFolder, none, StoreFolder, files, aliases, true));
+        EXPECT_TRUE(ScanStockReferences(ProgramCollection(), Program().MstsFolder, none,
+            Program().StoreFolder, files, aliases, true));
         EXPECT_TRUE(ScanCabViewReferences(
-            ProgramCollection(), MstsFolder, none, StoreFolder, aliases, true));
-        EXPECT_TRUE(ScanSoundReferences(
-            ProgramCollection(), MstsFolder, none, StoreFolder, aliases, true, true));
+            ProgramCollection(), Program().MstsFolder, none, Program().StoreFolder, aliases, true));
+        EXPECT_TRUE(ScanSoundReferences(ProgramCollection(), Program().MstsFolder, none,
+            Program().StoreFolder, aliases, true, true));
         EXPECT_TRUE(files.Empty());
         EXPECT_TRUE(aliases.Empty());
         EXPECT_EQ(env.window.informationPane.LineCount(), 0);

@@ -106,7 +106,7 @@ namespace {
         BuildTree(tree);
         RecordList<ItemSet> copies;
         ASSERT_TRUE(SaveTreeScenario(tree, SCENARIO, &copies));
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
         EXPECT_TRUE(Texts().empty());
 
         EXPECT_EQ(ReadBytes(SCENARIO),
@@ -144,7 +144,7 @@ namespace {
             EXPECT_EQ(read[i]->Extra1, "0");
             EXPECT_EQ(read[i]->Extra2, "0");
         }
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
     }
 
     TEST_F(ScenarioTest, TreeScenarioWithoutAFileOnlyCopies)
@@ -158,7 +158,7 @@ namespace {
         EXPECT_FALSE(FileExists("0"));
         EXPECT_TRUE(SaveTreeScenario(tree, SCENARIO, nullptr));
         EXPECT_EQ(SectionNames(SCENARIO).size(), 7u);
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
     }
 
     TEST_F(ScenarioTest, FolderFilterAndMasks)
@@ -213,7 +213,7 @@ namespace {
                 files.push_back(i->FileName);
             EXPECT_EQ(files, c.files);
         }
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
 
         // First entry only: the first item taken, marked.
         RecordList<ItemSet> items;
@@ -333,7 +333,7 @@ namespace {
             EXPECT_EQ(Texts(), (std::vector<std::string> { box, box }));
             EXPECT_EQ(env.messages.shown[0].icon, MessageIcon::Error);
             EXPECT_EQ(ReadBytes(SCENARIO), c.bytes);
-            EXPECT_TRUE(StatusStack.Empty());
+            EXPECT_TRUE(Program().StatusStack.Empty());
         }
         env.messages.shown.clear();
         RecordList<ItemSet> items;
@@ -399,7 +399,7 @@ namespace {
         env.messages.shown.clear();
         EXPECT_FALSE(SaveTreeScenario(tree, "C:\\Nowhere\\s.QBS", nullptr));
         EXPECT_EQ(Texts().size(), 1u);
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
     }
 
 } // namespace

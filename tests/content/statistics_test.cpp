@@ -67,7 +67,7 @@ namespace {
         ASSERT_GT(manifest["routes"], 0);
 
         StatisticsInfo info;
-        CountContentFiles(ProgramCollection(), info, MstsFolder);
+        CountContentFiles(ProgramCollection(), info, Program().MstsFolder);
         EXPECT_EQ(Counts(info),
             (std::vector<int> { manifest["routes"], manifest["activities"], manifest["services"],
                 manifest["paths"], manifest["consists"], manifest["engines"],
@@ -108,7 +108,7 @@ namespace {
         InvalidateListingCache();
 
         StatisticsInfo info;
-        CountContentFiles(ProgramCollection(), info, StoreFolder);
+        CountContentFiles(ProgramCollection(), info, Program().StoreFolder);
         EXPECT_EQ(Counts(info), (std::vector<int> { 2, 1, 1, 2, 2, 1, 2 }));
     }
 

@@ -103,12 +103,12 @@ Engine ( Dash9
 
             StringList files;
             StringList aliases;
-            ScanStockReferences(
-                ProgramCollection(), MstsFolder, ts + "m.eng", StoreFolder, files, aliases, true);
-            ScanCabViewReferences(ProgramCollection(), MstsFolder, ts + "CABVIEW\\m.cvf",
-                StoreFolder, aliases, false);
-            ScanSoundReferences(ProgramCollection(), MstsFolder, ts + "SOUND\\m.sms", StoreFolder,
-                aliases, true, true);
+            ScanStockReferences(ProgramCollection(), Program().MstsFolder, ts + "m.eng",
+                Program().StoreFolder, files, aliases, true);
+            ScanCabViewReferences(ProgramCollection(), Program().MstsFolder, ts + "CABVIEW\\m.cvf",
+                Program().StoreFolder, aliases, false);
+            ScanSoundReferences(ProgramCollection(), Program().MstsFolder, ts + "SOUND\\m.sms",
+                Program().StoreFolder, aliases, true, true);
         }
     };
 

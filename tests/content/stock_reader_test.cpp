@@ -63,7 +63,7 @@ Engine ( Dash9
     {
         WriteMsts("C:\\MSTS\\TRAINS\\TRAINSET\\DASH9\\Dash9.eng", DIESEL_ENGINE);
         StockInfo info;
-        ASSERT_TRUE(Read(MstsFolder, "DASH9\\Dash9.eng", info));
+        ASSERT_TRUE(Read(Program().MstsFolder, "DASH9\\Dash9.eng", info));
         EXPECT_EQ(info.PType, P(PTYPE_ENGINE | PTYPE_DIESEL | PTYPE_DRIVEABLE));
         EXPECT_EQ(info.Name, "GE Dash 9-44CW");
         EXPECT_EQ(info.EngineName, "Dash9");
@@ -143,7 +143,7 @@ Engine ( Dash9
             WriteMsts("C:\\MSTS\\TRAINS\\TRAINSET\\CASES\\Box.wag", c.body);
             StockInfo info;
             info.ForceRead = true;
-            ASSERT_TRUE(Read(MstsFolder, "CASES\\Box.wag", info));
+            ASSERT_TRUE(Read(Program().MstsFolder, "CASES\\Box.wag", info));
             EXPECT_EQ(info.PType, c.pType);
             EXPECT_EQ(info.Name, c.name);
             EXPECT_EQ(info.EngineName, c.engineName);
@@ -159,7 +159,7 @@ Engine ( Dash9
             "Wagon ( Box\n)\nDescription ( \"" + longText + "\" )\ncomment ( "
                 + std::string(245, ' ') + "Name ( wrong ) )");
         StockInfo info;
-        ASSERT_TRUE(Read(MstsFolder, "CASES\\Box.wag", info));
+        ASSERT_TRUE(Read(Program().MstsFolder, "CASES\\Box.wag", info));
         EXPECT_EQ(info.Description, longText);
         // The 255-character piece boundary put "Name" at the start of a line of its own.
         EXPECT_EQ(info.Name, "wrong )");
@@ -177,7 +177,7 @@ Engine ( Dash9
             WriteMsts("C:\\MSTS\\TRAINS\\TRAINSET\\CASES\\Box.wag", c.body);
             StockInfo info;
             info.ForceRead = true;
-            ASSERT_TRUE(Read(MstsFolder, "CASES\\Box.wag", info));
+            ASSERT_TRUE(Read(Program().MstsFolder, "CASES\\Box.wag", info));
             EXPECT_EQ(info.Description, c.description) << c.body;
         }
     }
@@ -187,7 +187,7 @@ Engine ( Dash9
         const std::string file = "C:\\MSTS\\TRAINS\\TRAINSET\\DASH9\\Dash9.eng";
         WriteMsts(file, DIESEL_ENGINE);
         StockInfo info;
-        ASSERT_TRUE(Read(MstsFolder, "DASH9\\Dash9.eng", info));
+        ASSERT_TRUE(Read(Program().MstsFolder, "DASH9\\Dash9.eng", info));
         // A value the file does not hold shows that the second read came from the cache.
         stockCache.Ini.WriteString("DASH9\\Dash9.eng", "Name", "From the cache");
         stockCache.Ini.WriteString("DASH9\\Dash9.eng", "LotNumber", "12");
@@ -195,7 +195,7 @@ Engine ( Dash9
 
         StockInfo cached;
         cached.Description = "stale";
-        ASSERT_TRUE(Read(MstsFolder, "DASH9\\Dash9.eng", cached));
+        ASSERT_TRUE(Read(Program().MstsFolder, "DASH9\\Dash9.eng", cached));
         EXPECT_EQ(cached.Name, "From the cache");
         EXPECT_EQ(cached.LotNumber, "12");
         EXPECT_EQ(cached.PType, info.PType);
@@ -205,7 +205,7 @@ Engine ( Dash9
         // Forced: parsed, but an unchanged file leaves the section alone.
         StockInfo forced;
         forced.ForceRead = true;
-        ASSERT_TRUE(Read(MstsFolder, "DASH9\\Dash9.eng", forced));
+        ASSERT_TRUE(Read(Program().MstsFolder, "DASH9\\Dash9.eng", forced));
         EXPECT_EQ(forced.Name, "GE Dash 9-44CW");
         EXPECT_EQ(forced.Description, "A six-axle diesel of the nineties");
         EXPECT_EQ(forced.LotNumber, "12");
@@ -215,7 +215,7 @@ Engine ( Dash9
         // A changed file is parsed again and its section rewritten, the lot number carried on.
         Touch(file, 10);
         StockInfo changed;
-        ASSERT_TRUE(Read(MstsFolder, "DASH9\\Dash9.eng", changed));
+        ASSERT_TRUE(Read(Program().MstsFolder, "DASH9\\Dash9.eng", changed));
         EXPECT_EQ(changed.Name, "GE Dash 9-44CW");
         EXPECT_TRUE(stockCache.Modified);
         EXPECT_EQ(Key("DASH9\\Dash9.eng", "Name"), "GE Dash 9-44CW");
@@ -255,24 +255,24 @@ Engine ( Dash9
                 stockCache.Ini.WriteInteger("CASES\\Box.wag", "FileDate", 1);
                 stockCache.Ini.WriteString("CASES\\Box.wag", "LotNumber", "3");
             }
-            ProgramLotNumbers.Next = c.nextLot;
+            Program().Lots.Next = c.nextLot;
             scope.CacheRebuildRunning = c.rebuild;
-            ProgramLotNumbers.NewStockLotsAssigned = false;
+            Program().Lots.NewStockLotsAssigned = false;
             StockInfo info;
-            ASSERT_TRUE(Read(MstsFolder, "CASES\\Box.wag", info));
+            ASSERT_TRUE(Read(Program().MstsFolder, "CASES\\Box.wag", info));
             EXPECT_EQ(info.LotNumber, c.lotField);
             EXPECT_EQ(Key("CASES\\Box.wag", "LotNumber"), c.lotKey);
             EXPECT_EQ(Key(VERSION_SECTION, "LastLotNumber"), c.lastLot);
-            EXPECT_EQ(ProgramLotNumbers.NewStockLotsAssigned, c.newAssigned);
+            EXPECT_EQ(Program().Lots.NewStockLotsAssigned, c.newAssigned);
         }
         // A first read without lot numbers shows "0"; later reads show the empty key.
         stockCache.Ini.Clear();
-        ProgramLotNumbers.Next = "0";
+        Program().Lots.Next = "0";
         scope.CacheRebuildRunning = false;
         StockInfo first;
-        ASSERT_TRUE(Read(MstsFolder, "CASES\\Box.wag", first));
+        ASSERT_TRUE(Read(Program().MstsFolder, "CASES\\Box.wag", first));
         StockInfo again;
-        ASSERT_TRUE(Read(MstsFolder, "CASES\\Box.wag", again));
+        ASSERT_TRUE(Read(Program().MstsFolder, "CASES\\Box.wag", again));
         EXPECT_EQ(first.LotNumber, "0");
         EXPECT_EQ(again.LotNumber, "");
     }
@@ -331,7 +331,7 @@ Engine ( Dash9
         for (const char* id : { "A\\bin.wag", "A\\dat.wag" }) {
             SCOPED_TRACE(id);
             StockInfo info;
-            ASSERT_TRUE(Read(MstsFolder, id, info));
+            ASSERT_TRUE(Read(Program().MstsFolder, id, info));
             EXPECT_EQ(info.Name, id);
             EXPECT_EQ(info.PType, 0);
         }

@@ -225,7 +225,7 @@ namespace {
     {
         WriteRoutes();
         WriteLists();
-        TreeSynchronised = false;
+        Program().TreeSynchronised = false;
         RecordList<ItemSet> items;
         BuildTreeItems(scope, items, LIST_MODE_SIMULATION, true, true);
 
@@ -259,12 +259,12 @@ namespace {
                 EXPECT_EQ(item->Extra1 + item->Extra2, "") << item->Description;
             }
         }
-        EXPECT_TRUE(TreeSynchronised);
+        EXPECT_TRUE(Program().TreeSynchronised);
         EXPECT_THAT(Existing(EXPLORE_FILES), IsEmpty());
         EXPECT_TRUE(FileExists("C:\\MSTS\\Routes\\ALPHA\\ACTIVITIES\\run2.act"));
         EXPECT_THAT(Reported(), IsEmpty());
         EXPECT_THAT(env.messages.Texts(), IsEmpty());
-        EXPECT_THAT(StatusStack.Items(), IsEmpty());
+        EXPECT_THAT(Program().StatusStack.Items(), IsEmpty());
     }
 
     // The caches of the named lists are opened only when a list is read: a cache of a version
@@ -488,7 +488,7 @@ namespace {
         for (const auto& c : cases) {
             const std::string file = "C:\\Scenarios\\saved.qbs";
             WriteScenario(file, c.scenario);
-            TreeSynchronised = false;
+            Program().TreeSynchronised = false;
             RecordList<ItemSet> items;
             EXPECT_EQ(BuildTreeItemsFromScenario(scope, items, file, nullptr, 2, true), c.changed)
                 << c.name;
@@ -498,7 +498,7 @@ namespace {
                     EXPECT_EQ(item->Extra1 + item->Extra2, "00") << c.name << item->FileName;
                 }
             }
-            EXPECT_FALSE(TreeSynchronised) << c.name;
+            EXPECT_FALSE(Program().TreeSynchronised) << c.name;
         }
         EXPECT_THAT(env.messages.Texts(), IsEmpty());
         EXPECT_THAT(Existing(EXPLORE_FILES), IsEmpty());

@@ -42,8 +42,8 @@ namespace {
 
     TEST(DataFilePaths, FollowTheStorageFolder)
     {
-        const std::string saved = StoreFolder;
-        StoreFolder = "D:\\Quenby Store";
+        const std::string saved = Program().StoreFolder;
+        Program().StoreFolder = "D:\\Quenby Store";
         EXPECT_EQ(DataFolderPath(), "D:\\Quenby Store\\QBDATA");
         EXPECT_EQ(AddDataFileExtension("CONSISTS"), "CONSISTS.QBC");
         struct Case {
@@ -62,9 +62,9 @@ namespace {
         };
         for (const Case& c : cases)
             EXPECT_EQ(GetRouteDataFolder(c.folder), c.data) << c.folder;
-        StoreFolder = "D:\\";
+        Program().StoreFolder = "D:\\";
         EXPECT_EQ(GetRouteDataFolder("ROUTES\\USA1"), "D:\\QBDATA\\USA1\\");
-        StoreFolder = saved;
+        Program().StoreFolder = saved;
     }
 
     class DataFileTest : public DriveFixture {
@@ -308,15 +308,15 @@ namespace {
                 Put("store/QBDATA/CACHESTK.QBC", *c.file);
                 AgeFile("store/QBDATA/CACHESTK.QBC");
             }
-            ProgramLotNumbers.Next = "0";
-            LoadNextLotNumber(ProgramLotNumbers);
-            EXPECT_EQ(ProgramLotNumbers.Next, c.next) << c.file.value_or("no file");
+            Program().Lots.Next = "0";
+            LoadNextLotNumber(Program().Lots);
+            EXPECT_EQ(Program().Lots.Next, c.next) << c.file.value_or("no file");
             if (c.file)
                 EXPECT_TRUE(Untouched("store/QBDATA/CACHESTK.QBC"));
             else
                 EXPECT_FALSE(Exists("store/QBDATA"));
         }
-        ProgramLotNumbers.Next = "0";
+        Program().Lots.Next = "0";
     }
 
     TEST_F(DataFileTest, StaleSectionsGoButTheVersionSectionStays)

@@ -27,15 +27,15 @@ protected:
         std::filesystem::create_directories(m_root / "store");
         SetDriveMap("C=" + m_root.string());
         InvalidateListingCache();
-        m_savedStore = StoreFolder;
-        StoreFolder = "C:\\store";
+        m_savedStore = Program().StoreFolder;
+        Program().StoreFolder = "C:\\store";
         // As the start-up reading of the program's identity leaves them.
         ProductNameText = "Quenby";
         CacheFileVersion = "3.0";
     }
     void TearDown() override
     {
-        StoreFolder = m_savedStore;
+        Program().StoreFolder = m_savedStore;
         std::filesystem::permissions(
             m_root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
         std::filesystem::remove_all(m_root);

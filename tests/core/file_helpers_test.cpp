@@ -386,7 +386,7 @@ namespace {
         Put("store/QBDATA/CACHESCN.QBC", "");
         Put("store/QBDATA/EUROPE1/ROUTE.QBC", "");
         EXPECT_EQ(CountStoredFiles(), 0);
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
 
         Put("store/TRAINS/TRAINSET/DASH9/dash9.eng", "");
         Put("store/TRAINS/TRAINSET/DASH9/.hidden", "");
@@ -394,14 +394,14 @@ namespace {
         fs::create_directories(Host("store/ROUTES/USA2/empty"));
         InvalidateListingCache();
         EXPECT_EQ(CountStoredFiles(), 3);
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
 
         // The data folder is the data folder whatever its letters.
         Remove("store/QBDATA");
         Put("store/QbData/CACHESCN.QBC", "");
         EXPECT_EQ(CountStoredFiles(), 3);
 
-        StoreFolder = "C:\\no store";
+        Program().StoreFolder = "C:\\no store";
         EXPECT_EQ(CountStoredFiles(), 0);
     }
 

@@ -116,7 +116,7 @@ namespace {
             });
             env.window.onProcessEvents = [this] {
                 semaphoreDuringWait = ReadSetting("Waiting Semaphore");
-                busyDuringWait = BusyMode;
+                busyDuringWait = Program().BusyMode;
             };
         }
         void TearDown() override
@@ -239,7 +239,7 @@ namespace {
         EXPECT_EQ(env.messages.Texts().back(), Msg("LAUNCH_TOO_LONG_LEG"));
         EXPECT_TRUE(host.events.empty());
         EXPECT_EQ(ReadSetting("Waiting Semaphore"), "");
-        EXPECT_FALSE(BusyMode);
+        EXPECT_FALSE(Program().BusyMode);
     }
 
     TEST_F(LaunchTest, APlainLaunchWithoutWaitReturnsAtOnceAfterMinimising)
@@ -250,7 +250,7 @@ namespace {
         EXPECT_EQ(host.events, std::vector<std::string> { "minimise" });
         EXPECT_TRUE(pauses.empty());
         EXPECT_EQ(ReadSetting("Waiting Semaphore"), "");
-        EXPECT_FALSE(BusyMode);
+        EXPECT_FALSE(Program().BusyMode);
 
         EXPECT_EQ(
             launcher.LaunchProgram("/bin/sh", UntilStopped(), "", true, LAUNCH_MODE_PLAIN, false),
@@ -276,7 +276,7 @@ namespace {
         EXPECT_EQ(semaphoreDuringWait, "1");
         EXPECT_TRUE(busyDuringWait);
         EXPECT_EQ(ReadSetting("Waiting Semaphore"), "0");
-        EXPECT_FALSE(BusyMode);
+        EXPECT_FALSE(Program().BusyMode);
         EXPECT_EQ(host.events, (std::vector<std::string> { "minimise", "restore" }));
         EXPECT_EQ(desktop.listings, 0); // a plain wait looks for no window
         EXPECT_TRUE(env.messages.shown.empty());
@@ -287,7 +287,7 @@ namespace {
         EXPECT_EQ(launcher.LaunchProgram("/bin/true", "", "", false, LAUNCH_MODE_PLAIN, false),
             LaunchOutcome::Ended);
         EXPECT_EQ(ReadSetting("Waiting Semaphore"), "0");
-        EXPECT_FALSE(BusyMode);
+        EXPECT_FALSE(Program().BusyMode);
         EXPECT_TRUE(env.window.busyControlsEnabled);
         EXPECT_EQ(host.events, std::vector<std::string> { "restore" });
     }
@@ -334,7 +334,7 @@ namespace {
         EXPECT_FALSE(Exists("stop")); // the simulator still runs
         EXPECT_EQ(host.events, std::vector<std::string> { "minimise" });
         EXPECT_EQ(ReadSetting("Waiting Semaphore"), "0");
-        EXPECT_FALSE(BusyMode);
+        EXPECT_FALSE(Program().BusyMode);
         EXPECT_TRUE(env.messages.shown.empty());
     }
 
@@ -374,7 +374,7 @@ namespace {
         EXPECT_FALSE(Exists("stop")); // not waited for, not ended
         EXPECT_EQ(host.events, std::vector<std::string> { "minimise" });
         EXPECT_EQ(ReadSetting("Waiting Semaphore"), "0");
-        EXPECT_FALSE(BusyMode);
+        EXPECT_FALSE(Program().BusyMode);
     }
 
     TEST_F(LaunchTest, AnEmptySimulatorIdentityNeverTakesAnotherQuenbyForTheSimulator)
@@ -408,7 +408,7 @@ namespace {
             EXPECT_EQ(env.messages.Texts(), std::vector<std::string> { start + " - -1 [9]" });
             EXPECT_EQ(host.events, std::vector<std::string> { "restore" });
             EXPECT_EQ(ReadSetting("Waiting Semaphore"), "0");
-            EXPECT_FALSE(BusyMode);
+            EXPECT_FALSE(Program().BusyMode);
             EXPECT_TRUE(watcher.modes.empty());
         }
     }

@@ -354,7 +354,7 @@ namespace {
 
     TEST_F(MstsTextReaderTest, OpenLetsPendingMessagesRunFirstWhileBusy)
     {
-        BusyMode = true;
+        Program().BusyMode = true;
         env.window.onProcessEvents
             = [] { testing::WriteMstsFile("C:\\MSTS\\late.srv", Header, ""); };
         MstsTextReader reader;
@@ -364,7 +364,7 @@ namespace {
         EXPECT_TRUE(reader.OpenPath("C:\\MSTS\\late.srv"));
         EXPECT_EQ(env.window.pendingEventRuns, 1) << "a full path opens without a pause";
 
-        BusyMode = false;
+        Program().BusyMode = false;
         EXPECT_TRUE(reader.Open(env.Msts, "late.srv"));
         EXPECT_EQ(env.window.pendingEventRuns, 1) << "no pause when not busy";
     }

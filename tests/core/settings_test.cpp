@@ -457,12 +457,12 @@ namespace {
             SettingsTest::SetUp();
             fs::create_directories(m_folder / "drive" / "MSTS");
             SetDriveMap("C=" + (m_folder / "drive").string());
-            m_previousMsts = MstsFolder;
-            MstsFolder = "C:\\MSTS";
+            m_previousMsts = Program().MstsFolder;
+            Program().MstsFolder = "C:\\MSTS";
         }
         void TearDown() override
         {
-            MstsFolder = m_previousMsts;
+            Program().MstsFolder = m_previousMsts;
             ResetDriveMap();
             SettingsTest::TearDown();
         }
@@ -561,7 +561,7 @@ namespace {
         void ApplySettingsToMainForm() override
         {
             ++applied;
-            viewByFileNameWhenApplied = ViewByFileName;
+            viewByFileNameWhenApplied = Program().ViewByFileName;
         }
 
         FakeStatusBar bar;
@@ -635,12 +635,12 @@ namespace {
         for (const auto& [text, expected] :
             std::vector<std::pair<std::string, bool>> { { "true", true }, { "True", false } }) {
             WriteSetting("View by File Name", text);
-            ViewByFileName = !expected;
+            Program().ViewByFileName = !expected;
             ApplyDisplaySettings();
-            EXPECT_EQ(ViewByFileName, expected) << text;
+            EXPECT_EQ(Program().ViewByFileName, expected) << text;
             EXPECT_EQ(window.viewByFileNameWhenApplied, expected) << text;
         }
-        ViewByFileName = false;
+        Program().ViewByFileName = false;
     }
 
     // A write that fails at the very start, before anything else was set up, still shows its

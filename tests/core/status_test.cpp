@@ -60,14 +60,14 @@ namespace {
         PushStatusText("CONS");
         SetStatusDetail("TRAINS\\CONSISTS\\a.con");
         EXPECT_EQ(Bar().texts[0], "CONS");
-        EXPECT_EQ(StatusStack.Items(), (Lines { "CONS", "SURVEY" }));
+        EXPECT_EQ(Program().StatusStack.Items(), (Lines { "CONS", "SURVEY" }));
 
         PopStatusText();
         EXPECT_EQ(Bar().texts[0], "SURVEY");
         EXPECT_EQ(Bar().texts[1], "");
         PopStatusText();
         EXPECT_EQ(Bar().texts[0], "");
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
 
         // Every push and pop showed at once, with what the panels held at that moment.
         ASSERT_EQ(Bar().RepaintCount(), 4);
@@ -85,7 +85,7 @@ namespace {
         EXPECT_EQ(Bar().texts[0], "LEFT");
         EXPECT_EQ(Bar().texts[1], "");
         EXPECT_EQ(Bar().RepaintCount(), 1);
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
     }
 
     TEST_F(StatusTest, ScopesUndoOnEveryWayOut)
@@ -93,14 +93,14 @@ namespace {
         try {
             StatusScope outer("MOVE");
             BusyScope busy;
-            EXPECT_TRUE(BusyMode);
+            EXPECT_TRUE(Program().BusyMode);
             EXPECT_FALSE(env.window.busyControlsEnabled);
             throw std::runtime_error("step failed");
         } catch (const std::runtime_error&) {
         }
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
         EXPECT_EQ(Bar().texts[0], "");
-        EXPECT_FALSE(BusyMode);
+        EXPECT_FALSE(Program().BusyMode);
         EXPECT_TRUE(env.window.busyControlsEnabled);
 
         // A step inside a long operation leaves the operation busy.
@@ -109,10 +109,10 @@ namespace {
             {
                 BusyScope step;
             }
-            EXPECT_TRUE(BusyMode);
+            EXPECT_TRUE(Program().BusyMode);
             EXPECT_FALSE(env.window.busyControlsEnabled);
         }
-        EXPECT_FALSE(BusyMode);
+        EXPECT_FALSE(Program().BusyMode);
     }
 
     TEST_F(StatusTest, WithoutAMainWindowTheStackStillWorks)
@@ -122,7 +122,7 @@ namespace {
         ShowProgressDetail("x", true);
         AddReportEntry(REPORT_LEVEL_ERROR, nullptr, "boxed", nullptr);
         PopStatusText();
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
         EXPECT_EQ(StatusDetail(), "");
         EXPECT_EQ(Bar().RepaintCount(), 0);
         EXPECT_EQ(env.messages.Texts(), (Lines { "boxed" }));
@@ -157,7 +157,7 @@ namespace {
 
         EXPECT_THAT(Pane().LineTexts(),
             ElementsAre("", "Report/Error/Warning List", "", "Error: - Item No. 1", "x", ""));
-        EXPECT_EQ(ReportEntryCount, 1);
+        EXPECT_EQ(Program().ReportEntryCount, 1);
 
         // Only the heading is centred, bold and underlined; the tab stops start after it.
         const auto& lines = Pane().lines;
@@ -238,7 +238,7 @@ namespace {
 
         ClearReport(&Pane());
         EXPECT_EQ(Pane().LineCount(), 0);
-        EXPECT_EQ(ReportEntryCount, 0);
+        EXPECT_EQ(Program().ReportEntryCount, 0);
         AddReportEntry(REPORT_LEVEL_ERROR, nullptr, "e", &Pane());
         EXPECT_THAT(Pane().LineTexts(),
             ElementsAre("", "Report/Error/Warning List", "", "Error: - Item No. 1", "e", ""));
@@ -267,7 +267,7 @@ namespace {
         };
         for (const Case& c : cases) {
             ClearReport(&Pane());
-            ReportThreshold = c.threshold;
+            Program().ReportThreshold = c.threshold;
             if (c.suppressWarnings)
                 WriteSetting("Suppress Warnings", c.suppressWarnings);
             else
@@ -280,10 +280,10 @@ namespace {
             if (c.header) {
                 ASSERT_EQ(Pane().LineCount(), 6) << label;
                 EXPECT_EQ(Pane().lines[3].text, c.header) << label;
-                EXPECT_EQ(ReportEntryCount, 1) << label;
+                EXPECT_EQ(Program().ReportEntryCount, 1) << label;
             } else {
                 EXPECT_EQ(Pane().LineCount(), 0) << label;
-                EXPECT_EQ(ReportEntryCount, 0) << label;
+                EXPECT_EQ(Program().ReportEntryCount, 0) << label;
             }
         }
         EXPECT_TRUE(env.messages.shown.empty());
@@ -296,7 +296,7 @@ namespace {
         stock.Folder = "TRAINS\\TRAINSET\\DASH9";
         stock.FileName = "dash9.eng";
         stock.Description = "Dash 9";
-        ReportEntryCount = 4;
+        Program().ReportEntryCount = 4;
 
         AddReportEntry(REPORT_LEVEL_ERROR, &stock, "Stock Item missing", nullptr);
         AddReportEntry(REPORT_LEVEL_REPORT, nullptr, "plain", nullptr);
@@ -311,7 +311,7 @@ namespace {
             "Desc: 'Dash 9'");
         EXPECT_EQ(env.messages.shown[1].text, "plain");
         EXPECT_EQ(env.messages.shown[1].icon, MessageIcon::Warning);
-        EXPECT_EQ(ReportEntryCount, 4);
+        EXPECT_EQ(Program().ReportEntryCount, 4);
         EXPECT_EQ(Pane().LineCount(), 0);
     }
 
@@ -584,7 +584,7 @@ namespace {
         EXPECT_EQ(env.window.pendingEventRuns, 0);
 
         SetBusyMode(true);
-        EXPECT_TRUE(BusyMode);
+        EXPECT_TRUE(Program().BusyMode);
         ProcessMessagesIfBusy();
         ProcessMessagesIfBusy();
         EXPECT_EQ(env.window.pendingEventRuns, 2);
@@ -623,14 +623,14 @@ namespace {
     TEST_F(StatusTest, GrowingByTheStatusBarIsNotStoredAsTheUsersHeight)
     {
         for (const bool before : { false, true }) {
-            WindowSizeSaveSuppressed = before;
+            Program().WindowSizeSaveSuppressed = before;
             env.window.heightChanges.clear();
             const int height = env.window.height;
             GrowMainFormByStatusBar();
             ASSERT_EQ(env.window.heightChanges.size(), 1u);
             EXPECT_EQ(env.window.heightChanges[0].height, height + Bar().height);
             EXPECT_TRUE(env.window.heightChanges[0].sizeSaveSuppressed);
-            EXPECT_EQ(WindowSizeSaveSuppressed, before);
+            EXPECT_EQ(Program().WindowSizeSaveSuppressed, before);
         }
     }
 

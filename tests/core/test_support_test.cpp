@@ -40,12 +40,16 @@ namespace {
         const char* tmpBefore = std::getenv("TMPDIR");
         const std::string tmpBeforeText = tmpBefore ? tmpBefore : "";
         std::filesystem::path root;
+        ProgramState& outside = Program();
+        const int entriesOutside = outside.ReportEntryCount;
         {
             testing::TestEnvironment env;
             root = env.Root();
-            EXPECT_EQ(MstsFolder, "C:\\MSTS");
-            EXPECT_EQ(StoreFolder, "C:\\STORE");
-            EXPECT_TRUE(FolderExists(MstsFolder));
+            // A state of its own: what a test sets there never reaches the next test.
+            EXPECT_EQ(&Program(), &env.state);
+            EXPECT_EQ(Program().MstsFolder, "C:\\MSTS");
+            EXPECT_EQ(Program().StoreFolder, "C:\\STORE");
+            EXPECT_TRUE(FolderExists(Program().MstsFolder));
             EXPECT_TRUE(FolderExists("D:\\"));
             EXPECT_EQ(TempFolder(), "C:\\Temp");
             EXPECT_EQ(Ui().mainWindow, &env.window);
@@ -58,12 +62,13 @@ namespace {
             env.messages.answers.push_back(IDYES);
             EXPECT_EQ(ShowMessage("q", MessageIcon::Question, MessageButtons::YesNo), IDYES);
             EXPECT_THROW(StopProgram(1), testing::ProgramStopped);
-            ReportEntryCount = 5;
+            Program().ReportEntryCount = 5;
         }
         EXPECT_FALSE(std::filesystem::exists(root));
         EXPECT_EQ(Ui().mainWindow, nullptr);
         EXPECT_EQ(Ui().messages, nullptr);
-        EXPECT_EQ(ReportEntryCount, 0);
+        EXPECT_EQ(&Program(), &outside);
+        EXPECT_EQ(Program().ReportEntryCount, entriesOutside);
         const char* tmpAfter = std::getenv("TMPDIR");
         EXPECT_EQ(tmpAfter ? tmpAfter : "", tmpBeforeText);
         // Settings written now fail instead of reaching the user's own registry.

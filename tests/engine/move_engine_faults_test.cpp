@@ -30,7 +30,7 @@ namespace {
         MoveFaultTest()
         {
             MoveChoice = TPathSet {};
-            MoveErrors = false;
+            Program().MoveErrors = false;
         }
         ~MoveFaultTest() override
         {
@@ -38,10 +38,13 @@ namespace {
             SetFakeSleep({});
         }
         static FaultSwitch& Faults() { return ProgramFileSystem().Faults(); }
-        std::string Msts(const std::string& relative) const { return MstsFolder + "\\" + relative; }
+        std::string Msts(const std::string& relative) const
+        {
+            return Program().MstsFolder + "\\" + relative;
+        }
         std::string Store(const std::string& relative) const
         {
-            return StoreFolder + "\\" + relative;
+            return Program().StoreFolder + "\\" + relative;
         }
         // The files of both folders but the data folder, by host path below the drive.
         std::map<std::string, FileState> Trees() const
@@ -83,7 +86,7 @@ namespace {
         EXPECT_EQ(env.window.statusBar.texts[1],
             "Waiting (5) for file access: " + Msts("TRAINS\\CONSISTS\\a.con"));
         EXPECT_EQ(ReadBytes(Msts("TRAINS\\CONSISTS\\a.con")), "a");
-        EXPECT_FALSE(MoveErrors);
+        EXPECT_FALSE(Program().MoveErrors);
     }
 
     TEST_F(MoveFaultTest, NoToTheWaitAndOtherRenameFailuresAreErrors)
@@ -99,7 +102,7 @@ namespace {
         EXPECT_FALSE(
             MoveThing(Store("TRAINS\\CONSISTS\\a.con"), Msts("TRAINS\\CONSISTS\\a.con"), 1));
         EXPECT_EQ(waits, 10); // then the question, answered No
-        EXPECT_TRUE(MoveErrors);
+        EXPECT_TRUE(Program().MoveErrors);
         EXPECT_EQ(env.messages.shown.size(), 1u);
         EXPECT_EQ(ReadBytes(Store("TRAINS\\CONSISTS\\a.con")), "a");
 
@@ -178,11 +181,11 @@ namespace {
                 for (const auto& [name, state] : after)
                     EXPECT_TRUE(before.count(name) || done.count(name)) << "stray " << name;
                 if (!moved)
-                    EXPECT_TRUE(MoveErrors || !env.messages.shown.empty()
+                    EXPECT_TRUE(Program().MoveErrors || !env.messages.shown.empty()
                         || env.window.informationPane.LineCount() > 0);
                 env.messages.shown.clear();
                 env.window.informationPane.Clear();
-                MoveErrors = false;
+                Program().MoveErrors = false;
             }
         }
     }

@@ -42,8 +42,8 @@ namespace {
         MoveThingTest()
         {
             MoveChoice = TPathSet {};
-            MoveErrors = false;
-            ConsistsMoved = StockMoved = PathsMoved = false;
+            Program().MoveErrors = false;
+            Program().ConsistsMoved = Program().StockMoved = Program().PathsMoved = false;
         }
         std::string Msts(const std::string& relative) const
         {
@@ -74,10 +74,10 @@ namespace {
         // The source tree is gone, the empty one with it, and nothing was made for it.
         EXPECT_FALSE(fs::exists(Host(TestEnvironment::Store) / "TRAINS"));
         EXPECT_FALSE(fs::exists(Host(Msts("TRAINS")) / "Empty"));
-        EXPECT_TRUE(ConsistsMoved);
-        EXPECT_TRUE(StockMoved);
-        EXPECT_FALSE(PathsMoved);
-        EXPECT_FALSE(MoveErrors);
+        EXPECT_TRUE(Program().ConsistsMoved);
+        EXPECT_TRUE(Program().StockMoved);
+        EXPECT_FALSE(Program().PathsMoved);
+        EXPECT_FALSE(Program().MoveErrors);
         EXPECT_TRUE(question.asked.empty());
     }
 
@@ -145,9 +145,9 @@ namespace {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             env.window.informationPane.Clear();
-            MoveErrors = false;
+            Program().MoveErrors = false;
             EXPECT_FALSE(MoveThing(c.source, c.destination, c.mode));
-            EXPECT_TRUE(MoveErrors);
+            EXPECT_TRUE(Program().MoveErrors);
             EXPECT_THAT(Report(), HasSubstr(c.expected));
             EXPECT_EQ(SnapshotTree(env.Root()), before);
         }
@@ -156,18 +156,18 @@ namespace {
     TEST_F(MoveThingTest, RefusesWhileAFolderIsNotUsable)
     {
         PutFile(Store("TRAINS\\CONSISTS\\a.con"), "a", Older);
-        const std::string saved = MstsFolder;
+        const std::string saved = Program().MstsFolder;
         for (const std::string& msts : { std::string(), std::string("C:\\NOWHERE"),
                  std::string("MSTS"), std::string("C:\\MSTS\\") }) {
             SCOPED_TRACE(msts);
-            MstsFolder = msts;
+            Program().MstsFolder = msts;
             env.window.informationPane.Clear();
             EXPECT_FALSE(MoveThing(
                 Store("TRAINS\\CONSISTS\\a.con"), saved + "\\TRAINS\\CONSISTS\\a.con", 1));
             EXPECT_THAT(Report(), HasSubstr(Shown("MOVETHING_ERROR14")));
             EXPECT_TRUE(FileExists(Store("TRAINS\\CONSISTS\\a.con")));
         }
-        MstsFolder = saved;
+        Program().MstsFolder = saved;
     }
 
     struct DuplicateCase {
@@ -205,7 +205,7 @@ namespace {
             question.asked.clear();
             question.answers = { c.answer };
             env.window.informationPane.Clear();
-            MoveErrors = false;
+            Program().MoveErrors = false;
 
             EXPECT_EQ(MoveThing(source, target, MOVE_MODE_RENAME), c.result);
 
@@ -217,9 +217,9 @@ namespace {
             }
             EXPECT_EQ(ReadBytes(target), c.survivor);
             EXPECT_EQ(FileExists(source), c.sourceLeft);
-            EXPECT_FALSE(MoveErrors);
+            EXPECT_FALSE(Program().MoveErrors);
             EXPECT_EQ(Report(), "");
-            EXPECT_TRUE(ConsistsMoved);
+            EXPECT_TRUE(Program().ConsistsMoved);
             if (FileExists(source))
                 DeleteFileAt(source);
             if (FileExists(target))
@@ -261,7 +261,7 @@ namespace {
         EXPECT_EQ(ReadBytes(Store("TRAINS\\CONSISTS\\a.con")), "new");
         EXPECT_EQ(ReadBytes(Msts("TRAINS\\CONSISTS\\a.con")), "old");
         EXPECT_EQ(ReadBytes(Msts("TRAINS\\CONSISTS\\b.con")), "b");
-        EXPECT_FALSE(MoveErrors);
+        EXPECT_FALSE(Program().MoveErrors);
         EXPECT_EQ(Report(), ""); // the folder that stays is silent without the trace log
     }
 
@@ -301,7 +301,7 @@ namespace {
         EXPECT_TRUE(fs::exists(consists / "twin.con"));
         EXPECT_TRUE(fs::exists(consists / "TWIN.CON"));
         EXPECT_THAT(Report(), HasSubstr(Shown("MOVETHING_ERROR16")));
-        EXPECT_TRUE(MoveErrors);
+        EXPECT_TRUE(Program().MoveErrors);
     }
 
     TEST_F(MoveThingTest, ALinkIsMovedAsItselfAndNeverEntered)
@@ -344,7 +344,7 @@ namespace {
             SCOPED_TRACE(mode);
             EXPECT_FALSE(MoveThing(Store("TRAINS\\TRAINSET\\linked\\victim.eng"),
                 Msts("TRAINS\\TRAINSET\\linked\\victim.eng"), mode));
-            EXPECT_TRUE(MoveErrors);
+            EXPECT_TRUE(Program().MoveErrors);
             EXPECT_EQ(ReadBytes("C:\\outside\\victim.eng"), "not ours");
             EXPECT_TRUE(FilesBelow(Host(TestEnvironment::Msts)).empty());
         }

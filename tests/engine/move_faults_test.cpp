@@ -244,8 +244,8 @@ namespace {
         Outcome RunBatch(DuplicateChoice answer, const std::function<void()>& arm)
         {
             const Template& t = Template::Get();
-            const fs::path msts = env.HostPath(MstsFolder);
-            const fs::path store = env.HostPath(StoreFolder);
+            const fs::path msts = env.HostPath(Program().MstsFolder);
+            const fs::path store = env.HostPath(Program().StoreFolder);
             fs::remove_all(msts);
             fs::remove_all(store);
             LinkTree(t.Msts(), msts);
@@ -257,28 +257,28 @@ namespace {
             CountingQuestion question(answer);
             SetFakeSleep([](int) {});
             MoveChoice = TPathSet {};
-            MoveErrors = false;
+            Program().MoveErrors = false;
 
             Outcome outcome;
             bool stopped = false;
             arm();
             try {
-                const std::string m = MstsFolder, s = StoreFolder;
+                const std::string m = Program().MstsFolder, s = Program().StoreFolder;
                 const std::string consists = "\\TRAINS\\CONSISTS\\";
                 // The fourth consist and the stock file meet their duplicates at the end.
                 for (size_t i = 0; i < 3; ++i)
                     MoveThing(m + consists + t.m_consists[i], s + consists + t.m_consists[i], 1);
                 MoveThing(s + consists + t.m_consists[1], m + consists + t.m_consists[1], 1);
-                const bool batchErrors = MoveErrors;
+                const bool batchErrors = Program().MoveErrors;
                 UnstoreEverything(false, nullptr);
-                MoveErrors = MoveErrors || batchErrors;
+                Program().MoveErrors = Program().MoveErrors || batchErrors;
             } catch (const ProgramStopped&) {
                 stopped = true;
             }
             outcome.firstAskAt = question.firstAskAt;
             ProgramFileSystem().Faults().Disarm();
             SetFakeSleep({});
-            outcome.reported = stopped || MoveErrors || !env.messages.shown.empty()
+            outcome.reported = stopped || Program().MoveErrors || !env.messages.shown.empty()
                 || env.window.informationPane.LineCount() > 0;
             outcome.msts = Look(msts);
             outcome.store = Look(store);

@@ -26,7 +26,7 @@ namespace {
         void Register(const std::string& folder)
         {
             WriteRegistryString(SETTINGS_KEY, "Store Path", folder);
-            StoreFolder = folder;
+            Program().StoreFolder = folder;
         }
         std::string Registered() const { return ReadRegistryString(SETTINGS_KEY, "Store Path"); }
     };
@@ -64,7 +64,7 @@ namespace {
 
     TEST_F(StoreFolderSetupTest, AFirstRunSuggestsAFolderCreatesItOnYesAndRecordsIt)
     {
-        StoreFolder.clear();
+        Program().StoreFolder.clear();
         const StoreFolderShow show = PrepareStoreFolderShow();
         EXPECT_EQ(show.selectedPath, "C:\\Quenby");
         EXPECT_EQ(show.listFolder, "C:\\");
@@ -77,23 +77,23 @@ namespace {
         EXPECT_TRUE(AcceptStoreFolder("C:\\Quenby", ""));
         EXPECT_TRUE(FolderExists("C:\\Quenby"));
         EXPECT_EQ(Registered(), "C:\\Quenby");
-        EXPECT_EQ(StoreFolder, "C:\\Quenby");
+        EXPECT_EQ(Program().StoreFolder, "C:\\Quenby");
     }
 
     TEST_F(StoreFolderSetupTest, AFolderThatCannotBeMadeIsNeitherRecordedNorLetThrough)
     {
-        StoreFolder.clear();
+        Program().StoreFolder.clear();
         env.messages.answers = { IDYES };
         EXPECT_FALSE(AcceptStoreFolder("C:\\NOPARENT\\Quenby", ""));
         EXPECT_THAT(env.messages.Texts().back(), HasSubstr("could not be created"));
         EXPECT_EQ(Registered(), "");
-        EXPECT_EQ(StoreFolder, "");
+        EXPECT_EQ(Program().StoreFolder, "");
     }
 
     TEST_F(StoreFolderSetupTest, AnEarlierDataFolderIsTakenOnlyOnAFirstRun)
     {
         CreateFolders("C:\\OLD\\QBDATA");
-        StoreFolder.clear();
+        Program().StoreFolder.clear();
         EXPECT_TRUE(AcceptStoreFolder("C:\\OLD", ""));
         EXPECT_THAT(env.messages.Texts()[0], HasSubstr("use the existing Quenby data"));
         EXPECT_EQ(Registered(), "C:\\OLD");
@@ -117,7 +117,7 @@ namespace {
         EXPECT_EQ(WriteTimeOf("C:\\NEW\\QBDATA\\CACHESTK.QBC"), 1600000000);
         EXPECT_FALSE(PathExists("C:\\STORE\\ROUTES\\R\\R.trk"));
         EXPECT_EQ(Registered(), "C:\\NEW");
-        EXPECT_EQ(StoreFolder, "C:\\NEW");
+        EXPECT_EQ(Program().StoreFolder, "C:\\NEW");
     }
 
     TEST_F(StoreFolderSetupTest, AnEmptyOldFolderStillLeavesTheNewFolderInPlace)

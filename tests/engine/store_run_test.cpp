@@ -163,21 +163,21 @@ namespace {
 
         env.messages.answers = { IDYES };
         ASSERT_TRUE(RunStoreUnstore(SurveyOptions(), false, ""));
-        EXPECT_FALSE(MoveErrors);
-        EXPECT_FALSE(BusyMode);
+        EXPECT_FALSE(Program().MoveErrors);
+        EXPECT_FALSE(Program().BusyMode);
         EXPECT_EQ(CheckNothingLost(), needs);
         // Five routes, their activities and whatever only they need went into store.
         EXPECT_GT(FilesBelow(env.HostPath(STORE)).size(), 100u);
         EXPECT_GT(needs.size(), 5u);
         EXPECT_EQ(ReadSetting("Everything Unstored"), "false");
-        EXPECT_TRUE(TreeSynchronised);
+        EXPECT_TRUE(Program().TreeSynchronised);
 
         // The reverse: every other route with its activities wanted, this one stored.
         shell.MarkAll(STORE_IND_IN_USE);
         shell.Mark(route, STORE_IND_IN_STORE);
         env.messages.answers = { IDYES };
         ASSERT_TRUE(RunStoreUnstore(SurveyOptions(), false, ""));
-        EXPECT_FALSE(MoveErrors);
+        EXPECT_FALSE(Program().MoveErrors);
         const std::set<std::string> left = CheckNothingLost();
         for (ObjectTreeNode* node : NodesInDisplayOrder(shell.tree)) {
             const ItemSet& item = *node->Data();
@@ -236,8 +236,8 @@ namespace {
         EXPECT_FALSE(RunStoreUnstore(SurveyOptions(), false, ""));
         ASSERT_EQ(env.messages.shown.size(), 1u);
         EXPECT_THAT(env.messages.shown[0].text, HasSubstr("Are you sure you want to continue?"));
-        EXPECT_FALSE(BusyMode);
-        EXPECT_TRUE(ErrorsChanged);
+        EXPECT_FALSE(Program().BusyMode);
+        EXPECT_TRUE(Program().ErrorsChanged);
 
         const std::string errors = ReadBytes(STORE + "\\QBDATA\\ERRORS.QBC");
         EXPECT_THAT(errors, HasSubstr("NOFOLDER\\NOSUCH.WAG\r\n"));

@@ -99,7 +99,7 @@ namespace {
             ElementsAre("DEFAULT\\DEFAULT.WAG", "US\\BOX.WAG", "US\\GP38.ENG"));
         EXPECT_THAT(lists.stockFolders.Items(), ElementsAre("DEFAULT", "US"));
         EXPECT_TRUE(lists.errorItems.Empty());
-        EXPECT_TRUE(BusyMode);
+        EXPECT_TRUE(Program().BusyMode);
         SetBusyMode(false);
     }
 
@@ -172,7 +172,7 @@ namespace {
             EXPECT_THAT(lists.services.Items(), ElementsAre(R + "\\SERVICES\\S1.srv"));
         }
         EXPECT_THAT(lists.errorItems.Items(), ElementsAre(R + "\\SERVICES\\HALF.srv"));
-        EXPECT_EQ(ReportEntryCount, 1);
+        EXPECT_EQ(Program().ReportEntryCount, 1);
         EXPECT_THAT(lists.consists.Items(), ElementsAre("C1.con"));
     }
 
@@ -346,7 +346,7 @@ namespace {
         ASSERT_TRUE(CreateFolders(STORE + "\\QBDATA\\ERRORS.QBC"));
         const auto before = SnapshotTree(env.HostPath(MSTS));
         EXPECT_FALSE(RunStoreUnstore(SurveyOptions(), false, ""));
-        EXPECT_FALSE(BusyMode);
+        EXPECT_FALSE(Program().BusyMode);
         ASSERT_EQ(env.messages.shown.size(), 1u);
         EXPECT_THAT(env.messages.shown[0].text, HasSubstr("ERRORS.QBC"));
         EXPECT_THAT(env.messages.shown[0].text, HasSubstr("Nothing has been moved."));
@@ -394,7 +394,7 @@ namespace {
         EXPECT_TRUE(FileExists(MSTS + "\\" + act));
         if (c.asvOffset > -100)
             EXPECT_EQ(FileExists(MSTS + "\\" + asv), c.moves);
-        EXPECT_FALSE(MoveErrors);
+        EXPECT_FALSE(Program().MoveErrors);
 
         // Stored again, the .ASV goes along whatever its date.
         MoveItems(false, false, false, WantedLists(), "");

@@ -165,7 +165,7 @@ namespace {
         ASSERT_TRUE(LoadDefaultTSectionSpec(&global));
         EXPECT_EQ(global.TSectionFileName, "C:\\Variants\\default.dat");
         EXPECT_EQ(global.TSectionSimulation, 2);
-        EXPECT_TRUE(FileExists(StoreFolder + "\\QBDATA\\ROUTE.QBC"));
+        EXPECT_TRUE(FileExists(Program().StoreFolder + "\\QBDATA\\ROUTE.QBC"));
 
         route.TSectionFileName.clear();
         SaveTSectionSpec(route);
@@ -357,18 +357,21 @@ namespace {
 
     TEST_F(TSectionTest, InstallingKeepsTheVariantsTimesAndAFailureSaysWhere)
     {
-        PutFile(MstsFolder + "\\GLOBAL\\TSECTION.DAT", "the simulator's own", 1'200'000'000);
+        PutFile(
+            Program().MstsFolder + "\\GLOBAL\\TSECTION.DAT", "the simulator's own", 1'200'000'000);
         const std::string variant = Variant("v.dat", "Build 7", 1'300'000'000);
 
         EXPECT_TRUE(InstallTSectionFile(variant));
-        EXPECT_EQ(ReadBytes(MstsFolder + "\\GLOBAL\\TSECTION.DAT"), ReadBytes(variant));
-        EXPECT_EQ(WriteTimeOf(MstsFolder + "\\GLOBAL\\TSECTION.DAT"), 1'300'000'000);
+        EXPECT_EQ(ReadBytes(Program().MstsFolder + "\\GLOBAL\\TSECTION.DAT"), ReadBytes(variant));
+        EXPECT_EQ(WriteTimeOf(Program().MstsFolder + "\\GLOBAL\\TSECTION.DAT"), 1'300'000'000);
 
-        PutFile(MstsFolder + "\\GLOBAL\\TSECTION.DAT", "the simulator's own", 1'200'000'000);
+        PutFile(
+            Program().MstsFolder + "\\GLOBAL\\TSECTION.DAT", "the simulator's own", 1'200'000'000);
         EXPECT_FALSE(InstallTSectionFile("C:\\Variants\\gone.dat"));
-        EXPECT_EQ(ReadBytes(MstsFolder + "\\GLOBAL\\TSECTION.DAT"), "the simulator's own");
+        EXPECT_EQ(
+            ReadBytes(Program().MstsFolder + "\\GLOBAL\\TSECTION.DAT"), "the simulator's own");
         const std::string expected = Msg("TSECTION_MOVE_ERROR1") + "C:\\Variants\\gone.dat"
-            + Msg("TSECTION_MOVE_ERROR2") + MstsFolder + "\\GLOBAL\\TSECTION.DAT)";
+            + Msg("TSECTION_MOVE_ERROR2") + Program().MstsFolder + "\\GLOBAL\\TSECTION.DAT)";
         ASSERT_EQ(env.messages.shown.size(), 2u); // the copy's box, then this one
         EXPECT_THAT(env.messages.shown[0].text, HasSubstr(Msg("COPY_ERROR")));
         EXPECT_EQ(env.messages.shown[1].text, expected);

@@ -27,16 +27,19 @@ namespace {
     protected:
         UnstoreEverythingTest()
         {
-            BatchMode = false;
-            MoveErrors = false;
+            Program().BatchMode = false;
+            Program().MoveErrors = false;
             MoveChoice = TPathSet {};
         }
-        ~UnstoreEverythingTest() override { BatchMode = false; }
+        ~UnstoreEverythingTest() override { Program().BatchMode = false; }
         std::string Store(const std::string& relative) const
         {
-            return StoreFolder + "\\" + relative;
+            return Program().StoreFolder + "\\" + relative;
         }
-        std::string Msts(const std::string& relative) const { return MstsFolder + "\\" + relative; }
+        std::string Msts(const std::string& relative) const
+        {
+            return Program().MstsFolder + "\\" + relative;
+        }
         FakeShell shell;
         ScriptedDuplicateQuestion question;
     };
@@ -50,7 +53,7 @@ namespace {
         PutFile(Store("loose.txt"), "stays", 1'300'000'000);
         WriteRegistryString(SETTINGS_KEY, "Everything Unstored", "false");
         WriteRegistryString(SETTINGS_KEY, "Selected Unstored", "x");
-        CurrentScenarioFile = "C:\\x.qbs";
+        Program().CurrentScenarioFile = "C:\\x.qbs";
         shell.simulationTab = false;
         MoveChoice.Choice = MOVE_KEEP_ALL; // from an earlier batch
         env.messages.answers = { IDYES };
@@ -63,21 +66,21 @@ namespace {
         EXPECT_EQ(ReadBytes(Msts("ROUTES\\USA1\\PATHS\\p.pat")), "p");
         EXPECT_EQ(ReadBytes(Store("QBData\\CACHECON.QBC")), "cache");
         EXPECT_EQ(ReadBytes(Store("loose.txt")), "stays");
-        EXPECT_FALSE(fs::exists(env.HostPath(StoreFolder) + "/TRAINS"));
-        EXPECT_FALSE(fs::exists(env.HostPath(MstsFolder) + "/QBData"));
+        EXPECT_FALSE(fs::exists(env.HostPath(Program().StoreFolder) + "/TRAINS"));
+        EXPECT_FALSE(fs::exists(env.HostPath(Program().MstsFolder) + "/QBData"));
         EXPECT_EQ(MoveChoice.Choice, MOVE_ASK);
         EXPECT_EQ(ReadSetting("Everything Unstored"), "true");
         EXPECT_EQ(ReadSetting("Selected Unstored"), "");
-        EXPECT_EQ(CurrentScenarioFile, "");
+        EXPECT_EQ(Program().CurrentScenarioFile, "");
         EXPECT_EQ(shell.lastSender, &sender);
         EXPECT_THAT(shell.calls,
             ElementsAre("QuerySaveScenario", "ClearOpenScenarioFileName", "LoadObjectTree 0 -1",
                 "ShowSimulationTab", "RefreshMainFormState", "ShowSelectedNodeInformation"));
         // Asked first; no completion box without "Confirm Completion".
         EXPECT_THAT(env.messages.Texts(), ElementsAre(Msg("UNSTORE_EVERYTHING_QUERY_TAG")));
-        EXPECT_FALSE(BusyMode);
+        EXPECT_FALSE(Program().BusyMode);
         EXPECT_FALSE(env.window.hourglass);
-        EXPECT_TRUE(StatusStack.Empty());
+        EXPECT_TRUE(Program().StatusStack.Empty());
     }
 
     TEST_F(UnstoreEverythingTest, TheAnswersAndTheCallerDecideWhatIsShown)
@@ -105,7 +108,7 @@ namespace {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             PutFile(Store("TRAINS\\CONSISTS\\a.con"), "a", 1'300'000'000);
-            BatchMode = c.batch;
+            Program().BatchMode = c.batch;
             WriteSettingBool(c.confirm, "Confirm Completion");
             env.messages.shown.clear();
             env.messages.answers = c.answers;
@@ -125,7 +128,7 @@ namespace {
         PutFile(Store("TRAINS\\CONSISTS\\a.con"), "new", 1'400'000'000);
         PutFile(Msts("TRAINS\\CONSISTS\\a.con"), "old", 1'300'000'000);
         PutFile(Store("TRAINS\\CONSISTS\\b.con"), "b", 1'300'000'000);
-        fs::create_directories(env.HostPath(MstsFolder) + "/TRAINS/CONSISTS");
+        fs::create_directories(env.HostPath(Program().MstsFolder) + "/TRAINS/CONSISTS");
         question.answers = { DuplicateChoice::Cancel };
         env.messages.answers = { IDYES };
 
@@ -165,13 +168,14 @@ namespace {
     TEST_F(UnstoreEverythingTest, RestoreFoldersStopEverythingBeforeAMove)
     {
         PutFile(Store("TRAINS\\CONSISTS\\a.con"), "a", 1'300'000'000);
-        fs::create_directories(env.HostPath(StoreFolder) + "/Backup");
+        fs::create_directories(env.HostPath(Program().StoreFolder) + "/Backup");
         EXPECT_FALSE(UnstoreEverything(false, nullptr));
         EXPECT_TRUE(env.messages.shown.empty());
         EXPECT_FALSE(UnstoreEverything(true, nullptr));
         ASSERT_EQ(env.messages.shown.size(), 1u);
         EXPECT_EQ(env.messages.shown[0].text,
-            Msg("RESTORE_FOLDERS_LEG1") + StoreFolder + "\\Backup\n" + Msg("RESTORE_FOLDERS_LEG2"));
+            Msg("RESTORE_FOLDERS_LEG1") + Program().StoreFolder + "\\Backup\n"
+                + Msg("RESTORE_FOLDERS_LEG2"));
         EXPECT_TRUE(FileExists(Store("TRAINS\\CONSISTS\\a.con")));
         EXPECT_TRUE(shell.calls.empty());
     }
@@ -180,14 +184,14 @@ namespace {
     {
         for (const char* name : { "TRAINS (2)", "Routes(1)", "TRAINS (1)(2)", "TRAINS2",
                  "TRAINS (12)", "ROUTES.OLD (1)", "Sound (1)", "QBDATA", "TRAINS" })
-            fs::create_directories(env.HostPath(MstsFolder) + "/" + name);
-        fs::create_directories(env.HostPath(StoreFolder) + "/qbdata");
-        fs::create_directories(env.HostPath(StoreFolder) + "/Routes");
+            fs::create_directories(env.HostPath(Program().MstsFolder) + "/" + name);
+        fs::create_directories(env.HostPath(Program().StoreFolder) + "/qbdata");
+        fs::create_directories(env.HostPath(Program().StoreFolder) + "/Routes");
         EXPECT_TRUE(CheckRestoreFolders("0", true));
         ASSERT_EQ(env.messages.shown.size(), 1u);
         const std::string& text = env.messages.shown[0].text;
         for (const char* name : { "Routes(1)", "TRAINS (1)(2)", "TRAINS (2)" })
-            EXPECT_THAT(text, HasSubstr(MstsFolder + "\\" + name + "\n"));
+            EXPECT_THAT(text, HasSubstr(Program().MstsFolder + "\\" + name + "\n"));
         for (const char* name :
             { "TRAINS2", "TRAINS (12)", "ROUTES.OLD", "Sound", "QBDATA", "qbdata", "Routes\n" })
             EXPECT_THAT(text, ::testing::Not(HasSubstr(std::string("\\") + name)));
@@ -195,15 +199,15 @@ namespace {
 
     TEST_F(UnstoreEverythingTest, TheMstsFolderMustHoldTheDefaultWagon)
     {
-        EXPECT_FALSE(ValidateMstsFolder(MstsFolder));
+        EXPECT_FALSE(ValidateMstsFolder(Program().MstsFolder));
         PutFile(Msts("TRAINS\\TRAINSET\\DEFAULT\\DEFAULT.WAG"), "w", 1'300'000'000);
-        EXPECT_TRUE(ValidateMstsFolder(MstsFolder));
+        EXPECT_TRUE(ValidateMstsFolder(Program().MstsFolder));
         EXPECT_FALSE(ValidateMstsFolder("C:\\Gone"));
         WriteRegistryString(SETTINGS_KEY, "Fixed MSTS Path", "C:\\Gone");
         EXPECT_FALSE(ValidateMstsFolder("C:\\Gone"));
         EXPECT_THAT(env.messages.Texts(),
-            ElementsAre(
-                Msg("SELECT_MSTS_FOLDER_TAG11") + MstsFolder + Msg("SELECT_MSTS_FOLDER_TAG11A"),
+            ElementsAre(Msg("SELECT_MSTS_FOLDER_TAG11") + Program().MstsFolder
+                    + Msg("SELECT_MSTS_FOLDER_TAG11A"),
                 Msg("MSTS_FOLDER_MOVED1") + "C:\\Gone" + Msg("QUENBY_FOLDER_MOVED2") + " "
                     + Msg("MSTS_FOLDER_MOVED3"),
                 Msg("MSTS_FOLDER_MOVED0") + "C:\\Gone" + Msg("QUENBY_FOLDER_MOVED2") + " "

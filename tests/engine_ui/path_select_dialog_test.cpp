@@ -23,7 +23,7 @@ namespace {
 
     TEST_F(PathSelectDialogTest, AFirstRunSuggestsQuenbyAtTheRootAndOkCreatesIt)
     {
-        StoreFolder.clear();
+        Program().StoreFolder.clear();
         TPathSelectDlg dialog;
         dialog.show();
         QApplication::processEvents();

@@ -106,7 +106,7 @@ namespace {
 
     TEST_F(ApplyLaunchTest, RoutesWithoutActivitiesAskFirstAndTheLaterChecksStillSpeak)
     {
-        StoreFolder = "E:\\STORE";
+        Program().StoreFolder = "E:\\STORE";
         env.messages.answers.push_back(IDNO);
         ApplyFlags flags;
         EXPECT_FALSE(ApplyConfiguration(form, tree, flags));
@@ -144,8 +144,8 @@ namespace {
     TEST_F(ApplyLaunchTest, ARunThatStopsNeverReportsTheMoveErrorsOfAnEarlierOne)
     {
         TreeShell shell(tree);
-        MoveErrors = true;
-        StoreFolder = "E:\\STORE";
+        Program().MoveErrors = true;
+        Program().StoreFolder = "E:\\STORE";
         env.messages.answers.push_back(IDYES);
         EXPECT_FALSE(ApplyConfiguration(form, tree, ApplyFlags {}));
         EXPECT_FALSE(Contains(Texts(), "At least one error occurred"));
@@ -240,8 +240,8 @@ namespace {
 
     TEST_F(ApplyLaunchTest, AYesWhoseSaveDidNotHappenCountsAsCancel)
     {
-        ScenarioModified = true;
-        CurrentScenarioFile.clear();
+        Program().ScenarioModified = true;
+        Program().CurrentScenarioFile.clear();
         WriteSetting("Show Save Warning", "true");
         env.messages.answers.push_back(IDYES);
         const ChooseScenarioFile cancelled
@@ -253,14 +253,14 @@ namespace {
         const ChooseScenarioFile inMsts
             = [](const std::string&, const std::string&) { return std::string("C:\\MSTS\\x.QBS"); };
         EXPECT_EQ(QuerySaveScenario(tree, inMsts), IDCANCEL);
-        EXPECT_TRUE(ScenarioModified);
+        EXPECT_TRUE(Program().ScenarioModified);
         // A save that happened gives the Yes.
         env.messages.answers.push_back(IDYES);
         const ChooseScenarioFile good
             = [](const std::string&, const std::string&) { return std::string("D:\\mine.QBS"); };
         EXPECT_EQ(QuerySaveScenario(tree, good), IDYES);
-        EXPECT_FALSE(ScenarioModified);
-        EXPECT_EQ(CurrentScenarioFile, "D:\\mine.QBS");
+        EXPECT_FALSE(Program().ScenarioModified);
+        EXPECT_EQ(Program().CurrentScenarioFile, "D:\\mine.QBS");
     }
 
 } // namespace

@@ -78,7 +78,7 @@ namespace {
 
     TEST_F(ClassicTreeTest, NodeTextFollowsViewByFileName)
     {
-        ViewByFileName = true;
+        Program().ViewByFileName = true;
         ItemSet stock;
         stock.PType = PTYPE_MAINTENANCE_STOCK;
         stock.Description = "Box car";
@@ -87,21 +87,21 @@ namespace {
         EXPECT_EQ(ClassicTree::NodeText(*Find(tree, "Alpha")->Data()), "ALPHA");
         EXPECT_EQ(ClassicTree::NodeText(*Find(tree, "Run A")->Data()), "a.act");
         EXPECT_EQ(ClassicTree::NodeText(*Find(tree, "Activities")->Data()), "Activities");
-        ViewByFileName = false;
+        Program().ViewByFileName = false;
         EXPECT_EQ(ClassicTree::NodeText(stock), "Box car");
     }
 
     TEST_F(ClassicTreeTest, RouteAndActivitiesMoveTogether)
     {
-        TreeSynchronised = true;
-        ScenarioModified = false;
+        Program().TreeSynchronised = true;
+        Program().ScenarioModified = false;
         // An activity put In Use takes its stored route with it.
         SetActivityNodeState(tree, Find(tree, "Run A"), STORE_IND_IN_USE);
         EXPECT_EQ(Find(tree, "Alpha")->Data()->StoreInd, STORE_IND_IN_USE);
         EXPECT_EQ(Find(tree, "Alpha")->StateIndex(), STORE_IND_IN_USE);
         EXPECT_EQ(Find(tree, "Run B")->Data()->StoreInd, STORE_IND_IN_STORE);
-        EXPECT_FALSE(TreeSynchronised);
-        EXPECT_TRUE(ScenarioModified);
+        EXPECT_FALSE(Program().TreeSynchronised);
+        EXPECT_TRUE(Program().ScenarioModified);
         // Storing an activity leaves its route alone.
         SetActivityNodeState(tree, Find(tree, "Run A"), STORE_IND_IN_STORE);
         EXPECT_EQ(Find(tree, "Alpha")->Data()->StoreInd, STORE_IND_IN_USE);

@@ -67,7 +67,7 @@ namespace {
         ASSERT_TRUE(form->IsEnabled("UnStoreRoute_ActivityBtn"));
         form->StoreBtnClick(STORE_IND_IN_USE);
         EXPECT_EQ(usa1->Data()->StoreInd, STORE_IND_IN_USE);
-        EXPECT_FALSE(TreeSynchronised);
+        EXPECT_FALSE(Program().TreeSynchronised);
 
         form->GoBtnClick();
         Settle();
@@ -83,7 +83,7 @@ namespace {
             && !FindEntries(msts + "\\ROUTES\\EUROPE1\\ACTIVITIES", "*.act").empty());
         EXPECT_FALSE(FindEntries(store + "\\ROUTES\\EUROPE1", "*.trk").empty());
         EXPECT_FALSE(FindEntries(msts + "\\ROUTES\\USA1", "*.trk").empty());
-        EXPECT_TRUE(TreeSynchronised);
+        EXPECT_TRUE(Program().TreeSynchronised);
         EXPECT_NE(form->WindowCaption().find("[Synchronised]"), std::string::npos)
             << form->WindowCaption();
 

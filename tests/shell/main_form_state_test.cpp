@@ -39,9 +39,9 @@ namespace {
                 Item(3, PTYPE_ACTIVITY, 2, "Run", "Routes\\ALPHA\\ACTIVITIES", "a.act"));
             items.push_back(Item(1, PTYPE_ROUTE, 2, "Beta", "Routes\\BETA", "beta.trk"));
             tree.FillFromItemList(items);
-            CurrentScenarioFile.clear();
-            ScenarioModified = false;
-            TreeSynchronised = false;
+            Program().CurrentScenarioFile.clear();
+            Program().ScenarioModified = false;
+            Program().TreeSynchronised = false;
         }
         TreeNode* Node(int index) { return tree.NodeAt(index); }
         FakeForm form;
@@ -67,9 +67,9 @@ namespace {
             { "", false, "", "x", true, "Quenby [Synchronised]" },
         };
         for (const Case& c : cases) {
-            CurrentScenarioFile = c.scenario;
-            ScenarioModified = c.modified;
-            TreeSynchronised = c.synchronised;
+            Program().CurrentScenarioFile = c.scenario;
+            Program().ScenarioModified = c.modified;
+            Program().TreeSynchronised = c.synchronised;
             WriteSetting("Everything Unstored", c.everything);
             WriteSetting("Selected Unstored", c.selected);
             RefreshMainFormState(form, tree);

@@ -91,7 +91,7 @@ namespace {
         ASSERT_EQ(inStore, 1);
         EXPECT_EQ(stored->Data()->Folder, "Routes\\USA2");
         EXPECT_EQ(stored->ChildNode(0)->ChildNode(0)->StateIndex(), STORE_IND_IN_STORE);
-        EXPECT_TRUE(TreeSynchronised);
+        EXPECT_TRUE(Program().TreeSynchronised);
         EXPECT_NE(form->WindowCaption().find("[Synchronised]"), std::string::npos);
         EXPECT_TRUE(form->IsEnabled("GoBtn"));
 
@@ -114,9 +114,9 @@ namespace {
     TEST_F(MainWindowTest, CloseIsRefusedWhileBusy)
     {
         auto form = StartMainForm();
-        BusyMode = true;
+        Program().BusyMode = true;
         EXPECT_FALSE(form->close());
-        BusyMode = false;
+        Program().BusyMode = false;
         EXPECT_EQ(ReadSetting("Last Close"), "");
         EXPECT_TRUE(form->close());
     }
@@ -174,8 +174,8 @@ namespace {
     {
         auto form = StartMainForm();
         WriteSetting("Show Save Warning", "true");
-        CurrentScenarioFile = "D:\\old.QBS";
-        ScenarioModified = true;
+        Program().CurrentScenarioFile = "D:\\old.QBS";
+        Program().ScenarioModified = true;
         env.messages.answers.push_back(IDCANCEL);
         EXPECT_FALSE(form->close());
         EXPECT_EQ(ReadSetting("Last Close"), "");

@@ -60,8 +60,8 @@ namespace {
         ClassesValue("shapefile\\shell\\View\\command", "\"C:\\SVIEW\\sview.exe\" \"%1\"");
         EXPECT_TRUE(ProcessStartupSettings());
         unsetenv("QUENBY_T");
-        EXPECT_EQ(MstsFolder, TestEnvironment::Msts);
-        EXPECT_EQ(StoreFolder, TestEnvironment::Store);
+        EXPECT_EQ(Program().MstsFolder, TestEnvironment::Msts);
+        EXPECT_EQ(Program().StoreFolder, TestEnvironment::Store);
         // Everything unstored: the changed MSTS folder is only recorded.
         EXPECT_TRUE(env.messages.shown.empty());
         EXPECT_EQ(ReadSetting("Last Used MSTS Folder"), TestEnvironment::Msts);

@@ -80,7 +80,7 @@ std::vector<std::string> FakeTextPane::LineTexts() const
 void FakeMainWindow::SetHeight(int value)
 {
     height = value;
-    heightChanges.push_back({ value, WindowSizeSaveSuppressed });
+    heightChanges.push_back({ value, Program().WindowSizeSaveSuppressed });
 }
 
 void FakeMainWindow::SetBusyControlsEnabled(bool enabled)

@@ -46,16 +46,10 @@ TestEnvironment::TestEnvironment()
     // Keys the store lacks must not come from the user's own Wine prefix.
     RegistryStore::Instance().SetWinePrefix((m_root / "wine").string());
 
-    m_oldMsts = MstsFolder;
-    m_oldStore = StoreFolder;
-    MstsFolder = Msts;
-    StoreFolder = Store;
-    CreateFolders(MstsFolder);
-    CreateFolders(StoreFolder);
-
-    ResetSharedState();
-    BusyMode = false;
-    WindowSizeSaveSuppressed = false;
+    state.MstsFolder = Msts;
+    state.StoreFolder = Store;
+    CreateFolders(state.MstsFolder);
+    CreateFolders(state.StoreFolder);
 
     m_oldWindow = Ui().mainWindow;
     Ui().mainWindow = &window;
@@ -67,11 +61,6 @@ TestEnvironment::~TestEnvironment()
     if (TraceLogIsActive())
         ToggleTraceLog(nullptr);
     Ui().mainWindow = m_oldWindow;
-    ResetSharedState();
-    BusyMode = false;
-    WindowSizeSaveSuppressed = false;
-    MstsFolder = m_oldMsts;
-    StoreFolder = m_oldStore;
     SetFakeNow(0);
 
     RegistryStore::UseFile((m_root / "gone" / "registry.reg").string());

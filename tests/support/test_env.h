@@ -1,8 +1,9 @@
 #pragma once
 // A whole private world for one test: a temporary folder with drives C: and D: mapped into it,
 // the system's temporary folder on C:, a registry file of its own, the MSTS and storage folders
-// (C:\MSTS and C:\STORE, created), fresh shared state, recorded message boxes, a fake main
-// window and a stop hook that throws ProgramStopped. Everything is put back when it goes.
+// (C:\MSTS and C:\STORE, created), a fresh program state of its own (installed as the program's),
+// recorded message boxes, a fake main window and a stop hook that throws ProgramStopped.
+// Everything is put back when it goes.
 //
 // After the environment the registry store points at a file that no longer exists, so that a
 // later test that writes settings outside any environment fails instead of touching the user's
@@ -43,6 +44,8 @@ public:
     static constexpr const char* Msts = "C:\\MSTS";
     static constexpr const char* Store = "C:\\STORE";
 
+    // The program's state while the environment lives, with the two folders set.
+    ProgramState state;
     RecordingMessages messages;
     FakeMainWindow window;
 
@@ -56,9 +59,8 @@ private:
     void SetVariable(const char* name, const std::string& value);
 
     std::filesystem::path m_root;
+    ScopedProgramState m_installedState { state };
     std::vector<SavedVariable> m_variables;
-    std::string m_oldMsts;
-    std::string m_oldStore;
     MainWindowHost* m_oldWindow = nullptr;
     StopHookScope m_stop;
 };
@@ -68,7 +70,7 @@ class EnvironmentTest : public ::testing::Test {
 protected:
     TestEnvironment env;
     // One operation's scope over the environment's two folders and the run's lot numbers.
-    ContentScope scope { ProgramCollection(), ProgramLotNumbers };
+    ContentScope scope { ProgramCollection(), Program().Lots };
 };
 
 } // namespace quenby::testing

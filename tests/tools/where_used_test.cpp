@@ -168,8 +168,8 @@ namespace {
         EXPECT_THAT(text, HasSubstr("US\\UNUSED.wag\n"));
         EXPECT_THAT(text, ::testing::Not(HasSubstr("US\\BOX.wag")));
         EXPECT_THAT(text, ::testing::Not(HasSubstr("P2.pat")));
-        EXPECT_EQ(ReportEntryCount, 0);
-        EXPECT_FALSE(BusyMode);
+        EXPECT_EQ(Program().ReportEntryCount, 0);
+        EXPECT_FALSE(Program().BusyMode);
     }
 
 } // namespace
