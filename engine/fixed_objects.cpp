@@ -67,10 +67,11 @@ void FindAliasFolders(StringList& folders)
     for (const std::string& file : referenced) {
         std::string root;
         std::string other;
-        if (IsContainedEntry(file) && FileExists(Program().MstsFolder + "\\" + file)) {
+        const std::optional<RelativePath> relative = RelativePath::Make(file);
+        if (relative && FileExists(JoinRoot(Program().MstsFolder, *relative))) {
             root = Program().MstsFolder;
             other = Program().StoreFolder;
-        } else if (IsContainedEntry(file) && FileExists(Program().StoreFolder + "\\" + file)) {
+        } else if (relative && FileExists(JoinRoot(Program().StoreFolder, *relative))) {
             root = Program().StoreFolder;
             other = Program().MstsFolder;
         } else {
@@ -80,11 +81,11 @@ void FindAliasFolders(StringList& folders)
             continue;
         }
         if (SameText(ExtractFileExt(file), ".SMS"))
-            ScanSoundReferences(
-                ProgramCollection(), root, file, other, folders, strict, false, InformationPane());
+            ScanSoundReferences(ProgramCollection(), root, relative->Text(), other, folders, strict,
+                false, InformationPane());
         else
-            ScanCabViewReferences(
-                ProgramCollection(), root, file, other, folders, false, InformationPane());
+            ScanCabViewReferences(ProgramCollection(), root, relative->Text(), other, folders,
+                false, InformationPane());
     }
 }
 
@@ -137,13 +138,13 @@ std::vector<size_t> AddFixedFiles(
         }
         if (!FileExists(file))
             continue;
-        const std::string path
-            = SubText(file, (inStore ? Program().StoreFolder : Program().MstsFolder).size() + 1);
-        if (!IsContainedEntry(path) || Listed(list, path))
+        const std::optional<RelativePath> path = RelativePath::Make(
+            SubText(file, (inStore ? Program().StoreFolder : Program().MstsFolder).size() + 1));
+        if (!path || Listed(list, path->Text()))
             continue;
         auto entry = std::make_unique<ExclusionInfo>();
         entry->IsFolder = false;
-        entry->Path = path;
+        entry->Path = path->Text();
         added.push_back(list.size());
         list.push_back(std::move(entry));
     }

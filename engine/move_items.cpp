@@ -36,15 +36,20 @@ namespace {
     }
 
     // Unstores each wanted entry that lies in the storage folder; with a folder test, only into
-    // a folder the MSTS folder has.
+    // a folder the MSTS folder has. An entry that is no relative path names nothing to move.
     void UnstoreWanted(const StringList& wanted, const Roots& roots, bool needsMstsFolder)
     {
         for (const std::string& entry : wanted) {
-            if (!IsContainedEntry(entry) || !FileExists(roots.store + entry))
+            const std::optional<RelativePath> relative = RelativePath::Make(entry);
+            if (!relative)
                 continue;
-            if (needsMstsFolder && !FolderExists(roots.msts + ExtractFileDir(entry)))
+            const std::string stored = JoinRoot(roots.store, *relative);
+            if (!FileExists(stored))
                 continue;
-            Move(roots.store + entry, roots.msts + entry);
+            const std::string unstored = JoinRoot(roots.msts, *relative);
+            if (needsMstsFolder && !FolderExists(ExtractFileDir(unstored)))
+                continue;
+            Move(stored, unstored);
         }
     }
 
@@ -65,9 +70,11 @@ namespace {
             ListFolderEntries(
                 candidates, Program().MstsFolder + "\\" + folder, false, "*.trk", folder);
         StoreUnwanted(candidates, routes, roots);
-        for (const std::string& entry : routes)
-            if (IsContainedEntry(entry) && FileExists(roots.store + entry))
-                Move(roots.store + entry, roots.msts + entry);
+        for (const std::string& entry : routes) {
+            const std::optional<RelativePath> relative = RelativePath::Make(entry);
+            if (relative && FileExists(JoinRoot(roots.store, *relative)))
+                Move(JoinRoot(roots.store, *relative), JoinRoot(roots.msts, *relative));
+        }
     }
 
     std::string AsvOf(const std::string& activity) { return ChangeFileExt(activity, ".ASV"); }
@@ -84,16 +91,19 @@ namespace {
                 Move(roots.msts + AsvOf(candidate), roots.store + AsvOf(candidate));
         }
         for (const std::string& entry : activities) {
-            if (!IsContainedEntry(entry) || !FileExists(roots.store + entry)
-                || !FolderExists(roots.msts + ExtractFileDir(entry)))
+            const std::optional<RelativePath> relative = RelativePath::Make(entry);
+            if (!relative)
                 continue;
-            const auto actTimes = GetFileTimes(roots.store + entry);
-            Move(roots.store + entry, roots.msts + entry);
+            const std::string stored = JoinRoot(roots.store, *relative);
+            const std::string unstored = JoinRoot(roots.msts, *relative);
+            if (!FileExists(stored) || !FolderExists(ExtractFileDir(unstored)))
+                continue;
+            const auto actTimes = GetFileTimes(stored);
+            Move(stored, unstored);
             // A saved state older than its activity would not load: it stays stored.
-            const std::string asv = AsvOf(entry);
-            const auto asvTimes = GetFileTimes(roots.store + asv);
+            const auto asvTimes = GetFileTimes(AsvOf(stored));
             if (actTimes && asvTimes && actTimes->write <= asvTimes->write)
-                Move(roots.store + asv, roots.msts + asv);
+                Move(AsvOf(stored), AsvOf(unstored));
         }
     }
 

@@ -26,11 +26,10 @@ namespace {
             + Msg("SHOULD_BE_IDENTICAL_LEG");
     }
 
-    bool InEitherFolder(const std::string& relative)
+    bool InEitherFolder(const RelativePath& relative)
     {
-        return IsContainedEntry(relative)
-            && (FileExists(Program().StoreFolder + "\\" + relative)
-                || FileExists(Program().MstsFolder + "\\" + relative));
+        return FileExists(JoinRoot(Program().StoreFolder, relative))
+            || FileExists(JoinRoot(Program().MstsFolder, relative));
     }
 
 } // namespace
@@ -43,13 +42,13 @@ bool CheckPlayerPaths(const StringList& playerServices, StringList& playerPaths,
         if (!ReadService(ProgramCollection(), entry, service))
             continue;
         const std::string path = ExtractFileDir(service.Folder) + "\\PATHS\\" + service.PathID;
-        if (!IsContainedEntry(path)) {
-            AddContainedEntry(playerPaths, path, lists, nullptr);
+        const std::optional<RelativePath> relative = ContainedEntry(path, lists, nullptr);
+        if (!relative) {
             result = false;
             continue;
         }
-        if (InEitherFolder(path)) {
-            playerPaths.Add(path);
+        if (InEitherFolder(*relative)) {
+            playerPaths.Add(relative->Text());
             continue;
         }
         Report(REPORT_LEVEL_ERROR, nullptr,

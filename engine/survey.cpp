@@ -118,25 +118,26 @@ namespace {
         void SurveyRoute(ObjectTreeNode& node)
         {
             const ItemSet& item = *node.Data();
-            const std::string trk = item.Folder + "\\" + item.FileName;
-            if (IsContainedEntry(trk)
-                && (FileExists(Program().MstsFolder + "\\" + trk)
-                    || FileExists(Program().StoreFolder + "\\" + trk)))
-                lists.routes.Add(trk);
+            const std::optional<RelativePath> trk
+                = RelativePath::Make(item.Folder + "\\" + item.FileName);
+            if (trk
+                && (FileExists(JoinRoot(Program().MstsFolder, *trk))
+                    || FileExists(JoinRoot(Program().StoreFolder, *trk))))
+                lists.routes.Add(trk->Text());
 
             if (options.maintenance && !options.partialRoute) {
                 // The walk goes on to survey every activity below the route.
                 Shell().SelectNode(&node);
                 Shell().SetSelectedNodeState(STORE_IND_IN_USE, false);
-                if (IsContainedEntry(item.Folder)) {
+                if (const std::optional<RelativePath> folder = RelativePath::Make(item.Folder)) {
                     for (const char* kind : { "\\SERVICES", "\\PATHS" }) {
-                        const std::string relative = item.Folder + kind;
+                        const std::string relative = folder->Text() + kind;
                         StringList& list = kind[1] == 'S' ? lists.services : lists.paths;
                         const char* mask = kind[1] == 'S' ? "*.SRV" : "*.PAT";
-                        ListFolderEntries(
-                            list, Program().MstsFolder + "\\" + relative, false, mask, relative);
-                        ListFolderEntries(
-                            list, Program().StoreFolder + "\\" + relative, false, mask, relative);
+                        ListFolderEntries(list, JoinRoot(Program().MstsFolder, *folder) + kind,
+                            false, mask, relative);
+                        ListFolderEntries(list, JoinRoot(Program().StoreFolder, *folder) + kind,
+                            false, mask, relative);
                     }
                 }
             }

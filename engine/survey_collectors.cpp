@@ -25,10 +25,10 @@ namespace {
         AddReportEntry(level, item, text, InformationPane());
     }
 
-    bool InEitherFolder(const std::string& relative)
+    bool InEitherFolder(const RelativePath& relative)
     {
-        return FileExists(Program().StoreFolder + "\\" + relative)
-            || FileExists(Program().MstsFolder + "\\" + relative);
+        return FileExists(JoinRoot(Program().StoreFolder, relative))
+            || FileExists(JoinRoot(Program().MstsFolder, relative));
     }
 
     std::string NotFoundFileText(const std::string& file)
@@ -40,12 +40,11 @@ namespace {
     void AddNamedService(const std::string& service, const std::string& warningTail,
         const ItemSet& activity, WantedLists& lists)
     {
-        if (!IsContainedEntry(service)) {
-            AddContainedEntry(lists.services, service, lists, &activity);
+        const std::optional<RelativePath> relative = ContainedEntry(service, lists, &activity);
+        if (!relative)
             return;
-        }
-        if (InEitherFolder(service))
-            lists.services.Add(service);
+        if (InEitherFolder(*relative))
+            lists.services.Add(relative->Text());
         else
             Report(REPORT_LEVEL_WARNING, &activity, NotFoundFileText(service) + warningTail);
     }
@@ -65,13 +64,14 @@ bool CollectActivityNeeds(const ItemSet& activity, CacheFileInfo& activityCache,
     record.ForceParse = !Program().ExtendedActivityCache;
     StringList ownServices = SortedNameList();
     StringList looseStock = SortedNameList();
-    const std::string relative = activity.Folder + "\\" + activity.FileName;
+    const std::optional<RelativePath> relative
+        = RelativePath::Make(activity.Folder + "\\" + activity.FileName);
     bool read = false;
-    if (IsContainedEntry(relative)) {
-        if (FileExists(Program().MstsFolder + "\\" + relative))
+    if (relative) {
+        if (FileExists(JoinRoot(Program().MstsFolder, *relative)))
             read = ReadActivityFile(ProgramCollection(), Program().MstsFolder, activity,
                 activityCache, record, &ownServices, &looseStock);
-        else if (FileExists(Program().StoreFolder + "\\" + relative))
+        else if (FileExists(JoinRoot(Program().StoreFolder, *relative)))
             read = ReadActivityFile(ProgramCollection(), Program().StoreFolder, activity,
                 activityCache, record, &ownServices, &looseStock);
     }
@@ -83,9 +83,13 @@ bool CollectActivityNeeds(const ItemSet& activity, CacheFileInfo& activityCache,
     for (const std::string& id : looseStock)
         AddContainedEntry(lists.stockFiles, id, lists, &activity);
 
-    if (!record.PlayerSrv.empty()
-        && AddContainedEntry(lists.services, record.PlayerSrv, lists, &activity) && playerServices)
-        playerServices->Add(record.PlayerSrv);
+    if (!record.PlayerSrv.empty()) {
+        if (const auto player = ContainedEntry(record.PlayerSrv, lists, &activity)) {
+            lists.services.Add(player->Text());
+            if (playerServices)
+                playerServices->Add(player->Text());
+        }
+    }
     for (const std::string& service : ownServices)
         AddNamedService(service, std::string(), activity, lists);
 
@@ -103,24 +107,23 @@ bool CollectActivityNeeds(const ItemSet& activity, CacheFileInfo& activityCache,
             AddNamedService(service, trafficTail, activity, lists);
     }
 
-    lists.activities.Add(relative);
+    lists.activities.Add(relative->Text());
     if (record.AsvOutdated)
         Report(REPORT_LEVEL_WARNING, &activity, Msg("OLDER_ASV_FILE_FOUND"));
 
     const std::string pathId = Trim(record.PathID);
-    const std::string path = routeFolder + "\\PATHS\\" + pathId;
-    const bool safePath = pathId.empty() || IsContainedEntry(path);
-    bool pathExists = record.PathExists;
-    if (!record.ForceParse || pathId.empty())
-        pathExists = !pathId.empty() && safePath && InEitherFolder(path);
-    if (!safePath) {
-        AddContainedEntry(lists.paths, path, lists, &activity);
-    } else {
+    const std::optional<RelativePath> path = pathId.empty()
+        ? std::nullopt
+        : ContainedEntry(routeFolder + "\\PATHS\\" + pathId, lists, &activity);
+    if (pathId.empty() || path) {
+        bool pathExists = path && record.PathExists;
+        if (!record.ForceParse || pathId.empty())
+            pathExists = path && InEitherFolder(*path);
         if (StartsWithText(record.PathID, " ") || !pathExists)
             Report(REPORT_LEVEL_WARNING, &activity,
                 Msg("INVALID_PATHID") + "\nPathID '" + record.PathID + "'");
         if (pathExists)
-            lists.paths.Add(path);
+            lists.paths.Add(path->Text());
     }
     return true;
 }

@@ -2,9 +2,7 @@
 
 #include "core/messages.h"
 #include "core/status.h"
-#include "core/text.h"
 #include "core/user_interface.h"
-#include "platform/file_system.h"
 
 namespace quenby {
 
@@ -33,28 +31,26 @@ TextPane* InformationPane()
     return window ? window->InformationPane() : nullptr;
 }
 
-bool IsContainedEntry(const std::string& entry)
+std::optional<RelativePath> ContainedEntry(
+    std::string_view entry, WantedLists& lists, const ItemSet* item)
 {
-    if (!IsSafeRelativePath(entry))
-        return false;
-    // Not even a step back that stays inside: the entry names its file as the folders hold it.
-    for (const std::string& part : SplitText(entry, '\\'))
-        if (part == "." || part == "..")
-            return false;
-    return true;
+    std::optional<RelativePath> relative = RelativePath::Make(entry);
+    if (!relative) {
+        const std::string text(entry);
+        AddReportEntry(REPORT_LEVEL_ERROR, item,
+            Msg("OUTSIDE_ROOT_LEG") + Msg("GENERAL_NOT_FOUND3") + text + "'", InformationPane());
+        lists.errorItems.Add(text);
+    }
+    return relative;
 }
 
 bool AddContainedEntry(
-    StringList& list, const std::string& entry, WantedLists& lists, const ItemSet* item)
+    StringList& list, std::string_view entry, WantedLists& lists, const ItemSet* item)
 {
-    if (IsContainedEntry(entry)) {
-        list.Add(entry);
-        return true;
-    }
-    AddReportEntry(REPORT_LEVEL_ERROR, item,
-        Msg("OUTSIDE_ROOT_LEG") + Msg("GENERAL_NOT_FOUND3") + entry + "'", InformationPane());
-    lists.errorItems.Add(entry);
-    return false;
+    const std::optional<RelativePath> relative = ContainedEntry(entry, lists, item);
+    if (relative)
+        list.Add(relative->Text());
+    return relative.has_value();
 }
 
 } // namespace quenby

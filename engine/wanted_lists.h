@@ -1,12 +1,16 @@
 #pragma once
 // The wanted state of one store and unstore run: eight lists of paths relative to the root of
 // either folder, so that one entry names the same file in both. Filled by the survey, read by the
-// moves.
+// moves. An entry read from a file is the text of the RelativePath made of it; the others are
+// names listed from a folder of the two.
 
 #include "core/item_set.h"
 #include "core/string_list.h"
+#include "platform/relative_path.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quenby {
 
@@ -31,16 +35,15 @@ StringList SortedNameList();
 // The Information pane of the main window; null when there is none.
 TextPane* InformationPane();
 
-// An entry that stays strictly below its root: no drive, no leading backslash, no empty, "." or
-// ".." part.
-bool IsContainedEntry(const std::string& entry);
+// Makes an entry read from a file (an activity, a service, a consist, a data file, a setting)
+// into a relative path. None when RelativePath::Make refuses it: such an entry is reported as an
+// error, with the item when one is given, goes to the error items as it was read and is never
+// wanted, so that nothing outside the two folders is ever moved.
+std::optional<RelativePath> ContainedEntry(
+    std::string_view entry, WantedLists& lists, const ItemSet* item);
 
-// Adds an entry read from a file (an activity, a service, a consist, a data file, a setting) to a
-// wanted list, unless it would reach outside its root (a drive, a leading backslash, an empty,
-// "." or ".." part): such an entry is reported as an error, with the item when one is given, goes
-// to the error items and is never wanted, so that nothing outside the two folders is ever moved.
-// False for such an entry.
+// ContainedEntry, then the path's text added to the list. False for an entry it refuses.
 bool AddContainedEntry(
-    StringList& list, const std::string& entry, WantedLists& lists, const ItemSet* item);
+    StringList& list, std::string_view entry, WantedLists& lists, const ItemSet* item);
 
 } // namespace quenby

@@ -159,6 +159,35 @@ namespace {
         EXPECT_THAT(Report(), HasSubstr("names a file outside its folder"));
     }
 
+    // The explore set-up names its consist and player path with forward slashes, as a hand-edited
+    // file may: they are the files the folders list with backslashes, wanted as such, and the
+    // moves leave them where they are.
+    TEST_F(SurveyTest, AnEntryWrittenWithForwardSlashesIsTheSameFileAsTheListedOne)
+    {
+        LoadTree();
+        shell.MarkAll(STORE_IND_IN_STORE);
+        ObjectTreeNode* route = shell.FindNode(PTYPE_ROUTE, R, "USA1.trk");
+        ASSERT_TRUE(route);
+        route->Data()->StoreInd = STORE_IND_IN_USE;
+        shell.mainPage = 0;
+        shell.exploreTab = 1;
+        const ExploreActivitySaveInfo saved = ExploreSetup;
+        ExploreSetup.ConsistFileName = "C1.con";
+        ExploreSetup.PlayerPathFileName = "Routes/USA1/PATHS/P1.pat";
+        WantedLists lists;
+        SurveyItems(SurveyOptions(), lists);
+        ExploreSetup = saved;
+        EXPECT_THAT(lists.paths.Items(), ElementsAre(R + "\\PATHS\\P1.pat"));
+        EXPECT_TRUE(lists.errorItems.Empty()) << Report();
+
+        MoveItems(false, false, false, lists, "");
+        SetBusyMode(false);
+        EXPECT_FALSE(Program().MoveErrors) << Report();
+        EXPECT_TRUE(FileExists(MSTS + "\\" + R + "\\PATHS\\P1.pat"));
+        EXPECT_TRUE(FileExists(MSTS + "\\TRAINS\\CONSISTS\\C1.con"));
+        EXPECT_TRUE(FileExists(STORE + "\\" + R + "\\ACTIVITIES\\A1.act"));
+    }
+
     TEST_F(SurveyTest, AnUnreadableServiceIsReportedOnceHoweverOftenItReturns)
     {
         WriteServiceFile(MSTS, "USA1", "HALF", "C1", "");
