@@ -3,6 +3,7 @@
 #include "content/consist_reader.h"
 #include "content/content_scope.h"
 #include "content/item_sort.h"
+#include "content/parse_ahead.h"
 #include "content/path_reader.h"
 #include "content/route_readers.h"
 #include "content/stock_reader.h"
@@ -15,11 +16,15 @@
 #include "core/string_list.h"
 #include "core/text.h"
 #include "core/user_interface.h"
+#include "platform/case_fold.h"
 #include "platform/file_system.h"
 #include "platform/folder_scan.h"
 #include "platform/relative_path.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
+#include <unordered_map>
 
 namespace quenby {
 
@@ -119,6 +124,64 @@ namespace {
         return STORE_IND_NONE;
     }
 
+    // A builder's scans of the folders its files lie in, in the two roots, found by the folder's
+    // path relative to the root: where each file lies is then known without a lookup by path,
+    // and with the same answer.
+    class ListedFolders {
+    public:
+        static constexpr int STORE = 0;
+        static constexpr int MSTS = 1;
+
+        explicit ListedFolders(FolderScans& scans)
+            : m_scans(scans)
+        {
+        }
+
+        void Add(int root, std::string_view folder, const FolderScan& scan)
+        {
+            m_byFolder[FoldCase(folder)][root] = &scan;
+        }
+        // Every folder of the root that can hold the builder's files was added: one not added
+        // holds none.
+        void SetWhole(int root) { m_whole[root] = true; }
+
+        // Where the root's scans put folder\name: Found (with listed set), Missing, or
+        // NotScanned, which leaves it to a lookup by path.
+        FolderScans::Answer Locate(
+            int root, std::string_view folder, std::string_view name, ListedFile& listed)
+        {
+            m_key.assign(folder);
+            for (char& c : m_key)
+                c = FoldCase(c);
+            const auto it = m_byFolder.find(m_key);
+            const FolderScan* scan = it == m_byFolder.end() ? nullptr : it->second[root];
+            if (!scan)
+                return m_whole[root] ? FolderScans::Answer::Missing
+                                     : FolderScans::Answer::NotScanned;
+            const FolderScans::Answer answer = FolderScans::FindIn(*scan, name, listed.file);
+            listed.scans = &m_scans;
+            listed.scan = scan;
+            return answer;
+        }
+
+    private:
+        FolderScans& m_scans;
+        std::unordered_map<std::string, std::array<const FolderScan*, 2>> m_byFolder;
+        bool m_whole[2] = { false, false };
+        std::string m_key;
+    };
+
+    // A stock id as the builder's listing gives it: <stock folder>\<file>.
+    bool SplitListedStockId(std::string_view id, std::string_view& folder, std::string_view& name)
+    {
+        const size_t slash = id.find('\\');
+        if (slash == std::string_view::npos || id.find('\\', slash + 1) != std::string_view::npos)
+            return false;
+        folder = id.substr(0, slash);
+        name = id.substr(slash + 1);
+        return true;
+    }
+
 } // namespace
 
 namespace item_lists {
@@ -176,34 +239,116 @@ bool BuildConsistItems(ContentScope& scope, RecordList<ItemSet>& items, const St
     return allFound;
 }
 
+namespace {
+
+    // BuildStockItems, with the stock found through the builder's own scans where they know it,
+    // and the stale files parsed ahead on worker threads.
+    bool BuildStockItemsListed(ContentScope& scope, RecordList<ItemSet>& items,
+        const StringList& ids, CacheFileInfo& stockCache, bool force, StringList* missing,
+        ListedFolders* listing)
+    {
+        const std::string* const roots[2] = { &scope.Roots.StoreFolder, &scope.Roots.MstsFolder };
+        StockInfo info;
+        info.ForceRead = force;
+
+        // The file each item will be parsed from, where the scans know it and its section is
+        // stale: the first root that has it, as the reads below try them.
+        std::vector<int> aheadOf;
+        ParseAhead<StockInfo> ahead([](std::string_view bytes, size_t, StockInfo& parsed) {
+            return ParseStockBytes(bytes, parsed);
+        });
+        if (listing && ParseAheadWorthIt(static_cast<size_t>(ids.Count()))) {
+            aheadOf.assign(static_cast<size_t>(ids.Count()), -1);
+            ItemSet seedItem;
+            seedItem.Folder = TRAINSET_FOLDER;
+            for (size_t i = 0; i < aheadOf.size(); ++i) {
+                const std::string& id = ids[static_cast<int>(i)];
+                std::string_view folder;
+                std::string_view name;
+                if (!SplitListedStockId(id, folder, name) || !IsSafeRelativePath(id))
+                    continue;
+                for (int root : { ListedFolders::STORE, ListedFolders::MSTS }) {
+                    ListedFile listed {};
+                    const FolderScans::Answer answer = listing->Locate(root, folder, name, listed);
+                    if (answer == FolderScans::Answer::Missing)
+                        continue;
+                    const IniFile::SectionRef entry = stockCache.Ini.FindSection(id);
+                    if (answer == FolderScans::Answer::Found
+                        && (force
+                            || stockCache.Ini.ReadInteger(entry, "FileDate", -1)
+                                != listed.file->dosDate)) {
+                        seedItem.FileName = id;
+                        aheadOf[i] = static_cast<int>(
+                            ahead.Add(*listed.scan, *listed.file, StockParseSeed(seedItem)));
+                    }
+                    break;
+                }
+            }
+        }
+        ahead.Start();
+
+        bool allFound = true;
+        for (int i = 0; i < ids.Count(); ++i) {
+            const std::string& id = ids[i];
+            auto item = std::make_unique<ItemSet>();
+            item->PLevel = 2;
+            item->StoreInd = STORE_IND_NONE;
+            item->Folder = TRAINSET_FOLDER;
+            item->FileName = id;
+            std::string_view folder;
+            std::string_view name;
+            if (!listing || !SplitListedStockId(id, folder, name)) {
+                item->StoreInd = FindInEitherRoot(scope.Roots, id, [&](const std::string& root) {
+                    return ReadStockFile(scope, root, *item, info, stockCache);
+                });
+            } else if (IsSafeRelativePath(id)) {
+                StockInfo* parsedAhead = aheadOf.empty() || aheadOf[static_cast<size_t>(i)] < 0
+                    ? nullptr
+                    : ahead.Take(static_cast<size_t>(aheadOf[static_cast<size_t>(i)]));
+                for (int root : { ListedFolders::STORE, ListedFolders::MSTS }) {
+                    ListedFile listed {};
+                    bool read = false;
+                    switch (listing->Locate(root, folder, name, listed)) {
+                    case FolderScans::Answer::Missing:
+                        continue;
+                    case FolderScans::Answer::NotScanned:
+                        read = ReadStockFile(scope, *roots[root], *item, info, stockCache);
+                        break;
+                    case FolderScans::Answer::Found:
+                        read = ReadListedStockFile(
+                            scope, *roots[root], listed, *item, info, stockCache, parsedAhead);
+                        break;
+                    }
+                    // What was parsed ahead is of the first root that has the file.
+                    parsedAhead = nullptr;
+                    if (read) {
+                        item->StoreInd
+                            = root == ListedFolders::STORE ? STORE_IND_IN_STORE : STORE_IND_IN_USE;
+                        break;
+                    }
+                }
+            }
+            if (item->StoreInd == STORE_IND_NONE) {
+                ReportNotFound(item.get(), NotFoundText("TYPE_STOCK_ITEM_LEG"));
+                AddMissing(missing, item->FileName);
+                allFound = false;
+                continue;
+            }
+            item->PType = static_cast<uint32_t>(info.PType);
+            item->Description = info.Name;
+            item->Extra2 = info.LotNumber;
+            items.push_back(std::move(item));
+        }
+        SortItemList(items);
+        return allFound;
+    }
+
+} // namespace
+
 bool BuildStockItems(ContentScope& scope, RecordList<ItemSet>& items, const StringList& ids,
     CacheFileInfo& stockCache, bool force, StringList* missing)
 {
-    StockInfo info;
-    info.ForceRead = force;
-    bool allFound = true;
-    for (const std::string& id : ids) {
-        auto item = std::make_unique<ItemSet>();
-        item->PLevel = 2;
-        item->StoreInd = STORE_IND_NONE;
-        item->Folder = TRAINSET_FOLDER;
-        item->FileName = id;
-        item->StoreInd = FindInEitherRoot(scope.Roots, id, [&](const std::string& root) {
-            return ReadStockFile(scope, root, *item, info, stockCache);
-        });
-        if (item->StoreInd == STORE_IND_NONE) {
-            ReportNotFound(item.get(), NotFoundText("TYPE_STOCK_ITEM_LEG"));
-            AddMissing(missing, item->FileName);
-            allFound = false;
-            continue;
-        }
-        item->PType = static_cast<uint32_t>(info.PType);
-        item->Description = info.Name;
-        item->Extra2 = info.LotNumber;
-        items.push_back(std::move(item));
-    }
-    SortItemList(items);
-    return allFound;
+    return BuildStockItemsListed(scope, items, ids, stockCache, force, missing, nullptr);
 }
 
 bool BuildPathItems(ContentScope& scope, RecordList<ItemSet>& items, const StringList& names,
@@ -303,20 +448,27 @@ bool BuildAllStockItems(
     StatusScope status("FSTK");
     StringList ids = NameList();
     FolderScans scans;
-    for (const std::string& root : { scope.Roots.StoreFolder, scope.Roots.MstsFolder }) {
+    ListedFolders listing(scans);
+    for (const int rootIndex : { ListedFolders::STORE, ListedFolders::MSTS }) {
+        const std::string& root
+            = rootIndex == ListedFolders::STORE ? scope.Roots.StoreFolder : scope.Roots.MstsFolder;
         const std::string trainset = root + "\\" + TRAINSET_FOLDER;
         // ListFolderEntries of TRAINSET and of each stock folder, from one listing of TRAINSET
         // and one of each stock folder.
         ProcessMessagesIfBusy();
         SetStatusDetail(Msg("STATUS_TEXT_SEARCHING") + " '" + trainset + "'");
         RefreshStatusBar();
-        for (const auto& folder : scans.AddSubfolders(trainset, { "*.WAG", "*.ENG" })) {
+        bool whole = false;
+        for (const auto& folder : scans.AddSubfolders(trainset, { "*.WAG", "*.ENG" }, &whole)) {
             SetStatusDetail(
                 Msg("STATUS_TEXT_SEARCHING") + " '" + trainset + "\\" + folder.name + "'");
             RefreshStatusBar();
+            listing.Add(rootIndex, folder.name, *folder.scan);
             for (const ScannedFile& file : folder.scan->Files())
                 ids.Add(folder.name + "\\" + file.name);
         }
+        if (whole)
+            listing.SetWhole(rootIndex);
         SetStatusDetail("");
         RefreshStatusBar();
         // The other root's folders that this one lacks, so that their stock is known to be
@@ -326,7 +478,7 @@ bool BuildAllStockItems(
     auto stockCache = OpenCacheFileWithoutStaleSections(scope.Roots, ids, STOCK_CACHE_FILE);
     stockCache->Scans = &scans;
     RecordList<ItemSet> found;
-    BuildStockItems(scope, found, ids, *stockCache, force, missing);
+    BuildStockItemsListed(scope, found, ids, *stockCache, force, missing, &listing);
     CloseCacheFile(std::move(stockCache));
     MoveWithLevel(found, items, 3);
     return true;

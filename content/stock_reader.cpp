@@ -9,9 +9,11 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "platform/file_system.h"
+#include "platform/folder_scan.h"
 #include "platform/relative_path.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -74,11 +76,28 @@ namespace {
         info.Size = parsed.size;
     }
 
+    const std::string TRAINSET_PREFIX = "TRAINS\\TRAINSET\\";
+
+    // The fields a parse fills, from a parse of the same bytes.
+    void TakeParsed(StockInfo& parsed, StockInfo& info)
+    {
+        info.PType = parsed.PType;
+        info.Name = std::move(parsed.Name);
+        info.Description = std::move(parsed.Description);
+        info.EngineName = std::move(parsed.EngineName);
+        info.WagonShape = std::move(parsed.WagonShape);
+        info.FreightAnim = std::move(parsed.FreightAnim);
+        info.Size = parsed.Size;
+    }
+
     // With reuseParse, a file this way parsed before while the cache is open, and unchanged
     // since by its date, is taken from the memo instead of being parsed again; every other step
-    // is the same, so the record and the cache end as a fresh parse leaves them.
+    // is the same, so the record and the cache end as a fresh parse leaves them. A listed file
+    // is the one the builder's scans found for the item under root, so that no lookup is needed,
+    // and parsedAhead, when given, is what a parse of its bytes gave.
     bool ReadStockFileAt(ContentScope& scope, const std::string& root, const ItemSet& item,
-        StockInfo& info, CacheFileInfo& stockCache, bool reuseParse)
+        StockInfo& info, CacheFileInfo& stockCache, bool reuseParse,
+        const ListedFile* listed = nullptr, StockInfo* parsedAhead = nullptr)
     {
         ProcessMessagesIfBusy();
         info.PType = 0;
@@ -93,14 +112,24 @@ namespace {
         info.FileName = item.FileName;
         const std::string& stockId = info.FileName;
 
-        // The stock id comes from outside (a consist, a list file): it must not leave TRAINSET.
-        const std::optional<RelativePath> relative
-            = RelativePath::Make("TRAINS\\TRAINSET\\" + stockId);
-        if (!relative)
-            return false;
-        const std::string path = JoinRoot(root, *relative);
-        ReaderFile source(stockCache, path);
-        const int32_t age = source.Age();
+        std::string path;
+        std::optional<ReaderFile> source;
+        if (listed) {
+            // The builder's listing gave the id: it stays in TRAINSET.
+            source.emplace(*listed->scans, *listed->scan, *listed->file,
+                ReaderFile::JoinedPathChars(root, TRAINSET_PREFIX)
+                    + ReaderFile::JoinedPathChars("", stockId) - 1);
+        } else {
+            // The stock id comes from outside (a consist, a list file): it must not leave
+            // TRAINSET.
+            const std::optional<RelativePath> relative
+                = RelativePath::Make(TRAINSET_PREFIX + stockId);
+            if (!relative)
+                return false;
+            path = JoinRoot(root, *relative);
+            source.emplace(stockCache, path);
+        }
+        const int32_t age = source->Age();
         if (age == -1)
             return false;
 
@@ -120,10 +149,12 @@ namespace {
             if (parsed->age == age)
                 Recall(*parsed, info);
         }
-        if (!parsed || parsed->age != age) {
+        if (parsedAhead) {
+            TakeParsed(*parsedAhead, info);
+        } else if (!parsed || parsed->age != age) {
             info.Name = stockId;
             MstsTextReader reader;
-            if (!source.Open(reader))
+            if (!source->Open(reader))
                 return false;
             StockInfo read = info;
             ParseStockFile(reader, BaseName(stockId), read);
@@ -163,6 +194,29 @@ bool ReadStockFile(ContentScope& scope, const std::string& root, const ItemSet& 
     StockInfo& info, CacheFileInfo& stockCache)
 {
     return ReadStockFileAt(scope, root, item, info, stockCache, false);
+}
+
+bool ReadListedStockFile(ContentScope& scope, const std::string& root, const ListedFile& listed,
+    const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache, StockInfo* parsedAhead)
+{
+    return ReadStockFileAt(scope, root, item, info, stockCache, false, &listed, parsedAhead);
+}
+
+StockInfo StockParseSeed(const ItemSet& item)
+{
+    StockInfo seed;
+    seed.Name = item.FileName;
+    seed.Folder = item.Folder;
+    seed.FileName = item.FileName;
+    return seed;
+}
+
+bool ParseStockBytes(std::string_view bytes, StockInfo& info)
+{
+    MstsTextReader reader;
+    reader.OpenView(bytes);
+    ParseStockFile(reader, BaseName(info.FileName), info);
+    return !reader.Failed();
 }
 
 bool ReadStock(ContentScope& scope, const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache)

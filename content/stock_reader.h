@@ -6,11 +6,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quenby {
 
 struct CacheFileInfo;
 struct ContentScope;
+class FolderScan;
+class FolderScans;
+struct ScannedFile;
 
 inline const std::string STOCK_CACHE_FILE = "CACHESTK.QBC";
 
@@ -40,6 +44,24 @@ bool ReadStockFile(ContentScope& scope, const std::string& root, const ItemSet& 
 // The storage folder first, then the MSTS folder.
 bool ReadStock(
     ContentScope& scope, const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache);
+// Where a builder's own scans found a file, so that a reader needs no lookup by its path.
+struct ListedFile {
+    FolderScans* scans;
+    const FolderScan* scan;
+    const ScannedFile* file;
+};
+
+// ReadStockFile of the file the builder's scans found for the item under root (its id must be
+// one those scans gave). parsedAhead, when not null, is what ParseStockBytes made of the file's
+// bytes, and is taken in place of a parse (it is left emptied).
+bool ReadListedStockFile(ContentScope& scope, const std::string& root, const ListedFile& listed,
+    const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache, StockInfo* parsedAhead);
+// What a parse of the item's file starts from.
+StockInfo StockParseSeed(const ItemSet& item);
+// The parse ReadStockFile makes of the file, from its bytes and the seed, touching nothing
+// else (so it may run on any thread); false when the bytes give no stock item.
+bool ParseStockBytes(std::string_view bytes, StockInfo& info);
+
 // ReadStock for checks that read the same few files again and again (a consist's first engine):
 // a file that this call parsed before while the stock cache is open, and whose date has not
 // changed since, is not parsed again. Record, cache and result are those of a fresh read.

@@ -9,7 +9,7 @@ namespace quenby {
 
 namespace {
 
-    size_t CharacterCount(const std::string& utf8)
+    size_t CharacterCount(std::string_view utf8)
     {
         size_t count = 0;
         for (char c : utf8)
@@ -21,7 +21,7 @@ namespace {
 } // namespace
 
 ReaderFile::ReaderFile(const CacheFileInfo& cache, const std::string& windowsPath)
-    : m_path(windowsPath)
+    : m_path(&windowsPath)
     , m_scans(cache.Scans)
 {
     if (m_scans) {
@@ -41,6 +41,22 @@ ReaderFile::ReaderFile(const CacheFileInfo& cache, const std::string& windowsPat
     m_age = FileDosDateTime(windowsPath);
 }
 
+ReaderFile::ReaderFile(
+    FolderScans& scans, const FolderScan& scan, const ScannedFile& file, size_t pathChars)
+    : m_pathChars(pathChars)
+    , m_scans(&scans)
+    , m_scan(&scan)
+    , m_file(&file)
+    , m_age(file.dosDate)
+{
+}
+
+size_t ReaderFile::JoinedPathChars(std::string_view root, std::string_view relative)
+{
+    const bool separated = !root.empty() && (root.back() == '\\' || root.back() == '/');
+    return CharacterCount(root) + (separated ? 0 : 1) + CharacterCount(relative);
+}
+
 ReaderFile::~ReaderFile()
 {
     if (m_hasBuffer)
@@ -50,10 +66,10 @@ ReaderFile::~ReaderFile()
 bool ReaderFile::Open(MstsTextReader& reader)
 {
     if (!m_file)
-        return reader.OpenPath(m_path);
+        return reader.OpenPath(*m_path);
     reader.Close();
     // The limit of the simulator's platform, as OpenPath keeps it.
-    if (CharacterCount(m_path) > MstsTextReader::MaxPathChars)
+    if ((m_path ? CharacterCount(*m_path) : m_pathChars) > MstsTextReader::MaxPathChars)
         return false;
     if (!m_hasBuffer) {
         m_buffer = m_scans->TakeBuffer();

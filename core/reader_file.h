@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quenby {
 
@@ -17,6 +18,10 @@ class MstsTextReader;
 class ReaderFile {
 public:
     ReaderFile(const CacheFileInfo& cache, const std::string& windowsPath);
+    // A file that the caller found in a scan of the cache's operation, with no lookup;
+    // pathChars is the length of its full path in characters.
+    ReaderFile(
+        FolderScans& scans, const FolderScan& scan, const ScannedFile& file, size_t pathChars);
     ~ReaderFile();
     ReaderFile(const ReaderFile&) = delete;
     ReaderFile& operator=(const ReaderFile&) = delete;
@@ -27,8 +32,12 @@ public:
     // not open (nothing is read then).
     bool Open(MstsTextReader& reader);
 
+    // The length in characters of root + "\" + relative, as JoinRoot joins them.
+    static size_t JoinedPathChars(std::string_view root, std::string_view relative);
+
 private:
-    const std::string& m_path;
+    const std::string* m_path = nullptr;
+    size_t m_pathChars = 0;
     FolderScans* m_scans = nullptr;
     const FolderScan* m_scan = nullptr;
     const ScannedFile* m_file = nullptr;

@@ -273,10 +273,20 @@ const ScannedFile* FolderScan::Find(std::string_view name) const
 
 bool FolderScan::Read(const ScannedFile& file, std::string& bytes) const
 {
+    return ReadBytes(file, bytes, true);
+}
+
+bool FolderScan::ReadWithoutFaults(const ScannedFile& file, std::string& bytes) const
+{
+    return ReadBytes(file, bytes, false);
+}
+
+bool FolderScan::ReadBytes(const ScannedFile& file, std::string& bytes, bool withFaults) const
+{
     bytes.clear();
     if (file.variant >= m_folders.size() || m_folders[file.variant] < 0)
         return false;
-    const int fd = Faults().Fail(FsOp::Open)
+    const int fd = withFaults && Faults().Fail(FsOp::Open)
         ? -1
         : ::openat(m_folders[file.variant], file.name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -288,8 +298,9 @@ bool FolderScan::Read(const ScannedFile& file, std::string& bytes) const
     for (;;) {
         if (have == bytes.size())
             bytes.resize(bytes.size() * 2);
-        const ssize_t got
-            = Faults().Fail(FsOp::Read) ? -1 : ::read(fd, bytes.data() + have, bytes.size() - have);
+        const ssize_t got = withFaults && Faults().Fail(FsOp::Read)
+            ? -1
+            : ::read(fd, bytes.data() + have, bytes.size() - have);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -345,8 +356,10 @@ bool FolderScans::Holds(const std::string& windowsFolder) const
 }
 
 std::vector<FolderScans::Subfolder> FolderScans::AddSubfolders(
-    const std::string& windowsFolder, const std::vector<std::string>& masks)
+    const std::string& windowsFolder, const std::vector<std::string>& masks, bool* whole)
 {
+    if (whole)
+        *whole = true;
     struct Found {
         std::string name;
         std::string folded;
@@ -361,10 +374,13 @@ std::vector<FolderScans::Subfolder> FolderScans::AddSubfolders(
         const int fd = Faults().Fail(FsOp::Open)
             ? -1
             : ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            if (whole)
+                *whole = false;
             continue;
+        }
         const size_t before = found.size();
-        const bool whole = !Faults().Fail(FsOp::Read)
+        const bool listed = !Faults().Fail(FsOp::Read)
             && ListOpenFolder(fd, [&](const char* name, unsigned char type) {
                    Found entry { name, {}, v,
                        parent == "/" ? "/" + std::string(name) : parent + "/" + name,
@@ -373,8 +389,11 @@ std::vector<FolderScans::Subfolder> FolderScans::AddSubfolders(
                    found.push_back(std::move(entry));
                });
         ::close(fd);
-        if (!whole)
+        if (!listed) {
             found.resize(before);
+            if (whole)
+                *whole = false;
+        }
     }
     // Each folder's variants in the order a walk gives them: by the parent's variants, then the
     // name as listed first, then the host paths.
@@ -460,15 +479,10 @@ FolderScans::Answer FolderScans::Find(
     FoldInto(windowsPath.substr(0, slash), key);
     if (const auto it = m_byFolder.find(key); it != m_byFolder.end()) {
         const FolderScan& found = m_scans[it->second];
-        if (found.Missing())
-            return Answer::Missing;
-        if (!found.Listed() || !found.Covers(name))
-            return Answer::NotScanned;
-        file = found.Find(name);
-        if (!file)
-            return Answer::Missing;
-        scan = &found;
-        return Answer::Found;
+        const Answer answer = FindIn(found, name, file);
+        if (answer == Answer::Found)
+            scan = &found;
+        return answer;
     }
     const size_t parentEnd = key.rfind('\\');
     if (parentEnd != std::string::npos && parentEnd + 1 < key.size()) {
@@ -481,6 +495,19 @@ FolderScans::Answer FolderScans::Find(
             }
     }
     return Answer::NotScanned;
+}
+
+FolderScans::Answer FolderScans::FindIn(
+    const FolderScan& scan, std::string_view name, const ScannedFile*& file)
+{
+    if (!IsPlainName(name))
+        return Answer::NotScanned;
+    if (scan.Missing())
+        return Answer::Missing;
+    if (!scan.Listed() || !scan.Covers(name))
+        return Answer::NotScanned;
+    file = scan.Find(name);
+    return file ? Answer::Found : Answer::Missing;
 }
 
 std::string FolderScans::TakeBuffer()

@@ -58,9 +58,13 @@ public:
     // Reads the whole file into bytes, whose storage is reused; false when it cannot be opened
     // or read, or is a folder by now.
     bool Read(const ScannedFile& file, std::string& bytes) const;
+    // Read for a worker thread, which must not step the program's fault switch: the same answer
+    // as Read while the switch is not armed. The scan must not change meanwhile.
+    bool ReadWithoutFaults(const ScannedFile& file, std::string& bytes) const;
 
 private:
     void CloseFolders();
+    bool ReadBytes(const ScannedFile& file, std::string& bytes, bool withFaults) const;
 
     std::vector<std::string> m_masks;
     bool m_missing = false;
@@ -90,8 +94,10 @@ public:
         std::string name;
         const FolderScan* scan;
     };
-    std::vector<Subfolder> AddSubfolders(
-        const std::string& windowsFolder, const std::vector<std::string>& masks);
+    // whole, when given, tells whether the folder was listed to the end in every host folder
+    // (or has none): then a subfolder it did not give is one a lookup by path does not find.
+    std::vector<Subfolder> AddSubfolders(const std::string& windowsFolder,
+        const std::vector<std::string>& masks, bool* whole = nullptr);
 
     // Folders right below this one are scanned when a file in one of them is first asked for,
     // for names that match the masks.
@@ -105,6 +111,8 @@ public:
     };
     // What the scans know of a file given by full path; scan and file are set when Found.
     Answer Find(std::string_view windowsPath, const FolderScan*& scan, const ScannedFile*& file);
+    // The same for a file of a scanned folder, given by its name in it.
+    static Answer FindIn(const FolderScan& scan, std::string_view name, const ScannedFile*& file);
 
     // Buffers for reading whole files, lent one at a time so that a read inside a read gets
     // its own.

@@ -10,6 +10,7 @@
 #include "content/activity_reader.h"
 #include "content/consist_reader.h"
 #include "content/item_lists.h"
+#include "content/parse_ahead.h"
 #include "content/path_reader.h"
 #include "content/stock_reader.h"
 #include "content/tree_items.h"
@@ -81,10 +82,13 @@ namespace {
                 SetTime(entry.path(), when);
     }
 
-    class CacheGoldenTest : public EnvironmentTest {
+    // The parameter is the threads the stale files are parsed on: one, or several ahead of the
+    // builders, which must write and say the same, byte for byte.
+    class CacheGoldenTest : public EnvironmentTest, public ::testing::WithParamInterface<int> {
     protected:
         void SetUp() override
         {
+            SetParseThreads(GetParam());
             const char* tz = std::getenv("TZ");
             m_hadTz = tz != nullptr;
             if (tz)
@@ -94,6 +98,7 @@ namespace {
         }
         void TearDown() override
         {
+            SetParseThreads(0);
             if (m_hadTz)
                 ::setenv("TZ", m_tz.c_str(), 1);
             else
@@ -179,8 +184,9 @@ namespace {
         std::string m_tz;
     };
 
-    TEST_F(CacheGoldenTest, CachesAreThoseOfTheFirstReadersFromEmptyAndAfterChanges)
+    TEST_P(CacheGoldenTest, CachesAreThoseOfTheFirstReadersFromEmptyAndAfterChanges)
     {
+        const size_t parsedBefore = FilesParsedAhead();
         const std::string tool = ToolsFolder() + "/make-msts-tree";
         if (!fs::exists(tool))
             GTEST_SKIP() << "no generator at " << tool;
@@ -317,7 +323,16 @@ namespace {
         Check("changed-unchanged", Build());
         for (size_t i = 0; i < std::size(CACHES); ++i)
             EXPECT_EQ(CacheTime(CACHES[i]), times[i]) << CACHES[i] << " was written again";
+        if (GetParam() == 1)
+            EXPECT_EQ(FilesParsedAhead(), parsedBefore);
+        else
+            EXPECT_GT(FilesParsedAhead(), parsedBefore) << "nothing was parsed ahead";
     }
+
+    INSTANTIATE_TEST_SUITE_P(Threads, CacheGoldenTest, ::testing::Values(1, 4),
+        [](const ::testing::TestParamInfo<int>& info) {
+            return info.param == 1 ? std::string("OneThread") : std::string("Threaded");
+        });
 
 } // namespace
 } // namespace quenby::testing

@@ -148,6 +148,26 @@ namespace {
         fs.Faults().Disarm();
         EXPECT_TRUE(scan.Read(*file, bytes));
         EXPECT_EQ(bytes, "bytes");
+        EXPECT_TRUE(scan.ReadWithoutFaults(*file, bytes));
+        EXPECT_EQ(bytes, "bytes");
+
+        // A listing cut short by a failure at any step is not whole: what it lacks is unknown.
+        Write("T/S/x.eng", "x", 1000000000);
+        for (const FsOp kind : { FsOp::Open, FsOp::Read }) {
+            bool anyCut = false;
+            for (uint64_t nth = 1; nth <= 6; ++nth) {
+                InvalidateListingCache();
+                fs.Faults().Arm(kind, nth, EIO);
+                FolderScans scans;
+                bool whole = false;
+                const size_t found = scans.AddSubfolders("C:\\T", { "*.eng" }, &whole).size();
+                fs.Faults().Disarm();
+                if (whole)
+                    EXPECT_EQ(found, 1u) << nth;
+                anyCut = anyCut || !whole;
+            }
+            EXPECT_TRUE(anyCut);
+        }
     }
 
     TEST_F(FolderScanTest, SubfoldersScannedFromOneListingAreThoseScannedOneByOne)
@@ -165,7 +185,10 @@ namespace {
         ASSERT_EQ(::symlink("Solo", (m_root / "trainset/Linked").c_str()), 0);
 
         FolderScans together;
-        const auto subfolders = together.AddSubfolders("C:\\TrainSet", { "*.ENG", "*.WAG" });
+        bool whole = false;
+        const auto subfolders
+            = together.AddSubfolders("C:\\TrainSet", { "*.ENG", "*.WAG" }, &whole);
+        EXPECT_TRUE(whole);
         std::vector<std::string> names, expected;
         for (const auto& subfolder : subfolders)
             names.push_back(subfolder.name);
