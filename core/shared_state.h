@@ -6,7 +6,6 @@
 #include "core/collection.h"
 #include "core/string_list.h"
 
-#include <cstdint>
 #include <string>
 
 namespace quenby {
@@ -30,7 +29,6 @@ struct ProgramState {
     StringList ErrorItemList; // sorted, duplicates ignored
 
     bool TreeSynchronised = false;
-    bool ScenarioModified = false;
     bool ErrorsChanged = false;
     bool MoveErrors = false;
     bool WindowSizeSaveSuppressed = false;
@@ -70,36 +68,5 @@ private:
 };
 
 inline Collection ProgramCollection() { return { Program().MstsFolder, Program().StoreFolder }; }
-
-// --- The shell's part of the shared state: start-up, the main timer, the object tree and the
-// viewer switches. The main window's first showing gives them their start values.
-inline bool StartupAborted = false; // start-up ends the program (another instance)
-inline bool FirstTickPending = false;
-inline bool InitialLoadPending = true;
-inline bool CloseSilently = false; // the next close asks no save question
-inline bool TreeClearing = false; // the tree is being rebuilt: its change events are ignored
-inline bool MainFormRefreshPending = true;
-inline bool EasyBackgroundSuppressed = false;
-inline bool RoutePictureShown = false;
-inline bool MwgfxAvailable = false;
-inline bool ViewerControlRegistered = false;
-inline bool ViewerSuppressed = false;
-inline bool ViewerShiftHeld = false;
-inline bool CloseViewersRequested = false;
-inline bool MinimiseViewersRequested = false;
-inline bool FormResizeRan = false;
-inline std::string SviewExePath;
-inline std::string ScreenshotFolder;
-inline std::string EasyLastRouteText;
-inline int EasyLastRouteIndex = -1;
-inline int EasyLastTabIndex = -1;
-
-// The remembered node of the object tree.
-struct TreeSelectionInfo {
-    std::string Folder; // empty: nothing remembered
-    int32_t PType = 0; // masked with PTYPE_SELECTION_BITS
-    std::string FileName; // routes only
-};
-inline TreeSelectionInfo LastTreeSelection;
 
 } // namespace quenby

@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "shell/main_form_state.h"
 #include "shell/shell_links.h"
+#include "shell/shell_state.h"
 
 namespace quenby {
 
@@ -194,7 +195,7 @@ bool ApplyAndLaunch(FormControls& form, ClassicTree& tree, const LaunchWindow& w
         return true;
     }
     if (!spawnWait || (startRd && !explore)) {
-        CloseSilently = true;
+        ShellProgram().CloseSilently = true;
         if (window.closeSilently)
             window.closeSilently();
         return true;

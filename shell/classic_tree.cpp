@@ -6,6 +6,7 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "core/user_interface.h"
+#include "shell/shell_state.h"
 
 namespace quenby {
 
@@ -243,7 +244,7 @@ void SetActivityNodeState(ClassicTree& tree, TreeNode* node, int state)
     }
     tree.SetNodeState(node, state);
     Program().TreeSynchronised = false;
-    Program().ScenarioModified = true;
+    ShellProgram().ScenarioModified = true;
 }
 
 void SetRouteNodeState(ClassicTree& tree, TreeNode* node, int state)
@@ -257,7 +258,7 @@ void SetRouteNodeState(ClassicTree& tree, TreeNode* node, int state)
     }
     tree.SetNodeState(node, state);
     Program().TreeSynchronised = false;
-    Program().ScenarioModified = true;
+    ShellProgram().ScenarioModified = true;
     for (int i = 0; i < node->ChildCount(); ++i)
         SetActivityNodeState(tree, node->ChildNode(i), state);
 }

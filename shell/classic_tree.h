@@ -7,6 +7,7 @@
 #include "core/item_set.h"
 #include "core/record_lists.h"
 #include "core/shared_state.h"
+#include "shell/shell_state.h"
 
 #include <memory>
 #include <string>

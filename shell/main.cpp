@@ -3,15 +3,18 @@
 #include "core/shared_state.h"
 #include "core/ui/qt_user_interface.h"
 #include "shell/shell_setup.h"
+#include "shell/shell_state.h"
 #include "shell/ui/main_form.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    // The program's state lives as long as the program.
+    // The program's state, and the shell's part of it, live as long as the program.
     quenby::ProgramState state;
     quenby::ScopedProgramState installedState(state);
+    quenby::ShellState shellState;
+    quenby::ScopedShellState installedShellState(shellState);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quenby"));
     quenby::InstallQtUserInterface(nullptr);

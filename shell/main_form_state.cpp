@@ -6,6 +6,7 @@
 #include "core/shared_state.h"
 #include "core/text.h"
 #include "platform/file_system.h"
+#include "shell/shell_state.h"
 
 #include <array>
 
@@ -72,7 +73,7 @@ std::string BuildMainFormCaption()
     std::string caption = ProductNameText;
     if (!Program().CurrentScenarioFile.empty()) {
         caption += " [" + Program().CurrentScenarioFile;
-        if (Program().ScenarioModified)
+        if (ShellProgram().ScenarioModified)
             caption += " (" + Msg("CAPTION_TEXT_CHANGED") + ")";
         caption += "]";
     }
@@ -142,7 +143,7 @@ void RefreshMainFormState(FormControls& form, const ClassicTree& tree)
         RefreshClassicPageState(form, tree);
     else if (EasyRefresh())
         EasyRefresh()(form, tree);
-    MainFormRefreshPending = false;
+    ShellProgram().MainFormRefreshPending = false;
 }
 
 void RefreshClassicPageState(FormControls& form, const ClassicTree& tree)
@@ -160,9 +161,9 @@ void RefreshClassicPageState(FormControls& form, const ClassicTree& tree)
         if (!ReadRegistryString(SETTINGS_KEY + "\\Route_Riter", "RR EXE Path").empty())
             form.SetVisible("StartRRMnu", true);
     }
-    const bool viewer = ViewerControlRegistered && !ViewerSuppressed;
+    const bool viewer = ShellProgram().ViewerControlRegistered && !ShellProgram().ViewerSuppressed;
     form.SetVisible("SVIEWMnu", viewer);
-    form.SetVisible("SVIEWMnu1", viewer || !SviewExePath.empty());
+    form.SetVisible("SVIEWMnu1", viewer || !ShellProgram().SviewExePath.empty());
     form.SetEnabled("StartRDCbx", form.IsChecked("LaunchMSTSCbx"));
 
     if (!tree.Empty()) {
@@ -415,11 +416,13 @@ void ApplySettingsToMainForm(FormControls& form)
         form.SetHint(name, form.Hint("StartRDCbx"));
     }
 
-    const bool viewerAvailable = !SviewExePath.empty() || ViewerControlRegistered;
+    const bool viewerAvailable
+        = !ShellProgram().SviewExePath.empty() || ShellProgram().ViewerControlRegistered;
     form.SetVisible("ViewerScreenshotFolderMnu", viewerAvailable);
     form.SetVisible("ShowExpConsistBtn", viewerAvailable);
     form.SetVisible("ShowActConsistBtn", viewerAvailable);
-    form.SetVisible("UseSVIEWMnu", !SviewExePath.empty() && ViewerControlRegistered);
+    form.SetVisible("UseSVIEWMnu",
+        !ShellProgram().SviewExePath.empty() && ShellProgram().ViewerControlRegistered);
     if (!Program().MstsFolder.empty()
         && FolderExists(Program().MstsFolder + "\\Routes\\RtCntrl-route"))
         form.SetVisible("RCLaunchSettings", true);

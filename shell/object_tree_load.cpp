@@ -8,6 +8,7 @@
 #include "core/shared_state.h"
 #include "core/status.h"
 #include "core/user_interface.h"
+#include "shell/shell_state.h"
 
 namespace quenby {
 
@@ -17,7 +18,7 @@ void LoadObjectTree(ClassicTree& tree, const std::string& scenario, RecordList<I
     if (!TraceLogIsActive())
         ClearReport(pane);
     ScopedHourglass hourglass;
-    TreeClearing = true;
+    ShellProgram().TreeClearing = true;
     tree.Clear();
     StatusScope status("TREE");
     RecordList<ItemSet> built;
@@ -36,9 +37,9 @@ void LoadObjectTree(ClassicTree& tree, const std::string& scenario, RecordList<I
         else
             tree.SetExpanded(tree.Root(0), true);
     }
-    TreeClearing = false;
+    ShellProgram().TreeClearing = false;
     if (scenario != "0" && changed) {
-        Program().ScenarioModified = true;
+        ShellProgram().ScenarioModified = true;
         ShowMessage(Msg("SCENARIO_MODIFIED"), MessageIcon::Information);
     }
 }

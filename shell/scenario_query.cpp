@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "core/user_interface.h"
 #include "platform/file_system.h"
+#include "shell/shell_state.h"
 
 namespace quenby {
 
@@ -22,7 +23,7 @@ namespace {
         UpdateHistoryList("MRUs", file, false, 9);
         if (!SaveTreeScenario(tree, file, nullptr))
             return false;
-        Program().ScenarioModified = false;
+        ShellProgram().ScenarioModified = false;
         return true;
     }
 } // namespace
@@ -75,7 +76,7 @@ int QuerySaveScenario(ClassicTree& tree, const ChooseScenarioFile& choose)
     const std::string ending = Program().CurrentScenarioFile.empty()
         ? "?"
         : " to '" + Program().CurrentScenarioFile + "'?";
-    if (!Program().ScenarioModified)
+    if (!ShellProgram().ScenarioModified)
         return 1;
     const bool ask = (!Program().CurrentScenarioFile.empty()
                          && Program().CurrentScenarioFile != ReadSetting("Default Scenario"))

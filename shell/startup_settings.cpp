@@ -12,6 +12,7 @@
 #include "engine/unstore_everything.h"
 #include "platform/file_system.h"
 #include "shell/shell_links.h"
+#include "shell/shell_state.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -111,10 +112,11 @@ namespace {
 
     void FindViewer()
     {
-        ScreenshotFolder.clear();
+        ShellState& shell = ShellProgram();
+        shell.ScreenshotFolder.clear();
         const std::string sviewKey = SETTINGS_KEY + "\\SVIEW";
-        SviewExePath = ReadRegistryString(sviewKey, "SVIEW EXE Path");
-        if (SviewExePath.empty()) {
+        shell.SviewExePath = ReadRegistryString(sviewKey, "SVIEW EXE Path");
+        if (shell.SviewExePath.empty()) {
             const std::string type = ReadRegistryValue(RegistryRoot::ClassesRoot, ".s", "");
             std::string command;
             if (!type.empty())
@@ -124,22 +126,22 @@ namespace {
                 const size_t placeholder = command.find(" \"%1\"");
                 if (placeholder != std::string::npos)
                     command = StripOneQuotePair(command.substr(0, placeholder));
-                SviewExePath = command;
-                WriteRegistryString(sviewKey, "SVIEW EXE Path", SviewExePath);
+                shell.SviewExePath = command;
+                WriteRegistryString(sviewKey, "SVIEW EXE Path", shell.SviewExePath);
             }
         }
-        ViewerControlRegistered
+        shell.ViewerControlRegistered
             = !ReadRegistryValue(RegistryRoot::ClassesRoot, "trainlib.sfCanvas\\CLSID", "").empty();
-        ScreenshotFolder = ReadSetting("screenshotLocation");
-        if (ScreenshotFolder.empty())
-            ScreenshotFolder = ReadRegistryValue(RegistryRoot::CurrentUser,
+        shell.ScreenshotFolder = ReadSetting("screenshotLocation");
+        if (shell.ScreenshotFolder.empty())
+            shell.ScreenshotFolder = ReadRegistryValue(RegistryRoot::CurrentUser,
                 "Software\\VB and VBA Program Settings\\Kestrin\\MSTS Shape Viewer",
                 "screenshotLocation");
         const std::string noViewer = ProgramFolder() + "\\NOVIEWER.TXT";
         if (ProgramFolder().find('\\') != std::string::npos
                 ? FileExists(noViewer)
                 : std::filesystem::exists(ProgramFolder() + "/NOVIEWER.TXT"))
-            ViewerSuppressed = true;
+            shell.ViewerSuppressed = true;
     }
 } // namespace
 

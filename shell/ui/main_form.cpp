@@ -24,6 +24,7 @@
 #include "shell/scenario_query.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_links.h"
+#include "shell/shell_state.h"
 #include "shell/startup_settings.h"
 #include "shell/ui/tree_model.h"
 
@@ -572,9 +573,9 @@ void TMainForm::BuildClassicPage(QWidget* page)
             return;
         }
         // The list sections follow the tab; the marks stay.
-        SaveTreeSelection(m_tree, LastTreeSelection, false);
+        SaveTreeSelection(m_tree, ShellProgram().LastTreeSelection, false);
         CopyObjectTree(m_tree, -1, ListMode(), m_host->InformationPane());
-        RestoreTreeSelection(false, m_tree, LastTreeSelection);
+        RestoreTreeSelection(false, m_tree, ShellProgram().LastTreeSelection);
         RefreshState();
         ShowSelectedNodeInformation();
     });
@@ -890,7 +891,7 @@ void TMainForm::RefreshState() { quenby::RefreshMainFormState(*this, m_tree); }
 
 void TMainForm::QuenbyObjectsChange()
 {
-    if (TreeClearing)
+    if (ShellProgram().TreeClearing)
         return;
     RefreshState();
     if (MainPageControl->currentIndex() == MAIN_PAGE_CLASSIC)
@@ -983,7 +984,7 @@ void TMainForm::ViewRefreshClick()
     if (Program().BusyMode || quenby::QuerySaveScenario(m_tree, {}) == IDCANCEL)
         return;
     Program().CurrentScenarioFile.clear();
-    Program().ScenarioModified = false;
+    ShellProgram().ScenarioModified = false;
     BusyScope busy;
     quenby::LoadObjectTree(m_tree, "0", nullptr, -1, ListMode(), m_host->InformationPane());
     RefreshState();
@@ -999,11 +1000,12 @@ void TMainForm::ApplyLargeFontConstraints()
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (!m_started || StartupAborted || m_closing || Program().WindowSizeSaveSuppressed)
+    if (!m_started || ShellProgram().StartupAborted || m_closing
+        || Program().WindowSizeSaveSuppressed)
         return;
     WriteRegistryString(SETTINGS_KEY, "Last MainForm Width", IntToStr(width()));
     WriteRegistryString(SETTINGS_KEY, "Last MainForm Height", IntToStr(height()));
-    FormResizeRan = true;
+    ShellProgram().FormResizeRan = true;
 }
 
 void TMainForm::SaveTreeWidth()
@@ -1064,17 +1066,17 @@ void TMainForm::BusyMenuClick() { CancelMenuWhenBusy(); }
 bool TMainForm::FormShow()
 {
     Program().ReportThreshold = 0;
-    StartupAborted = false;
+    ShellProgram().StartupAborted = false;
     // The resource-locale pin always holds on this system: the program never restarts itself.
     if (SingleInstance::OtherInstanceRunning()) {
         const int semaphore = StrToIntDef(ReadSetting("Waiting Semaphore"), 0);
         if (semaphore == 1) {
-            StartupAborted = true;
+            ShellProgram().StartupAborted = true;
             return false;
         }
         if (semaphore != 2) {
             SingleInstance::RaiseOtherInstance();
-            StartupAborted = true;
+            ShellProgram().StartupAborted = true;
             return false;
         }
     }
@@ -1090,24 +1092,27 @@ bool TMainForm::FormShow()
     LoadVersionInfo();
     WriteRegistryString(SETTINGS_KEY, "Waiting Semaphore", "0");
 
-    Program().ResetStartValues();
-    Program().BusyMode = false;
-    CloseSilently = false;
-    Program().BatchMode = false;
-    InitialLoadPending = true;
-    FirstTickPending = false;
-    MainFormRefreshPending = true;
-    Program().ErrorsChanged = false;
-    Program().ExtendedActivityCache = ReadSettingBool("Extended Activity Cache");
-    EasyLastRouteText.clear();
-    EasyLastRouteIndex = -1;
-    EasyLastTabIndex = -1;
+    ProgramState& program = Program();
+    ShellState& shell = ShellProgram();
+    program.ResetStartValues();
+    program.BusyMode = false;
+    shell.CloseSilently = false;
+    program.BatchMode = false;
+    shell.InitialLoadPending = true;
+    shell.FirstTickPending = false;
+    shell.MainFormRefreshPending = true;
+    program.ErrorsChanged = false;
+    program.ExtendedActivityCache = ReadSettingBool("Extended Activity Cache");
+    shell.EasyLastRouteText.clear();
+    shell.EasyLastRouteIndex = -1;
+    shell.EasyLastTabIndex = -1;
     ExploreBaseActivityItem = nullptr;
-    EasyBackgroundSuppressed = ReadSettingBool("Easy Suppress Image");
-    MwgfxAvailable = false; // the outside image library does not exist on this system
-    TreeClearing = false;
-    ViewerShiftHeld = CloseViewersRequested = MinimiseViewersRequested = ViewerSuppressed = false;
-    LastTreeSelection = ReadTreeSelectionSettings();
+    shell.EasyBackgroundSuppressed = ReadSettingBool("Easy Suppress Image");
+    shell.MwgfxAvailable = false; // the outside image library does not exist on this system
+    shell.TreeClearing = false;
+    shell.ViewerShiftHeld = shell.CloseViewersRequested = shell.MinimiseViewersRequested
+        = shell.ViewerSuppressed = false;
+    shell.LastTreeSelection = ReadTreeSelectionSettings();
 
     if (ShellHooks().ChooseStartupLanguage && ShellHooks().ChooseStartupLanguage())
         ApplyLargeFontConstraints();
@@ -1135,7 +1140,7 @@ bool TMainForm::FormShow()
     if (!Program().BatchMode)
         RestoreWindowPlacement();
     Timer1.start(TIMER_INTERVAL_MS);
-    FirstTickPending = true;
+    ShellProgram().FirstTickPending = true;
     if (MainPageControl->currentIndex() == MAIN_PAGE_CLASSIC)
         m_objectView->setFocus();
     m_started = true;
@@ -1145,15 +1150,15 @@ bool TMainForm::FormShow()
 void TMainForm::Timer1Timer()
 {
     m_host->StatusBar()->Repaint();
-    if (FirstTickPending) {
-        FirstTickPending = false;
+    if (ShellProgram().FirstTickPending) {
+        ShellProgram().FirstTickPending = false;
         if (Program().BatchMode) {
-            CloseSilently = true;
+            ShellProgram().CloseSilently = true;
             close();
             return;
         }
         RefreshState();
-        if (InitialLoadPending) {
+        if (ShellProgram().InitialLoadPending) {
             {
                 BusyScope busy;
                 if (MainPageControl->currentIndex() == MAIN_PAGE_EASY) {
@@ -1164,7 +1169,7 @@ void TMainForm::Timer1Timer()
                     if (scenario.empty()) {
                         quenby::LoadObjectTree(
                             m_tree, "0", nullptr, -1, ListMode(), m_host->InformationPane());
-                        RestoreTreeSelection(false, m_tree, LastTreeSelection);
+                        RestoreTreeSelection(false, m_tree, ShellProgram().LastTreeSelection);
                     } else {
                         Program().CurrentScenarioFile = scenario;
                         quenby::LoadObjectTree(
@@ -1176,7 +1181,7 @@ void TMainForm::Timer1Timer()
             }
             if (ShellHooks().CheckForNewActivitySaves)
                 ShellHooks().CheckForNewActivitySaves();
-            InitialLoadPending = false;
+            ShellProgram().InitialLoadPending = false;
         }
         return;
     }
@@ -1205,7 +1210,7 @@ bool TMainForm::FormClose()
 {
     if (Program().BusyMode)
         return false;
-    if (!CloseSilently) {
+    if (!ShellProgram().CloseSilently) {
         const int answer = quenby::QuerySaveScenario(m_tree, {});
         if (answer == IDCANCEL)
             return false;
@@ -1214,10 +1219,10 @@ bool TMainForm::FormClose()
     }
     if (ShellHooks().ServiceViewerWindows)
         ShellHooks().ServiceViewerWindows(true);
-    SaveTreeSelection(m_tree, LastTreeSelection, true);
-    TreeClearing = true;
+    SaveTreeSelection(m_tree, ShellProgram().LastTreeSelection, true);
+    ShellProgram().TreeClearing = true;
     m_tree.Clear();
-    TreeClearing = false;
+    ShellProgram().TreeClearing = false;
     if (!Program().StoreFolder.empty())
         PruneActivityCache();
     ClearRecordList(RECORD_ITEM_SET, ConsistCacheList);

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "shell/scenario_query.h"
 #include "shell/shell_links.h"
+#include "shell/shell_state.h"
 #include "tests/shell/fake_form.h"
 #include "tests/support/test_env.h"
 
@@ -165,13 +166,13 @@ namespace {
         window.querySaveScenario = [] { return 1; };
         window.closeSilently = [&] { closed = true; };
         window.restore = [&] { restored = true; };
-        CloseSilently = false;
+        ShellProgram().CloseSilently = false;
         EXPECT_TRUE(ApplyAndLaunch(form, tree, window, false, -1));
         ASSERT_EQ(launches.size(), 1u);
         EXPECT_EQ(launches[0], "C:\\MSTS\\TRAIN.EXE");
         EXPECT_TRUE(lastNoWait); // "Spawn Wait" is off
         EXPECT_FALSE(closed);
-        EXPECT_FALSE(CloseSilently);
+        EXPECT_FALSE(ShellProgram().CloseSilently);
         EXPECT_TRUE(restored);
 
         // Started: without "Spawn Wait" the program closes without the save question.
@@ -179,7 +180,7 @@ namespace {
         env.messages.answers = { IDYES, IDYES, IDYES, IDYES };
         EXPECT_TRUE(ApplyAndLaunch(form, tree, window, false, -1));
         EXPECT_TRUE(closed);
-        EXPECT_TRUE(CloseSilently);
+        EXPECT_TRUE(ShellProgram().CloseSilently);
     }
 
     // The Easy page's part of a session, recorded.
@@ -240,7 +241,7 @@ namespace {
 
     TEST_F(ApplyLaunchTest, AYesWhoseSaveDidNotHappenCountsAsCancel)
     {
-        Program().ScenarioModified = true;
+        ShellProgram().ScenarioModified = true;
         Program().CurrentScenarioFile.clear();
         WriteSetting("Show Save Warning", "true");
         env.messages.answers.push_back(IDYES);
@@ -253,13 +254,13 @@ namespace {
         const ChooseScenarioFile inMsts
             = [](const std::string&, const std::string&) { return std::string("C:\\MSTS\\x.QBS"); };
         EXPECT_EQ(QuerySaveScenario(tree, inMsts), IDCANCEL);
-        EXPECT_TRUE(Program().ScenarioModified);
+        EXPECT_TRUE(ShellProgram().ScenarioModified);
         // A save that happened gives the Yes.
         env.messages.answers.push_back(IDYES);
         const ChooseScenarioFile good
             = [](const std::string&, const std::string&) { return std::string("D:\\mine.QBS"); };
         EXPECT_EQ(QuerySaveScenario(tree, good), IDYES);
-        EXPECT_FALSE(Program().ScenarioModified);
+        EXPECT_FALSE(ShellProgram().ScenarioModified);
         EXPECT_EQ(Program().CurrentScenarioFile, "D:\\mine.QBS");
     }
 

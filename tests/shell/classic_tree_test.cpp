@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "core/shared_state.h"
 #include "shell/main_form_state.h"
+#include "shell/shell_state.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -94,14 +95,14 @@ namespace {
     TEST_F(ClassicTreeTest, RouteAndActivitiesMoveTogether)
     {
         Program().TreeSynchronised = true;
-        Program().ScenarioModified = false;
+        ShellProgram().ScenarioModified = false;
         // An activity put In Use takes its stored route with it.
         SetActivityNodeState(tree, Find(tree, "Run A"), STORE_IND_IN_USE);
         EXPECT_EQ(Find(tree, "Alpha")->Data()->StoreInd, STORE_IND_IN_USE);
         EXPECT_EQ(Find(tree, "Alpha")->StateIndex(), STORE_IND_IN_USE);
         EXPECT_EQ(Find(tree, "Run B")->Data()->StoreInd, STORE_IND_IN_STORE);
         EXPECT_FALSE(Program().TreeSynchronised);
-        EXPECT_TRUE(Program().ScenarioModified);
+        EXPECT_TRUE(ShellProgram().ScenarioModified);
         // Storing an activity leaves its route alone.
         SetActivityNodeState(tree, Find(tree, "Run A"), STORE_IND_IN_STORE);
         EXPECT_EQ(Find(tree, "Alpha")->Data()->StoreInd, STORE_IND_IN_USE);

@@ -1,14 +1,39 @@
 // The interface tests run without a display: Qt's offscreen platform, chosen before the
-// application object exists.
+// application object exists. Each test has a shell state of its own.
+
+#include "shell/shell_state.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class FreshShellState : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        m_state = std::make_unique<quenby::ShellState>();
+        m_installed = std::make_unique<quenby::ScopedShellState>(*m_state);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        m_installed.reset();
+        m_state.reset();
+    }
+
+    std::unique_ptr<quenby::ShellState> m_state;
+    std::unique_ptr<quenby::ScopedShellState> m_installed;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshShellState);
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include "core/program_identity.h"
 #include "core/settings.h"
 #include "core/shared_state.h"
+#include "shell/shell_state.h"
 #include "tests/shell/fake_form.h"
 #include "tests/support/test_env.h"
 
@@ -40,7 +41,7 @@ namespace {
             items.push_back(Item(1, PTYPE_ROUTE, 2, "Beta", "Routes\\BETA", "beta.trk"));
             tree.FillFromItemList(items);
             Program().CurrentScenarioFile.clear();
-            Program().ScenarioModified = false;
+            ShellProgram().ScenarioModified = false;
             Program().TreeSynchronised = false;
         }
         TreeNode* Node(int index) { return tree.NodeAt(index); }
@@ -68,7 +69,7 @@ namespace {
         };
         for (const Case& c : cases) {
             Program().CurrentScenarioFile = c.scenario;
-            Program().ScenarioModified = c.modified;
+            ShellProgram().ScenarioModified = c.modified;
             Program().TreeSynchronised = c.synchronised;
             WriteSetting("Everything Unstored", c.everything);
             WriteSetting("Selected Unstored", c.selected);

@@ -4,6 +4,7 @@
 #include "core/data_files.h"
 #include "core/shared_state.h"
 #include "core/text.h"
+#include "shell/shell_state.h"
 
 #include <QImage>
 #include <QTreeView>
@@ -175,7 +176,7 @@ namespace {
         auto form = StartMainForm();
         WriteSetting("Show Save Warning", "true");
         Program().CurrentScenarioFile = "D:\\old.QBS";
-        Program().ScenarioModified = true;
+        ShellProgram().ScenarioModified = true;
         env.messages.answers.push_back(IDCANCEL);
         EXPECT_FALSE(form->close());
         EXPECT_EQ(ReadSetting("Last Close"), "");

@@ -4,6 +4,7 @@
 #include "core/shared_state.h"
 #include "platform/file_system.h"
 #include "platform/registry_store.h"
+#include "shell/shell_state.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -68,10 +69,10 @@ namespace {
         EXPECT_EQ(ReadRegistryString(SETTINGS_KEY + "\\Editor", "Editor EXE Path"),
             "C:\\Tools\\wordpad.exe");
         EXPECT_EQ(ReadRegistryString(SETTINGS_KEY + "\\ConBuilder", "CB EXE Path"), "");
-        EXPECT_EQ(SviewExePath, "C:\\SVIEW\\sview.exe");
+        EXPECT_EQ(ShellProgram().SviewExePath, "C:\\SVIEW\\sview.exe");
         EXPECT_EQ(
             ReadRegistryString(SETTINGS_KEY + "\\SVIEW", "SVIEW EXE Path"), "C:\\SVIEW\\sview.exe");
-        EXPECT_FALSE(ViewerControlRegistered);
+        EXPECT_FALSE(ShellProgram().ViewerControlRegistered);
     }
 
     TEST_F(StartupSettingsTest, AViewerCommandWithoutThePlaceholderIsKeptWhole)
@@ -81,7 +82,7 @@ namespace {
         ClassesValue(".s", "shapefile");
         ClassesValue("shapefile\\shell\\View\\command", "\"C:\\SVIEW\\sview.exe\" %1");
         EXPECT_TRUE(ProcessStartupSettings());
-        EXPECT_EQ(SviewExePath, "\"C:\\SVIEW\\sview.exe\" %1");
+        EXPECT_EQ(ShellProgram().SviewExePath, "\"C:\\SVIEW\\sview.exe\" %1");
     }
 
     TEST_F(StartupSettingsTest, AMissingStorageFolderAndAResetStartTheFirstSetUp)

@@ -1,0 +1,62 @@
+#pragma once
+// The shell's part of the program's state: start-up, the main timer, the object tree, the Easy
+// page's memory and the viewer switches. The program's start-up owns it and installs it for the
+// program's lifetime (ScopedShellState); the main window's first showing gives it its start
+// values. Nothing below the shell sees it.
+
+#include <cstdint>
+#include <string>
+
+namespace quenby {
+
+// The remembered node of the object tree.
+struct TreeSelectionInfo {
+    std::string Folder; // empty: nothing remembered
+    int32_t PType = 0; // masked with PTYPE_SELECTION_BITS
+    std::string FileName; // routes only
+};
+
+struct ShellState {
+    bool StartupAborted = false; // start-up ends the program (another instance)
+    bool FirstTickPending = false;
+    bool InitialLoadPending = true;
+    bool CloseSilently = false; // the next close asks no save question
+    bool TreeClearing = false; // the tree is being rebuilt: its change events are ignored
+    bool ScenarioModified = false; // the marks differ from the loaded scenario
+    // An outside tool may have changed files: the next list-editor close refreshes the window.
+    bool MainFormRefreshPending = true;
+    bool EasyBackgroundSuppressed = false; // "Easy Suppress Image"
+    bool MwgfxAvailable = false; // the route picture of the Easy page can be converted
+    bool ViewerControlRegistered = false;
+    bool ViewerSuppressed = false;
+    // Requests from one viewer window to all of them.
+    bool ViewerShiftHeld = false;
+    bool CloseViewersRequested = false;
+    bool MinimiseViewersRequested = false;
+    bool FormResizeRan = false; // the Easy page's layout ran (a language switch asks)
+    std::string SviewExePath;
+    std::string ScreenshotFolder;
+    // The Easy page's last route choice: a click on the same row and tab rebuilds nothing.
+    std::string EasyLastRouteText;
+    int EasyLastRouteIndex = -1;
+    int EasyLastTabIndex = -1;
+    TreeSelectionInfo LastTreeSelection;
+};
+
+// The installed state: the one of the innermost ScopedShellState, else one of its own (a test
+// that installs none).
+ShellState& ShellProgram();
+
+// Installs a state as the shell's for the lifetime of this object.
+class ScopedShellState {
+public:
+    explicit ScopedShellState(ShellState& state);
+    ~ScopedShellState();
+    ScopedShellState(const ScopedShellState&) = delete;
+    ScopedShellState& operator=(const ScopedShellState&) = delete;
+
+private:
+    ShellState* m_previous;
+};
+
+} // namespace quenby
