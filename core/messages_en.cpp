@@ -47,6 +47,11 @@ namespace {
         { "ALREADY_RUNNING_ERR_LEG", "is already running" },
         { "ARE_YOU_SURE_TAG", "Are you sure you want to continue?" },
         { "BAD_REGISTRY_DELETE_LEG1", "System Error: Unexpected Registry delete failure.\r" },
+        { "BAD_REGISTRY_LINK_LOOP",
+            "\r\rThe Registry file is a symbolic link whose links lead round in a circle." },
+        { "BAD_REGISTRY_LINK_MISSING", "', which does not exist." },
+        { "BAD_REGISTRY_LINK_NOT_FILE", "', which is not a file." },
+        { "BAD_REGISTRY_LINK_TO", "\r\rThe Registry file is a symbolic link to '" },
         { "BAD_REGISTRY_READ_LEG1", "System Error: Unexpected Registry read failure.\r" },
         { "BAD_REGISTRY_READ_LEG2",
             "Quenby cannot continue.\r"

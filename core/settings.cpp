@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "core/user_interface.h"
 #include "platform/file_system.h"
+#include "platform/registry_file.h"
 
 #include <exception>
 
@@ -19,9 +20,28 @@ namespace {
     const std::string DEFAULT_FOLDER_EXCLUSION = "TRAINS\\TRAINSET\\DEFAULT";
     const std::string DEFAULT_FILE_EXCLUSION = "TRAINS\\TRAINSET\\DEFAULT\\DEFAULT.WAG";
 
-    std::string WriteFailureText(const std::string& name)
+    // A settings file linked to nothing it can be kept in: the failure says where the link
+    // leads, since the account's rights are not what is wrong.
+    std::string LinkProblemText(const std::exception& error)
     {
-        return Msg("BAD_REGISTRY_WRITE_LEG1") + Msg("BAD_REGISTRY_WRITE_LEG2") + name + "'";
+        const auto* link = dynamic_cast<const RegistryLinkError*>(&error);
+        if (!link)
+            return {};
+        switch (link->Kind()) {
+        case RegistryLinkError::Problem::Dangling:
+            return Msg("BAD_REGISTRY_LINK_TO") + link->Target() + Msg("BAD_REGISTRY_LINK_MISSING");
+        case RegistryLinkError::Problem::NotFile:
+            return Msg("BAD_REGISTRY_LINK_TO") + link->Target() + Msg("BAD_REGISTRY_LINK_NOT_FILE");
+        case RegistryLinkError::Problem::Loop:
+            break;
+        }
+        return Msg("BAD_REGISTRY_LINK_LOOP");
+    }
+
+    std::string WriteFailureText(const std::string& name, const std::exception& error)
+    {
+        return Msg("BAD_REGISTRY_WRITE_LEG1") + Msg("BAD_REGISTRY_WRITE_LEG2") + name + "'"
+            + LinkProblemText(error);
     }
 
     // The settings file is there but cannot be read: taking it for empty would hand out defaults
@@ -33,7 +53,7 @@ namespace {
         const auto* read = dynamic_cast<const RegistryReadError*>(&error);
         return Msg("BAD_REGISTRY_READ_LEG1") + Msg("BAD_REGISTRY_READ_LEG2")
             + (read ? read->FilePath() : RegistryStore::Instance().FilePath())
-            + Msg("BAD_REGISTRY_READ_LEG3") + name + "'";
+            + Msg("BAD_REGISTRY_READ_LEG3") + name + "'" + LinkProblemText(error);
     }
 
     [[noreturn]] void StopOnReadFailure(const std::string& name, const RegistryError& error)
@@ -42,16 +62,17 @@ namespace {
         StopProgram(1);
     }
 
-    std::string DeleteFailureText(const std::string& keyPath)
+    std::string DeleteFailureText(const std::string& keyPath, const std::exception& error)
     {
-        return Msg("BAD_REGISTRY_DELETE_LEG1") + Msg("BAD_REGISTRY_WRITE_LEG2") + keyPath + "'";
+        return Msg("BAD_REGISTRY_DELETE_LEG1") + Msg("BAD_REGISTRY_WRITE_LEG2") + keyPath + "'"
+            + LinkProblemText(error);
     }
 
     // A single value that cannot be written or deleted leaves the settings in a state the
     // program cannot trust, so it stops.
-    [[noreturn]] void StopOnValueFailure(const std::string& name)
+    [[noreturn]] void StopOnValueFailure(const std::string& name, const std::exception& error)
     {
-        ShowError(WriteFailureText(name));
+        ShowError(WriteFailureText(name, error));
         StopProgram(1);
     }
 
@@ -74,8 +95,8 @@ namespace {
         try {
             RegistryStore::Instance().CreateKey(LM, keyPath);
             return true;
-        } catch (const std::exception&) {
-            ShowError(WriteFailureText(keyPath));
+        } catch (const std::exception& error) {
+            ShowError(WriteFailureText(keyPath, error));
             return false;
         }
     }
@@ -87,8 +108,8 @@ namespace {
         try {
             RegistryStore::Instance().WriteString(LM, keyPath, name, text);
             return true;
-        } catch (const std::exception&) {
-            ShowError(WriteFailureText(keyPath));
+        } catch (const std::exception& error) {
+            ShowError(WriteFailureText(keyPath, error));
             return false;
         }
     }
@@ -102,8 +123,8 @@ bool WriteRegistryValue(
 {
     try {
         RegistryStore::Instance().WriteString(root, keyPath, name, text);
-    } catch (const std::exception&) {
-        StopOnValueFailure(name);
+    } catch (const std::exception& error) {
+        StopOnValueFailure(name, error);
     }
     return true;
 }
@@ -121,8 +142,8 @@ bool DeleteRegistryValue(RegistryRoot root, const std::string& keyPath, const st
         // Opened without creating: a missing key or value has nothing to delete.
         if (store.KeyExists(root, keyPath) && store.ReadValue(root, keyPath, name))
             store.DeleteValue(root, keyPath, name);
-    } catch (const std::exception&) {
-        StopOnValueFailure(name);
+    } catch (const std::exception& error) {
+        StopOnValueFailure(name, error);
     }
     return true;
 }
@@ -194,8 +215,8 @@ bool DeleteRegistryKeyTree(const std::string& keyPath)
         subkeys = store.SubkeyNames(LM, keyPath);
         for (const std::string& name : values)
             store.DeleteValue(LM, keyPath, name);
-    } catch (const std::exception&) {
-        ShowError(DeleteFailureText(keyPath));
+    } catch (const std::exception& error) {
+        ShowError(DeleteFailureText(keyPath, error));
         return false;
     }
     for (const std::string& subkey : subkeys)
@@ -203,8 +224,8 @@ bool DeleteRegistryKeyTree(const std::string& keyPath)
             return false;
     try {
         RegistryStore::Instance().DeleteKey(LM, keyPath);
-    } catch (const std::exception&) {
-        ShowError(DeleteFailureText(keyPath));
+    } catch (const std::exception& error) {
+        ShowError(DeleteFailureText(keyPath, error));
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "platform/registry_text.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -34,6 +35,46 @@ namespace {
         return ::stat(path.c_str(), &status);
     }
 
+    int LstatHost(const std::string& path, struct stat& status)
+    {
+        if (Refused(FsOp::Stat))
+            return -1;
+        return ::lstat(path.c_str(), &status);
+    }
+
+    // A link's text is read as a file's bytes are.
+    std::string ReadLinkHost(const std::string& link, const std::string& storePath)
+    {
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length
+            = Refused(FsOp::Read) ? -1 : ::readlink(link.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<size_t>(length) >= target.size()) {
+            const int error = length < 0 ? errno : ENAMETOOLONG;
+            throw RegistryReadError(
+                "cannot read the link " + link + ": " + Reason(error), storePath);
+        }
+        target.resize(static_cast<size_t>(length));
+        return target;
+    }
+
+    // As many links as the system itself follows in one path.
+    constexpr int kMostLinks = 40;
+
+    std::string LinkErrorText(
+        RegistryLinkError::Problem problem, const std::string& storePath, const std::string& target)
+    {
+        const std::string link = "the registry file " + storePath + " is a symbolic link ";
+        switch (problem) {
+        case RegistryLinkError::Problem::Dangling:
+            return link + "to " + target + ", which does not exist";
+        case RegistryLinkError::Problem::NotFile:
+            return link + "to " + target + ", which is not a file";
+        case RegistryLinkError::Problem::Loop:
+            break;
+        }
+        return link + "whose links lead round in a circle";
+    }
+
     // No entry at the path: a folder on the way that is missing, or a file in its place.
     bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
@@ -44,6 +85,42 @@ namespace {
     }
 
 } // namespace
+
+RegistryLinkError::RegistryLinkError(
+    Problem problem, const std::string& storePath, std::string target)
+    : RegistryReadError(LinkErrorText(problem, storePath, target), storePath)
+    , m_problem(problem)
+    , m_target(std::move(target))
+{
+}
+
+std::string ResolveRegistryFile(const std::string& storePath)
+{
+    std::string path = storePath;
+    for (int links = 0;; ++links) {
+        struct stat status { };
+        if (LstatHost(path, status) != 0) {
+            if (!IsMissing(errno))
+                throw RegistryReadError(
+                    "cannot look at the registry file " + path + ": " + Reason(errno), storePath);
+            if (links == 0)
+                return path; // the first save makes it
+            throw RegistryLinkError(RegistryLinkError::Problem::Dangling, storePath, path);
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            // The store's own path holding something else is the reader's to report.
+            if (links > 0 && !S_ISREG(status.st_mode))
+                throw RegistryLinkError(RegistryLinkError::Problem::NotFile, storePath, path);
+            return path;
+        }
+        if (links == kMostLinks)
+            throw RegistryLinkError(RegistryLinkError::Problem::Loop, storePath, path);
+        const std::string target = ReadLinkHost(path, storePath);
+        if (target.empty())
+            throw RegistryLinkError(RegistryLinkError::Problem::Dangling, storePath, target);
+        path = target[0] == '/' ? target : ParentOfHostPath(path) + "/" + target;
+    }
+}
 
 RegistryFileVersion::~RegistryFileVersion()
 {
@@ -109,8 +186,18 @@ bool RegistryFileVersion::IsCurrent(const std::string& nativePath) const
 {
     struct stat now { };
     if (StatHost(nativePath, now) != 0) {
-        if (IsMissing(errno))
-            return m_fd < 0;
+        if (IsMissing(errno)) {
+            if (m_fd >= 0)
+                return false;
+            // A link that leads nowhere is no missing file: the reader reports it.
+            struct stat link { };
+            if (LstatHost(nativePath, link) == 0)
+                return false;
+            if (IsMissing(errno))
+                return true;
+        } else if (errno == ELOOP) {
+            return false; // the reader tells the loop apart
+        }
         throw RegistryReadError(
             "cannot look at the registry file " + nativePath + ": " + Reason(errno), nativePath);
     }

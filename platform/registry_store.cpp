@@ -102,36 +102,46 @@ void RegistryStore::Refresh()
 {
     if (m_impl->loaded && m_impl->version.IsCurrent(m_path))
         return;
+    Load(ResolveRegistryFile(m_path));
+}
+
+// file: the store's path resolved, as ResolveRegistryFile gives it.
+void RegistryStore::Load(const std::string& file)
+{
     m_impl->loaded = false;
     for (auto& root : m_impl->roots)
         root = RegistryKey();
     std::string raw;
-    if (RegistryFileVersion::Read(m_path, raw, m_impl->version)) {
+    if (RegistryFileVersion::Read(file, raw, m_impl->version)) {
         ++m_loadCount;
         ParseRegistryExport(raw, m_impl->roots);
     }
     m_impl->loaded = true;
 }
 
-void RegistryStore::Save()
+void RegistryStore::Save(const std::string& file)
 {
     try {
-        CommitRegistryFile(m_path, SerialiseRegistryExport(m_impl->roots));
+        CommitRegistryFile(file, SerialiseRegistryExport(m_impl->roots));
     } catch (const RegistryError&) {
         // The memory now differs from the file: read the file again on the next access.
         m_impl->loaded = false;
         throw;
     }
     // Still under the lock: what the path names now is what was just saved.
-    m_impl->version = RegistryFileVersion::OfPath(m_path);
+    m_impl->version = RegistryFileVersion::OfPath(file);
 }
 
+// A store whose path is a link is read, locked and saved at the link's end, so that processes
+// that name the file by different links share one lock; the link itself is never replaced.
 template <typename Change> void RegistryStore::Modify(Change&& change)
 {
     if (m_createFolders)
         MakeRegistryFolders(ParentOfHostPath(m_path));
-    const RegistryFileLock lock(m_path);
-    Refresh();
+    const std::string file = ResolveRegistryFile(m_path);
+    const RegistryFileLock lock(file);
+    if (!m_impl->loaded || !m_impl->version.IsCurrent(file))
+        Load(file);
     bool changed = false;
     try {
         changed = change(m_impl->roots);
@@ -140,7 +150,7 @@ template <typename Change> void RegistryStore::Modify(Change&& change)
         throw;
     }
     if (changed)
-        Save();
+        Save(file);
 }
 
 namespace {

@@ -73,7 +73,8 @@ private:
     // says something changed.
     template <typename Change> void Modify(Change&& change);
     void Refresh();
-    void Save();
+    void Load(const std::string& file);
+    void Save(const std::string& file);
 
     std::string m_path;
     std::string m_winePrefix;

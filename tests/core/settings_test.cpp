@@ -357,6 +357,43 @@ namespace {
         EXPECT_EQ(Values(HISTORY_KEY), (std::vector<std::string> { "0=a", "1=b" }));
     }
 
+    // A settings file linked to no file it can be kept in stops the program as an unreadable one
+    // does, and the message says where the link leads rather than blaming the account's rights.
+    TEST_F(SettingsTest, ASettingsFileLinkedToNoFileSaysWhereTheLinkLeads)
+    {
+        const std::string file = (m_folder / "Quenby.reg").string();
+        fs::create_directories(m_folder / "folder.reg");
+        const struct {
+            fs::path target;
+            std::string detail;
+        } cases[] = {
+            { m_folder / "dotfiles" / "Quenby.reg",
+                "\r\rThe Registry file is a symbolic link to '"
+                    + (m_folder / "dotfiles" / "Quenby.reg").string()
+                    + "', which does not exist." },
+            { m_folder / "folder.reg",
+                "\r\rThe Registry file is a symbolic link to '" + (m_folder / "folder.reg").string()
+                    + "', which is not a file." },
+            { "Quenby.reg",
+                "\r\rThe Registry file is a symbolic link whose links lead round in a circle." },
+        };
+        for (const auto& c : cases) {
+            fs::remove(m_folder / "Quenby.reg");
+            fs::create_symlink(c.target, m_folder / "Quenby.reg");
+            m_messages.shown.clear();
+            EXPECT_THROW(ReadSetting("Store Path"), ProgramStopped);
+            EXPECT_THROW(WriteSetting("Store Path", "D:\\STORE"), ProgramStopped);
+            ASSERT_EQ(m_messages.shown.size(), 2u);
+            EXPECT_EQ(m_messages.shown[0].text,
+                Msg("BAD_REGISTRY_READ_LEG1") + Msg("BAD_REGISTRY_READ_LEG2") + file
+                    + Msg("BAD_REGISTRY_READ_LEG3") + "Store Path'" + c.detail);
+            EXPECT_EQ(m_messages.shown[1].text, WriteFailure("Store Path") + c.detail);
+            EXPECT_EQ(fs::read_symlink(m_folder / "Quenby.reg"), c.target);
+        }
+        EXPECT_FALSE(fs::exists(m_folder / "dotfiles"));
+        EXPECT_TRUE(fs::is_empty(m_folder / "folder.reg"));
+    }
+
     // Another program's key that the store lacks is looked up in the Wine prefix: a hive there that
     // cannot be read is named in the message, not taken for a missing key.
     TEST_F(SettingsTest, AnUnreadableWineHiveIsNamedWhenAKeyIsLookedUpInIt)

@@ -1,11 +1,14 @@
 #include "platform/registry_store.h"
 
 #include "platform/file_system.h"
+#include "platform/registry_file.h"
 
 #include "scoped_env.h"
 #include "temp_folder.h"
 
+#include <algorithm>
 #include <dirent.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -473,6 +476,249 @@ namespace {
                 FolderNames(m_dir / "config/Holvane"), (std::vector<std::string> { "Quenby.reg" }))
                 << n;
             RegistryStore reread = Store();
+            EXPECT_EQ(reread.ReadValue(kMachine, kSettings, "Other")->text, "x") << n;
+        }
+    }
+
+    // --- A settings file that is a symbolic link (users keep dotfiles linked into a folder of
+    // their own) ------------------------------------------------------------------------------
+
+    std::string LinkText(const std::string& link)
+    {
+        char text[4096];
+        const ssize_t n = ::readlink(link.c_str(), text, sizeof text);
+        return n < 0 ? std::string("<no link>") : std::string(text, static_cast<size_t>(n));
+    }
+
+    class RegistryLinkTest : public RegistryStoreTest {
+    protected:
+        void SetUp() override
+        {
+            RegistryStoreTest::SetUp();
+            m_dir.MakeFolders("dotfiles");
+            RegistryStore target(m_dir / "dotfiles/Quenby.reg");
+            target.WriteString(kMachine, kSettings, "Kept", "old");
+            target.WriteString(kMachine, kSettings, "Other", "x");
+        }
+        void Link(const std::string& link, const std::string& text) const
+        {
+            ASSERT_EQ(::symlink(text.c_str(), (m_dir / link).c_str()), 0) << link;
+        }
+        std::string Target() const { return m_dir.Read("dotfiles/Quenby.reg"); }
+        static const char* Store() { return "config/Holvane/Quenby.reg"; }
+    };
+
+    // The save lands on the link's end, beside it and atomically; the link stays a link, and
+    // neither folder keeps a temporary or lock file.
+    TEST_F(RegistryLinkTest, ASaveThroughALinkUpdatesItsEndAndKeepsTheLink)
+    {
+        const struct {
+            const char* name;
+            std::vector<std::pair<std::string, std::string>> links; // made in this order
+        } cases[] = {
+            { "relative", { { Store(), "../../dotfiles/Quenby.reg" } } },
+            { "absolute", { { Store(), m_dir / "dotfiles/Quenby.reg" } } },
+            { "chain",
+                { { "dotfiles/middle.reg", "Quenby.reg" },
+                    { Store(), "../../dotfiles/middle.reg" } } },
+        };
+        const std::string original = Target();
+        for (const auto& c : cases) {
+            m_dir.Write("dotfiles/Quenby.reg", original);
+            ::unlink((m_dir / Store()).c_str());
+            ::unlink((m_dir / "dotfiles/middle.reg").c_str());
+            for (const auto& [link, text] : c.links)
+                Link(link, text);
+            RegistryStore store(m_dir / Store());
+            EXPECT_EQ(store.ReadValue(kMachine, kSettings, "Kept")->text, "old") << c.name;
+            store.WriteString(kMachine, kSettings, "Kept", std::string("new ") + c.name);
+            store.WriteInteger(kMachine, kSettings, "Number", 7);
+
+            for (const auto& [link, text] : c.links)
+                EXPECT_EQ(LinkText(m_dir / link), text) << c.name;
+            RegistryStore reread(m_dir / "dotfiles/Quenby.reg");
+            EXPECT_EQ(
+                reread.ReadValue(kMachine, kSettings, "Kept")->text, std::string("new ") + c.name);
+            EXPECT_EQ(reread.ReadValue(kMachine, kSettings, "Other")->text, "x") << c.name;
+            EXPECT_EQ(reread.ReadValue(kMachine, kSettings, "Number")->integer, 7u) << c.name;
+            EXPECT_EQ(
+                FolderNames(m_dir / "config/Holvane"), (std::vector<std::string> { "Quenby.reg" }))
+                << c.name;
+            std::vector<std::string> names = FolderNames(m_dir / "dotfiles");
+            std::sort(names.begin(), names.end());
+            std::vector<std::string> expected { "Quenby.reg" };
+            if (c.links.size() > 1)
+                expected.push_back("middle.reg");
+            EXPECT_EQ(names, expected) << c.name;
+        }
+    }
+
+    // Two processes name one file by two links in different folders: they take one lock, beside
+    // the file, and no save drops what the other saved.
+    TEST_F(RegistryLinkTest, TwoLinksToOneFileFromTwoWritersKeepEveryValue)
+    {
+        Link(Store(), "../../dotfiles/Quenby.reg");
+        m_dir.MakeFolders("other");
+        Link("other/Quenby.reg", m_dir / "dotfiles/Quenby.reg");
+        constexpr int kProcesses = 4;
+        constexpr int kValues = 50;
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                int code = 0;
+                try {
+                    RegistryStore store(m_dir / (p % 2 ? "other/Quenby.reg" : Store()));
+                    for (int i = 0; i < kValues; ++i)
+                        store.WriteString(kMachine, kSettings,
+                            "P" + std::to_string(p) + "-" + std::to_string(i), std::to_string(i));
+                } catch (...) {
+                    code = 1;
+                }
+                ::_exit(code);
+            }
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        RegistryStore reread(m_dir / "dotfiles/Quenby.reg");
+        EXPECT_EQ(reread.ValueNames(kMachine, kSettings).size(), size_t(kProcesses * kValues + 2));
+        for (int p = 0; p < kProcesses; ++p)
+            for (int i = 0; i < kValues; ++i)
+                EXPECT_TRUE(reread.ReadValue(
+                    kMachine, kSettings, "P" + std::to_string(p) + "-" + std::to_string(i)))
+                    << p << "-" << i;
+        EXPECT_EQ(FolderNames(m_dir / "dotfiles"), (std::vector<std::string> { "Quenby.reg" }));
+        EXPECT_EQ(LinkText(m_dir / Store()), "../../dotfiles/Quenby.reg");
+        EXPECT_EQ(LinkText(m_dir / "other/Quenby.reg"), m_dir / "dotfiles/Quenby.reg");
+    }
+
+    // A link that leads to no file the store can be kept in is an error for reads and writes
+    // alike, says where the link leads, and nothing is written anywhere.
+    TEST_F(RegistryLinkTest, ALinkToNoFileIsRefusedAndNothingIsWritten)
+    {
+        m_dir.MakeFolders("dotfiles/folder.reg");
+        m_dir.MakeFolders("loop");
+        Link("loop/a.reg", "b.reg");
+        Link("loop/b.reg", "a.reg");
+        using Problem = RegistryLinkError::Problem;
+        const struct {
+            const char* name;
+            std::string link;
+            Problem problem;
+            std::string end; // where the error says the chain ends; empty for a loop
+        } cases[] = {
+            { "dangling", m_dir / "dotfiles/gone.reg", Problem::Dangling,
+                m_dir / "dotfiles/gone.reg" },
+            { "missing folder", m_dir / "nowhere/Quenby.reg", Problem::Dangling,
+                m_dir / "nowhere/Quenby.reg" },
+            { "folder", m_dir / "dotfiles/folder.reg", Problem::NotFile,
+                m_dir / "dotfiles/folder.reg" },
+            { "loop", m_dir / "loop/a.reg", Problem::Loop, "" },
+            { "itself", "Quenby.reg", Problem::Loop, "" },
+        };
+        for (const auto& c : cases) {
+            ::unlink((m_dir / Store()).c_str());
+            Link(Store(), c.link);
+            RegistryStore store(m_dir / Store());
+            const auto expectRefused = [&](const std::function<void()>& call, const char* what) {
+                try {
+                    call();
+                    ADD_FAILURE() << c.name << " " << what << ": not refused";
+                } catch (const RegistryLinkError& error) {
+                    EXPECT_EQ(error.Kind(), c.problem) << c.name << " " << what;
+                    EXPECT_EQ(error.FilePath(), m_dir / Store()) << c.name;
+                    if (!c.end.empty())
+                        EXPECT_EQ(error.Target(), c.end) << c.name;
+                    EXPECT_NE(std::string(error.what()).find(m_dir / Store()), std::string::npos)
+                        << error.what();
+                }
+            };
+            expectRefused([&] { store.ReadValue(kMachine, kSettings, "Kept"); }, "read");
+            expectRefused([&] { store.WriteString(kMachine, kSettings, "Kept", "new"); }, "write");
+            expectRefused([&] { store.DeleteValue(kMachine, kSettings, "Other"); }, "delete");
+            EXPECT_EQ(LinkText(m_dir / Store()), c.link) << c.name;
+            EXPECT_EQ(
+                FolderNames(m_dir / "config/Holvane"), (std::vector<std::string> { "Quenby.reg" }))
+                << c.name;
+            std::vector<std::string> names = FolderNames(m_dir / "dotfiles");
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (std::vector<std::string> { "Quenby.reg", "folder.reg" })) << c.name;
+            EXPECT_EQ(FolderNames(m_dir / "dotfiles/folder.reg"), std::vector<std::string> {});
+            EXPECT_FALSE(m_dir.Exists("nowhere")) << c.name;
+            EXPECT_EQ(FolderNames(m_dir / "loop").size(), 2u) << c.name;
+        }
+        RegistryStore target(m_dir / "dotfiles/Quenby.reg");
+        EXPECT_EQ(target.ReadValue(kMachine, kSettings, "Kept")->text, "old");
+        EXPECT_EQ(target.ValueNames(kMachine, kSettings).size(), 2u);
+    }
+
+    // A link that breaks while the store is in use is seen at the next read, not taken for a
+    // missing file, and one that comes back is read again.
+    TEST_F(RegistryLinkTest, ALinkThatBreaksWhileInUseIsAnErrorUntilItLeadsToAFileAgain)
+    {
+        Link(Store(), "../../dotfiles/Quenby.reg");
+        RegistryStore store(m_dir / Store());
+        EXPECT_EQ(store.ReadValue(kMachine, kSettings, "Kept")->text, "old");
+        ASSERT_EQ(::rename((m_dir / "dotfiles/Quenby.reg").c_str(),
+                      (m_dir / "dotfiles/away.reg").c_str()),
+            0);
+        EXPECT_THROW(store.ReadValue(kMachine, kSettings, "Kept"), RegistryLinkError);
+        EXPECT_THROW(store.WriteString(kMachine, kSettings, "Kept", "new"), RegistryLinkError);
+        EXPECT_FALSE(m_dir.Exists("dotfiles/Quenby.reg"));
+        ASSERT_EQ(::rename((m_dir / "dotfiles/away.reg").c_str(),
+                      (m_dir / "dotfiles/Quenby.reg").c_str()),
+            0);
+        EXPECT_EQ(store.ReadValue(kMachine, kSettings, "Kept")->text, "old");
+    }
+
+    // Whichever step of a save through a link fails (the look at the link and its reading
+    // included), the link stays, its end is the old file or the new one, whole, and no temporary
+    // or lock file is left in either folder.
+    TEST_F(RegistryLinkTest, ASaveThroughALinkThatFailsAtAnyStepLeavesTheLinkAndOneWholeFile)
+    {
+        Link(Store(), "../../dotfiles/Quenby.reg");
+        const std::string before = Target();
+        FaultSwitch& faults = ProgramFileSystem().Faults();
+        auto change
+            = [](RegistryStore& store) { store.WriteString(kMachine, kSettings, "Kept", "new"); };
+        uint64_t steps = 0;
+        {
+            RegistryStore store(m_dir / Store());
+            faults.Arm(FsOp::Any, 0, 0);
+            change(store);
+            steps = faults.Seen(FsOp::Any);
+            faults.Disarm();
+        }
+        const std::string after = Target();
+        ASSERT_NE(after, before);
+        for (uint64_t n = 1; n <= steps; ++n) {
+            m_dir.Write("dotfiles/Quenby.reg", before);
+            RegistryStore store(m_dir / Store());
+            faults.Arm(FsOp::Any, n, EIO);
+            bool threw = false;
+            try {
+                change(store);
+            } catch (const RegistryError&) {
+                threw = true;
+            }
+            EXPECT_TRUE(faults.Fired()) << n;
+            faults.Disarm();
+            EXPECT_EQ(LinkText(m_dir / Store()), "../../dotfiles/Quenby.reg") << n;
+            const std::string text = Target();
+            EXPECT_TRUE(text == before || text == after) << n;
+            if (!threw)
+                EXPECT_EQ(text, after) << n;
+            EXPECT_EQ(FolderNames(m_dir / "dotfiles"), (std::vector<std::string> { "Quenby.reg" }))
+                << n;
+            EXPECT_EQ(
+                FolderNames(m_dir / "config/Holvane"), (std::vector<std::string> { "Quenby.reg" }))
+                << n;
+            RegistryStore reread(m_dir / Store());
             EXPECT_EQ(reread.ReadValue(kMachine, kSettings, "Other")->text, "x") << n;
         }
     }
