@@ -1,6 +1,7 @@
 #include "content/consist_reader.h"
 
 #include "content/consist_file.h"
+#include "content/consist_missing_stock.h"
 #include "content/content_scope.h"
 #include "content/stock_reader.h"
 #include "core/data_files.h"
@@ -13,11 +14,16 @@
 #include "platform/file_system.h"
 #include "platform/relative_path.h"
 
+#include <algorithm>
+
 namespace quenby {
 
 namespace {
 
     constexpr int32_t Bit(uint32_t bit) { return static_cast<int32_t>(bit); }
+
+    // The FileDate of a consist that names stock the stock cache lacks: no file has it.
+    constexpr int32_t MISSING_STOCK_DATE = 1;
 
     // The stock cache's PType of a stock id, or -1 when the cache lacks it. An id that would
     // leave TRAINSET counts as lacking, so that it is reported as missing and never opened.
@@ -33,8 +39,7 @@ namespace {
         int passengerUnits = 0;
         bool hasEngine = false;
         bool hasNonTenderWagon = false;
-        bool missingStock = false;
-        StringList* missingStockNames = nullptr;
+        std::vector<std::string> missingStock; // in file order, once each
     };
 
     int32_t StockTypeOrMissing(
@@ -42,8 +47,9 @@ namespace {
     {
         int32_t stockType = CachedStockType(stockIni, stockId);
         if (stockType == -1) {
-            tally.missingStockNames->Add(stockId);
-            tally.missingStock = true;
+            if (std::find(tally.missingStock.begin(), tally.missingStock.end(), stockId)
+                == tally.missingStock.end())
+                tally.missingStock.push_back(stockId);
             stockType = 0;
         }
         return stockType;
@@ -110,6 +116,47 @@ namespace {
             info.PType |= Bit(PTYPE_CARRIAGE);
     }
 
+    void TakeSection(const IniFile& ini, const IniFile::SectionRef& entry, ConsistInfo& info)
+    {
+        info.PType = ini.ReadInteger(entry, "PType", -1);
+        info.Name.assign(ini.ReadStringView(entry, "Description", ""));
+        info.EngineName.assign(ini.ReadStringView(entry, "EngineName", ""));
+        info.LotNumber.assign(ini.ReadStringView(entry, "LotNumber", ""));
+    }
+
+    ConsistMissingStock* KnownMissingStock(CacheFileInfo& consistCache)
+    {
+        return dynamic_cast<ConsistMissingStock*>(consistCache.ReaderMemo.get());
+    }
+
+    // The section of a consist that named missing stock, when a parse of the file would give
+    // what it holds: the file and the section are those of a recorded parse, and the stock it
+    // found missing is missing still. Its missing stock is listed then, as the parse lists it.
+    bool TakeKnownMissingStock(ContentScope& scope, CacheFileInfo& consistCache,
+        const IniFile& stockIni, const IniFile::SectionRef& entry, int32_t age, ConsistInfo& info)
+    {
+        ConsistMissingStock* known = KnownMissingStock(consistCache);
+        // A rebuild rewrites every section it parses.
+        if (!known || scope.CacheRebuildRunning)
+            return false;
+        ConsistInfo cached;
+        TakeSection(consistCache.Ini, entry, cached);
+        const std::vector<std::string>* missing = known->Find(info.FileName, age,
+            ConsistMissingStock::Values(cached.PType, cached.Name, cached.EngineName));
+        if (!missing)
+            return false;
+        for (const std::string& id : *missing)
+            if (CachedStockType(stockIni, id) != -1)
+                return false;
+        for (const std::string& id : *missing)
+            scope.MissingStockNames.Add(id);
+        info.PType = cached.PType;
+        info.Name = std::move(cached.Name);
+        info.EngineName = std::move(cached.EngineName);
+        info.LotNumber = std::move(cached.LotNumber);
+        return true;
+    }
+
 } // namespace
 
 bool ReadConsistFile(ContentScope& scope, const std::string& root, const ItemSet& item,
@@ -139,12 +186,15 @@ bool ReadConsistFile(ContentScope& scope, const std::string& root, const ItemSet
     IniFile& ini = consistCache.Ini;
     const IniFile& stockIni = stockCache.Ini;
     const IniFile::SectionRef entry = ini.FindSection(section);
-    if (!info.ForceRead && !stockIds && ini.ReadInteger(entry, "FileDate", -1) == age) {
-        info.PType = ini.ReadInteger(entry, "PType", -1);
-        info.Name.assign(ini.ReadStringView(entry, "Description", ""));
-        info.EngineName.assign(ini.ReadStringView(entry, "EngineName", ""));
-        info.LotNumber.assign(ini.ReadStringView(entry, "LotNumber", ""));
-        return true;
+    const int32_t cachedDate = ini.ReadInteger(entry, "FileDate", -1);
+    if (!info.ForceRead && !stockIds) {
+        if (cachedDate == age) {
+            TakeSection(ini, entry, info);
+            return true;
+        }
+        if (cachedDate == MISSING_STOCK_DATE
+            && TakeKnownMissingStock(scope, consistCache, stockIni, entry, age, info))
+            return true;
     }
 
     MstsTextReader reader;
@@ -157,8 +207,9 @@ bool ReadConsistFile(ContentScope& scope, const std::string& root, const ItemSet
         return false; // what a read error left is not the consist
     reader.Close();
     ConsistTally tally;
-    tally.missingStockNames = &scope.MissingStockNames;
     ClassifyConsist(file, stockIni, info, stockIds, tally);
+    for (const std::string& id : tally.missingStock)
+        scope.MissingStockNames.Add(id);
 
     info.LotNumber.assign(ini.ReadStringView(entry, "LotNumber", ""));
 
@@ -167,11 +218,11 @@ bool ReadConsistFile(ContentScope& scope, const std::string& root, const ItemSet
         info.EngineName.assign(stockIni.ReadStringView(info.FirstEngine, "Name", ""));
     }
 
-    // A consist that names missing stock gets a date no file has, so that it is parsed again.
-    const int32_t dateToStore = tally.missingStock ? 1 : age;
+    // A consist that names missing stock gets a date no file has, so that it is parsed again;
+    // what the parse found is kept where older versions do not look.
+    const int32_t dateToStore = tally.missingStock.empty() ? age : MISSING_STOCK_DATE;
     LotNumbers& lots = scope.Lots;
-    if (ini.ReadInteger(entry, "FileDate", -1) != dateToStore
-        || ini.ReadInteger(entry, "PType", -1) != info.PType
+    if (cachedDate != dateToStore || ini.ReadInteger(entry, "PType", -1) != info.PType
         || ini.ReadStringView(entry, "EngineName", "") != info.EngineName
         || scope.CacheRebuildRunning) {
         if (!ini.SectionExists(section)) {
@@ -192,6 +243,14 @@ bool ReadConsistFile(ContentScope& scope, const std::string& root, const ItemSet
         if (lots.Next != "0" && !scope.CacheRebuildRunning)
             ini.WriteString(section, "LotNumber", info.LotNumber);
         consistCache.Modified = true;
+    }
+    if (ConsistMissingStock* known = KnownMissingStock(consistCache)) {
+        if (tally.missingStock.empty())
+            known->Forget(section);
+        else
+            known->Record(section, age,
+                ConsistMissingStock::Values(info.PType, info.Name, info.EngineName),
+                tally.missingStock);
     }
 
     ShowProgressDetail(Msg("STATUS_TEXT_LOADING_CONSIST") + " '" + info.Name + "'");

@@ -1,5 +1,6 @@
 #include "content/item_lists.h"
 
+#include "content/consist_missing_stock.h"
 #include "content/consist_reader.h"
 #include "content/content_scope.h"
 #include "content/item_sort.h"
@@ -400,6 +401,10 @@ bool BuildAllConsistItems(
         names, scans, scope.Roots.StoreFolder + "\\" + CONSISTS_FOLDER, { "*.CON" }, "0");
     auto consistCache = OpenCacheFileWithoutStaleSections(scope.Roots, names, CONSIST_CACHE_FILE);
     auto stockCache = OpenCacheFile(scope.Roots, STOCK_CACHE_FILE);
+    // Consists that named missing stock are parsed only when their file or that stock changed.
+    auto knownMissing = ConsistMissingStock::Load(scope.Roots);
+    const ConsistMissingStock& known = *knownMissing;
+    consistCache->ReaderMemo = std::move(knownMissing);
     // The handles go before the scans do. The stock the consists' first engines and the missing
     // stock are read from is scanned folder by folder as it is met.
     consistCache->Scans = &scans;
@@ -436,8 +441,11 @@ bool BuildAllConsistItems(
         }
     }
 
+    // Saved after the caches it is checked against, and kept until then.
+    const std::unique_ptr<CacheReaderMemo> memo = std::move(consistCache->ReaderMemo);
     CloseCacheFile(std::move(stockCache));
     CloseCacheFile(std::move(consistCache));
+    known.Save(scope.Roots);
     MoveWithLevel(found, items, 3);
     return true;
 }

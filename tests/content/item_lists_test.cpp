@@ -6,6 +6,7 @@
 #include "content/route_needs.h"
 
 #include "content/activity_reader.h"
+#include "content/consist_missing_stock.h"
 #include "content/consist_reader.h"
 #include "content/object_tree.h"
 #include "content/path_reader.h"
@@ -22,6 +23,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -445,6 +447,227 @@ namespace {
                 EngineEntry("Diesel Loco") + EngineEntry("Ghost Loco"), true, true,
                 { "Loco\\Ghost.ENG" }, { "Loco\\Ghost.ENG" } }),
         [](const ::testing::TestParamInfo<MissingStockCase>& info) { return info.param.name; });
+
+    // --- Consists that name missing stock, from one build to the next ---------------------------
+
+    class KnownMissingStockTest : public ItemListsTest {
+    protected:
+        static constexpr std::time_t FIRST_TIME = 1262347200; // 2010-01-01 12:00 UTC
+        static constexpr std::time_t SECOND_TIME = 1293883206; // 2011-01-01 12:00:06 UTC
+
+        void SetUp() override
+        {
+            ItemListsTest::SetUp();
+            WriteStock(MSTS, "Loco\\Diesel.eng", EngineBody("Diesel loco"));
+            WriteConsist(MSTS, "Plain.con", ConsistBody("Plain", EngineEntry("Diesel Loco")));
+            WriteGoods("Goods", "Ghost");
+        }
+
+        // The diesel and a wagon of the Cars folder, which has none yet; at a fixed date, so that
+        // other content under the same date shows whether the file was parsed again.
+        void WriteGoods(
+            const std::string& name, const std::string& wagon, std::time_t when = FIRST_TIME)
+        {
+            WriteConsist(MSTS, "Goods.con",
+                ConsistBody(name, EngineEntry("Diesel Loco") + WagonEntry(wagon + " Cars")));
+            namespace fs = std::filesystem;
+            fs::last_write_time(env.HostPath(MSTS + "\\TRAINS\\CONSISTS\\Goods.con"),
+                fs::file_time_type::clock::now()
+                    + std::chrono::duration_cast<fs::file_time_type::duration>(
+                        std::chrono::system_clock::from_time_t(when)
+                        - std::chrono::system_clock::now()));
+            InvalidateListingCache();
+        }
+
+        static std::string KnownFile()
+        {
+            return DataFolderPath() + "\\" + CONSIST_MISSING_STOCK_FILE;
+        }
+
+        // What a start shows of the consists: the stock first, then the consists' items, missing
+        // list and error entries.
+        std::string Build(bool stockFirst = true)
+        {
+            if (stockFirst) {
+                RecordList<ItemSet> stock;
+                BuildAllStockItems(scope, stock, false, nullptr);
+            }
+            env.window.informationPane.Clear();
+            RecordList<ItemSet> items;
+            StringList missing = Names({});
+            EXPECT_TRUE(BuildAllConsistItems(scope, items, false, &missing));
+            std::string text;
+            for (const auto& item : items)
+                text += item->Description + " " + std::to_string(item->PType) + " " + item->Extra1
+                    + "\n";
+            for (const std::string& name : missing)
+                text += "missing " + name + "\n";
+            for (const std::string& error : Errors())
+                text += error + "\n";
+            return text;
+        }
+    };
+
+    TEST_F(KnownMissingStockTest, AnUnchangedConsistIsTakenFromItsSectionAndItsStockReported)
+    {
+        const std::string first = Build();
+        EXPECT_THAT(first, ::testing::HasSubstr("missing Cars\\Ghost.WAG\n"));
+        EXPECT_THAT(first, ::testing::HasSubstr("File: 'Cars\\Ghost.WAG'"));
+        const std::string known = ReadBytes(KnownFile());
+        const std::string cache = ReadBytes(DataFolderPath() + "\\" + CONSIST_CACHE_FILE);
+        auto consists = OpenCacheFile(CONSIST_CACHE_FILE);
+        EXPECT_EQ(consists->Ini.ReadInteger("Goods.con", "FileDate", 0), 1)
+            << "as older versions keep it";
+        CloseCacheFile(std::move(consists));
+        const auto time = std::filesystem::last_write_time(env.HostPath(KnownFile()));
+
+        // Only a parse would see this.
+        WriteGoods("Altered", "Phantom");
+        for (bool stockFirst : { true, false }) {
+            EXPECT_EQ(Build(stockFirst), first);
+            EXPECT_TRUE(scope.MissingStockNames.Empty());
+        }
+        EXPECT_EQ(ReadBytes(KnownFile()), known);
+        EXPECT_EQ(ReadBytes(DataFolderPath() + "\\" + CONSIST_CACHE_FILE), cache);
+        EXPECT_EQ(std::filesystem::last_write_time(env.HostPath(KnownFile())), time)
+            << "written again";
+    }
+
+    TEST_F(KnownMissingStockTest, ANewDateReadsTheConsistAgain)
+    {
+        Build();
+        WriteGoods("Altered", "Phantom", SECOND_TIME);
+        const std::string second = Build();
+        EXPECT_THAT(second, ::testing::HasSubstr("Altered "));
+        EXPECT_THAT(second, ::testing::HasSubstr("missing Cars\\Phantom.WAG\n"));
+        EXPECT_THAT(second, ::testing::Not(::testing::HasSubstr("Ghost")));
+        // And what that read found is known from then on.
+        WriteGoods("Third", "Spectre", SECOND_TIME);
+        EXPECT_EQ(Build(), second);
+    }
+
+    struct AppearingStockCase {
+        const char* name;
+        std::string root;
+        bool stockFirst; // the stock cache holds it before the consists are read
+    };
+    void PrintTo(const AppearingStockCase& c, std::ostream* out) { *out << c.name; }
+
+    class AppearingStock : public KnownMissingStockTest,
+                           public ::testing::WithParamInterface<AppearingStockCase> { };
+
+    TEST_P(AppearingStock, StockThatAppearsInEitherRootReadsTheConsistAgain)
+    {
+        const AppearingStockCase& c = GetParam();
+        const std::string before = Build();
+        WriteStock(c.root, "Cars\\Ghost.wag", WagonBody("Ghost car"));
+        const std::string after = Build(c.stockFirst);
+
+        const std::string diesel = std::to_string(PTYPE_DIESEL | PTYPE_DRIVEABLE);
+        EXPECT_THAT(before, ::testing::HasSubstr("Goods " + diesel + " Diesel loco\n"));
+        EXPECT_EQ(after,
+            "Goods " + std::to_string(PTYPE_DIESEL | PTYPE_DRIVEABLE | PTYPE_FREIGHT)
+                + " Diesel loco\nPlain "
+                + std::to_string(PTYPE_DIESEL | PTYPE_DRIVEABLE | PTYPE_LIGHT_ENGINE)
+                + " Diesel loco\n");
+        auto consists = OpenCacheFile(CONSIST_CACHE_FILE);
+        EXPECT_EQ(consists->Ini.ReadInteger("Goods.con", "FileDate", 0),
+            FileDosDateTime(MSTS + "\\TRAINS\\CONSISTS\\Goods.con"));
+        CloseCacheFile(std::move(consists));
+        EXPECT_EQ(Build(), after);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, AppearingStock,
+        ::testing::Values(AppearingStockCase { "InTheStorageFolder", STORE, false },
+            AppearingStockCase { "InTheMstsFolder", MSTS, false },
+            AppearingStockCase { "EnteredByTheStockList", STORE, true }),
+        [](const ::testing::TestParamInfo<AppearingStockCase>& info) { return info.param.name; });
+
+    struct UnknownMissingCase {
+        const char* name;
+        std::function<void(const std::string& file)> spoil;
+    };
+    void PrintTo(const UnknownMissingCase& c, std::ostream* out) { *out << c.name; }
+
+    class UnknownMissing : public KnownMissingStockTest,
+                           public ::testing::WithParamInterface<UnknownMissingCase> { };
+
+    // Whatever the file cannot vouch for is parsed, as without the file.
+    TEST_P(UnknownMissing, AFileThatCannotAnswerLeavesTheConsistToBeParsed)
+    {
+        Build();
+        WriteGoods("Altered", "Phantom");
+        GetParam().spoil(KnownFile());
+        const std::string second = Build();
+        EXPECT_THAT(second, ::testing::HasSubstr("Altered "));
+        EXPECT_THAT(second, ::testing::HasSubstr("missing Cars\\Phantom.WAG\n"));
+        EXPECT_THAT(second, ::testing::Not(::testing::HasSubstr("Ghost")));
+        // A whole file again.
+        WriteGoods("Third", "Spectre");
+        EXPECT_EQ(Build(), second);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, UnknownMissing,
+        ::testing::Values(UnknownMissingCase { "Absent",
+                              [](const std::string& file) { ASSERT_TRUE(DeleteFileAt(file)); } },
+            UnknownMissingCase { "CutShort",
+                [](const std::string& file) {
+                    const std::string bytes = ReadBytes(file);
+                    WriteBytes(file, bytes.substr(0, bytes.size() - 2));
+                } },
+            UnknownMissingCase { "Damaged",
+                [](const std::string& file) {
+                    std::string bytes = ReadBytes(file);
+                    bytes[bytes.find("Ghost")] = 'h'; // a missing id no consist names
+                    WriteBytes(file, bytes);
+                } },
+            UnknownMissingCase { "NotOurs",
+                [](const std::string& file) {
+                    WriteBytes(file, "[Goods.con]\r\nFileDate=1\r\n");
+                } },
+            // As an older version could leave it: the same date, other values.
+            UnknownMissingCase { "SectionWrittenElsewhere",
+                [](const std::string&) {
+                    auto consists = OpenCacheFile(CONSIST_CACHE_FILE);
+                    consists->Ini.WriteString("Goods.con", "Description", "Elsewhere");
+                    consists->Modified = true;
+                    ASSERT_TRUE(CloseCacheFile(std::move(consists)));
+                } }),
+        [](const ::testing::TestParamInfo<UnknownMissingCase>& info) { return info.param.name; });
+
+    TEST_F(KnownMissingStockTest, AFileThatCannotBeReadAnswersNothing)
+    {
+        Build();
+        auto consists = OpenCacheFile(CONSIST_CACHE_FILE);
+        const IniFile& ini = consists->Ini;
+        const uint64_t values
+            = ConsistMissingStock::Values(ini.ReadInteger("Goods.con", "PType", -1),
+                ini.ReadString("Goods.con", "Description", ""),
+                ini.ReadString("Goods.con", "EngineName", ""));
+        CloseCacheFile(std::move(consists));
+        const int32_t age = FileDosDateTime(MSTS + "\\TRAINS\\CONSISTS\\Goods.con");
+        const auto answers = [&] {
+            return ConsistMissingStock::Load(ProgramCollection())->Find("Goods.con", age, values)
+                != nullptr;
+        };
+        ASSERT_TRUE(answers());
+
+        FaultSwitch& faults = ProgramFileSystem().Faults();
+        for (const FsOp kind : { FsOp::Open, FsOp::Read }) {
+            faults.Arm(kind, 0, 0);
+            answers();
+            const uint64_t count = faults.Seen(kind);
+            faults.Disarm();
+            ASSERT_GT(count, 0u);
+            for (uint64_t nth = 1; nth <= count; ++nth) {
+                faults.Arm(kind, nth, EIO);
+                EXPECT_FALSE(answers()) << static_cast<int>(kind) << " " << nth;
+                EXPECT_TRUE(faults.Fired());
+                faults.Disarm();
+            }
+        }
+        EXPECT_TRUE(answers());
+    }
 
     TEST_F(ItemListsTest, AllPathsComeFromTheRoutesOfBothRootsAtLevelTwo)
     {
