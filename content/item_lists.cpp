@@ -51,16 +51,18 @@ namespace {
 
     // ListFolderEntries of the files of a folder, through a scan kept for the operation: the same
     // names, and the folder's files dated once for the readers that follow.
-    void ScanFolderFiles(StringList& list, FolderScans& scans, const std::string& folder,
-        const std::vector<std::string>& masks, const std::string& prefix)
+    const FolderScan& ScanFolderFiles(StringList& list, FolderScans& scans,
+        const std::string& folder, const std::vector<std::string>& masks, const std::string& prefix)
     {
         ProcessMessagesIfBusy();
         SetStatusDetail(Msg("STATUS_TEXT_SEARCHING") + " '" + folder + "'");
         RefreshStatusBar();
-        for (const ScannedFile& file : scans.Add(folder, masks).Files())
+        const FolderScan& scan = scans.Add(folder, masks);
+        for (const ScannedFile& file : scan.Files())
             list.Add(prefix == "0" ? file.name : prefix + "\\" + file.name);
         SetStatusDetail("");
         RefreshStatusBar();
+        return scan;
     }
 
     // The whole-list builders deliver their items one level deeper than the name builders.
@@ -352,39 +354,116 @@ bool BuildStockItems(ContentScope& scope, RecordList<ItemSet>& items, const Stri
     return BuildStockItemsListed(scope, items, ids, stockCache, force, missing, nullptr);
 }
 
+namespace {
+
+    // BuildPathItems, with the paths found through the builder's own scans where they know them,
+    // and the stale files parsed ahead on worker threads.
+    bool BuildPathItemsListed(ContentScope& scope, RecordList<ItemSet>& items,
+        const StringList& names, CacheFileInfo& pathCache, bool force, StringList* missing,
+        ListedFolders* listing)
+    {
+        const std::string* const roots[2] = { &scope.Roots.StoreFolder, &scope.Roots.MstsFolder };
+        // The file each path will be parsed from, where the scans know it and its section is
+        // stale: the first root that has it, as the reads below try them.
+        std::vector<int> aheadOf;
+        ParseAhead<PathInfo> ahead([](std::string_view bytes, size_t, PathInfo& parsed) {
+            return ParsePathBytes(bytes, parsed);
+        });
+        if (listing && ParseAheadWorthIt(static_cast<size_t>(names.Count()))) {
+            aheadOf.assign(static_cast<size_t>(names.Count()), -1);
+            for (size_t i = 0; i < aheadOf.size(); ++i) {
+                const std::string& name = names[static_cast<int>(i)];
+                if (!IsSafeRelativePath(name))
+                    continue;
+                const std::string folder = ExtractFileDir(name);
+                const std::string fileName = ExtractFileName(name);
+                for (int root : { ListedFolders::STORE, ListedFolders::MSTS }) {
+                    ListedFile listed {};
+                    const FolderScans::Answer answer
+                        = listing->Locate(root, folder, fileName, listed);
+                    if (answer == FolderScans::Answer::Missing)
+                        continue;
+                    if (answer == FolderScans::Answer::Found
+                        && (force
+                            || pathCache.Ini.ReadInteger(
+                                   pathCache.Ini.FindSection(name), "FileDate", -1)
+                                != listed.file->dosDate))
+                        aheadOf[i] = static_cast<int>(
+                            ahead.Add(*listed.scan, *listed.file, PathParseSeed(folder, fileName)));
+                    break;
+                }
+            }
+        }
+        ahead.Start();
+
+        PathInfo info;
+        info.ForceRead = force;
+        bool allFound = true;
+        for (int i = 0; i < names.Count(); ++i) {
+            const std::string& name = names[i];
+            auto item = std::make_unique<ItemSet>();
+            item->PLevel = 2;
+            item->StoreInd = STORE_IND_NONE;
+            item->Folder = ExtractFileDir(name);
+            item->FileName = ExtractFileName(name);
+            item->Description = item->FileName;
+            info.Folder = item->Folder;
+            info.FileName = item->FileName;
+            if (!listing) {
+                item->StoreInd = FindInEitherRoot(scope.Roots, name, [&](const std::string& root) {
+                    return ReadPathFile(scope, root, info, pathCache);
+                });
+            } else if (IsSafeRelativePath(name)) {
+                PathInfo* parsedAhead = aheadOf.empty() || aheadOf[static_cast<size_t>(i)] < 0
+                    ? nullptr
+                    : ahead.Take(static_cast<size_t>(aheadOf[static_cast<size_t>(i)]));
+                for (int root : { ListedFolders::STORE, ListedFolders::MSTS }) {
+                    ListedFile listed {};
+                    bool read = false;
+                    switch (listing->Locate(root, item->Folder, item->FileName, listed)) {
+                    case FolderScans::Answer::Missing:
+                        continue;
+                    case FolderScans::Answer::NotScanned:
+                        read = ReadPathFile(scope, *roots[root], info, pathCache);
+                        break;
+                    case FolderScans::Answer::Found:
+                        read = ReadListedPathFile(
+                            scope, *roots[root], listed, info, pathCache, parsedAhead);
+                        break;
+                    }
+                    // What was parsed ahead is of the first root that has the file.
+                    parsedAhead = nullptr;
+                    if (read) {
+                        item->StoreInd
+                            = root == ListedFolders::STORE ? STORE_IND_IN_STORE : STORE_IND_IN_USE;
+                        break;
+                    }
+                }
+            }
+            if (item->StoreInd == STORE_IND_NONE) {
+                ReportNotFound(nullptr,
+                    NotFoundText("TYPE_PATH_LEG") + Msg("GENERAL_NOT_FOUND2") + item->Folder + "'"
+                        + Msg("GENERAL_NOT_FOUND3") + item->FileName + "'");
+                AddMissing(missing, item->Folder + "\\" + item->FileName);
+                allFound = false;
+                continue;
+            }
+            item->PType = static_cast<uint32_t>(info.PType);
+            item->Description = info.Name;
+            item->Extra1 = info.PathStart;
+            item->Extra2 = info.PathEnd;
+            items.push_back(std::move(item));
+        }
+        SortItemList(items);
+        return allFound;
+    }
+
+} // namespace
+
 bool BuildPathItems(ContentScope& scope, RecordList<ItemSet>& items, const StringList& names,
     CacheFileInfo& pathCache, bool force, StringList* missing)
 {
-    PathInfo info;
-    info.ForceRead = force;
-    bool allFound = true;
-    for (const std::string& name : names) {
-        auto item = std::make_unique<ItemSet>();
-        item->PLevel = 2;
-        item->StoreInd = STORE_IND_NONE;
-        item->Folder = ExtractFileDir(name);
-        item->FileName = ExtractFileName(name);
-        item->Description = item->FileName;
-        info.Folder = item->Folder;
-        info.FileName = item->FileName;
-        item->StoreInd = FindInEitherRoot(scope.Roots, name,
-            [&](const std::string& root) { return ReadPathFile(scope, root, info, pathCache); });
-        if (item->StoreInd == STORE_IND_NONE) {
-            ReportNotFound(nullptr,
-                NotFoundText("TYPE_PATH_LEG") + Msg("GENERAL_NOT_FOUND2") + item->Folder + "'"
-                    + Msg("GENERAL_NOT_FOUND3") + item->FileName + "'");
-            AddMissing(missing, item->Folder + "\\" + item->FileName);
-            allFound = false;
-            continue;
-        }
-        item->PType = static_cast<uint32_t>(info.PType);
-        item->Description = info.Name;
-        item->Extra1 = info.PathStart;
-        item->Extra2 = info.PathEnd;
-        items.push_back(std::move(item));
-    }
-    SortItemList(items);
-    return allFound;
+    return BuildPathItemsListed(scope, items, names, pathCache, force, missing, nullptr);
 }
 
 bool BuildAllConsistItems(
@@ -498,28 +577,35 @@ bool BuildAllPathItems(
     StatusScope status("PATH");
     StringList names = NameList();
     FolderScans scans;
+    ListedFolders listing(scans);
+    const auto rootOf = [&](int rootIndex) -> const std::string& {
+        return rootIndex == ListedFolders::STORE ? scope.Roots.StoreFolder : scope.Roots.MstsFolder;
+    };
     // ListRouteFilesByType of the paths, with each PATHS folder scanned on the way.
     StringList allRoutes = NameList();
-    for (const std::string& root : { scope.Roots.MstsFolder, scope.Roots.StoreFolder }) {
+    for (const int rootIndex : { ListedFolders::MSTS, ListedFolders::STORE }) {
+        const std::string& root = rootOf(rootIndex);
         StringList routes = NameList();
         ListRouteFolders(scope.Roots, routes, root, "0");
         for (const std::string& route : routes) {
             const std::string relative = "Routes\\" + route + "\\PATHS";
-            ScanFolderFiles(names, scans, root + "\\" + relative, { "*.PAT" }, relative);
+            listing.Add(rootIndex, relative,
+                ScanFolderFiles(names, scans, root + "\\" + relative, { "*.PAT" }, relative));
             allRoutes.Add(route);
         }
     }
     // A route that one root lacks has no paths there: scanned too, so that the readers know it
     // without a failed lookup for each path.
-    for (const std::string& root : { scope.Roots.MstsFolder, scope.Roots.StoreFolder })
+    for (const int rootIndex : { ListedFolders::MSTS, ListedFolders::STORE })
         for (const std::string& route : allRoutes) {
-            const std::string folder = root + "\\Routes\\" + route + "\\PATHS";
+            const std::string relative = "Routes\\" + route + "\\PATHS";
+            const std::string folder = rootOf(rootIndex) + "\\" + relative;
             if (!scans.Holds(folder))
-                scans.Add(folder, "*.PAT");
+                listing.Add(rootIndex, relative, scans.Add(folder, "*.PAT"));
         }
     auto pathCache = OpenCacheFileWithoutStaleSections(scope.Roots, names, PATH_CACHE_FILE);
     pathCache->Scans = &scans;
-    BuildPathItems(scope, items, names, *pathCache, force, missing);
+    BuildPathItemsListed(scope, items, names, *pathCache, force, missing, &listing);
     CloseCacheFile(std::move(pathCache));
     return true;
 }

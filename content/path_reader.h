@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quenby {
 
 struct CacheFileInfo;
 struct ContentScope;
+struct ListedFile;
 
 inline const std::string PATH_CACHE_FILE = "CACHEPAT.QBC";
 
@@ -28,5 +30,16 @@ struct PathInfo {
 // There is no two-root partner: callers try the storage folder and then the MSTS folder.
 bool ReadPathFile(
     ContentScope& scope, const std::string& root, PathInfo& info, CacheFileInfo& pathCache);
+
+// ReadPathFile of the file the builder's scans found for the path under root (its name must be
+// one those scans gave). parsedAhead, when not null, is what ParsePathBytes made of the file's
+// bytes, and is taken in place of a parse (it is left emptied).
+bool ReadListedPathFile(ContentScope& scope, const std::string& root, const ListedFile& listed,
+    PathInfo& info, CacheFileInfo& pathCache, PathInfo* parsedAhead);
+// What a parse of a path file starts from.
+PathInfo PathParseSeed(const std::string& folder, const std::string& fileName);
+// The parse ReadPathFile makes of the file, from its bytes and the seed, touching nothing else
+// (so it may run on any thread); false when the bytes give no path.
+bool ParsePathBytes(std::string_view bytes, PathInfo& info);
 
 } // namespace quenby

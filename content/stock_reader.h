@@ -12,9 +12,7 @@ namespace quenby {
 
 struct CacheFileInfo;
 struct ContentScope;
-class FolderScan;
-class FolderScans;
-struct ScannedFile;
+struct ListedFile;
 
 inline const std::string STOCK_CACHE_FILE = "CACHESTK.QBC";
 
@@ -44,13 +42,6 @@ bool ReadStockFile(ContentScope& scope, const std::string& root, const ItemSet& 
 // The storage folder first, then the MSTS folder.
 bool ReadStock(
     ContentScope& scope, const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache);
-// Where a builder's own scans found a file, so that a reader needs no lookup by its path.
-struct ListedFile {
-    FolderScans* scans;
-    const FolderScan* scan;
-    const ScannedFile* file;
-};
-
 // ReadStockFile of the file the builder's scans found for the item under root (its id must be
 // one those scans gave). parsedAhead, when not null, is what ParseStockBytes made of the file's
 // bytes, and is taken in place of a parse (it is left emptied).

@@ -131,4 +131,11 @@ private:
     std::vector<OnDemand> m_onDemand;
 };
 
+// Where a builder's own scans found a file, so that a reader needs no lookup by its path.
+struct ListedFile {
+    FolderScans* scans = nullptr;
+    const FolderScan* scan = nullptr;
+    const ScannedFile* file = nullptr;
+};
+
 } // namespace quenby
