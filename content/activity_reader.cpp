@@ -34,13 +34,15 @@ namespace {
     }
 
     // The traffic file's date in the MSTS folder; -1 when it is missing or its name would leave
-    // the root.
-    int32_t TrafficFileDate(const Collection& roots, const ActivityInfo& info)
+    // the root. Dated from the cache's scans when they hold its folder.
+    int32_t TrafficFileDate(
+        const Collection& roots, const ActivityInfo& info, const CacheFileInfo& activityCache)
     {
         const std::optional<RelativePath> relative = RelativePath::Make(TrafficFilePath(info));
         if (!relative)
             return -1;
-        return FileDosDateTime(JoinRoot(roots.MstsFolder, *relative));
+        const std::string path = JoinRoot(roots.MstsFolder, *relative);
+        return ReaderFile(activityCache, path).Age();
     }
 
     // What follows the services prefix: the service's own name with ".srv". Only that is cached,
@@ -257,7 +259,7 @@ bool ReadActivityFile(const Collection& roots, const std::string& root, const It
             if (!info.Traffic.empty()) {
                 const int32_t stored = ini.ReadInteger(entry, "TrafficDate", -1);
                 info.TrafficDate = stored;
-                const int32_t trafficAge = TrafficFileDate(roots, info);
+                const int32_t trafficAge = TrafficFileDate(roots, info, activityCache);
                 if (trafficAge != stored || stale) {
                     info.TrafficDate = CheckTrafficServicesOnce(
                                            roots, info, lists.Services, activityCache, trafficAge)

@@ -392,6 +392,10 @@ bool BuildRouteActivityItems(const Collection& roots, RecordList<ItemSet>& items
         }
         SetStatusDetail("");
         RefreshStatusBar();
+        // The traffic files the activities are checked against, dated from one scan when first
+        // asked for.
+        scans.ScanSubfoldersOnDemand(
+            JoinRoot(roots.MstsFolder, *RelativePath::Make(routeFolder)), { "*.trf" });
         DeleteExploreTempFiles(roots, routeFolder, &names);
         FolderScans* const previousScans = activityCache.Scans;
         activityCache.Scans = &scans;
