@@ -7,6 +7,7 @@
 #include "core/string_list.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quenby {
@@ -24,5 +25,16 @@ struct ActivityFileLists {
 // Season, Weather, Difficulty) and into lists. routeFolder is the folder above ACTIVITIES.
 void ParseActivityFile(MstsTextReader& reader, const std::string& routeFolder, ActivityInfo& info,
     ActivityFileLists& lists);
+
+// What a parse of an activity file gave, for a parse ahead of its read.
+struct ParsedActivity {
+    ActivityInfo Info;
+    ActivityFileLists Lists;
+};
+// What the parse of the item's file starts from, as ReadActivityFile starts it.
+ParsedActivity ActivityParseSeed(const ItemSet& item);
+// The parse ReadActivityFile makes of the file, from its bytes and the seed, touching nothing else
+// (so it may run on any thread); false when the bytes give no activity.
+bool ParseActivityBytes(std::string_view bytes, ParsedActivity& parsed);
 
 } // namespace quenby

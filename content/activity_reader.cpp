@@ -17,6 +17,7 @@
 #include "platform/relative_path.h"
 
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 namespace quenby {
@@ -181,28 +182,77 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    void ClearActivity(ActivityInfo& info)
+    {
+        info.Name.clear();
+        info.Traffic.clear();
+        info.LooseStock = false;
+        info.TrafficDate = -1;
+        info.AsvOutdated = false;
+        info.PathID.clear();
+        info.PathExists = false;
+        info.PlayerSrv.clear();
+        info.RouteID.clear();
+        info.Description.clear();
+        info.Briefing.clear();
+        info.StartTime = 0;
+        info.Season = 0;
+        info.Weather = 0;
+        info.Difficulty = 0;
+        info.Duration = 0;
+    }
+
+    // The file values a parse gives, from a parse of the same bytes.
+    void TakeParsed(ActivityInfo& parsed, ActivityInfo& info)
+    {
+        info.Name = std::move(parsed.Name);
+        info.Description = std::move(parsed.Description);
+        info.PlayerSrv = std::move(parsed.PlayerSrv);
+        info.PathID = std::move(parsed.PathID);
+        info.Traffic = std::move(parsed.Traffic);
+        info.RouteID = std::move(parsed.RouteID);
+        info.Briefing = std::move(parsed.Briefing);
+        info.StartTime = parsed.StartTime;
+        info.Season = parsed.Season;
+        info.Weather = parsed.Weather;
+        info.Difficulty = parsed.Difficulty;
+        info.Duration = parsed.Duration;
+    }
+
+} // namespace
+
+ParsedActivity ActivityParseSeed(const ItemSet& item)
+{
+    ParsedActivity seed;
+    seed.Info.Folder = item.Folder;
+    seed.Info.FileName = item.FileName;
+    return seed;
+}
+
+bool ParseActivityBytes(std::string_view bytes, ParsedActivity& parsed)
+{
+    MstsTextReader reader;
+    reader.OpenView(bytes);
+    ParseActivityFile(reader, ExtractFileDir(parsed.Info.Folder), parsed.Info, parsed.Lists);
+    return !reader.Failed();
+}
+
 bool ReadActivityFile(const Collection& roots, const std::string& root, const ItemSet& item,
     CacheFileInfo& activityCache, ActivityInfo& info, StringList* services, StringList* stock)
 {
+    return ReadActivityFileParsed(roots, root, item, activityCache, info, services, stock, nullptr);
+}
+
+bool ReadActivityFileParsed(const Collection& roots, const std::string& root, const ItemSet& item,
+    CacheFileInfo& activityCache, ActivityInfo& info, StringList* services, StringList* stock,
+    ParsedActivity* parsedAhead)
+{
     ProcessMessagesIfBusy();
-    info.Name.clear();
+    ClearActivity(info);
     info.Folder = item.Folder;
     info.FileName = item.FileName;
-    info.Traffic.clear();
-    info.LooseStock = false;
-    info.TrafficDate = -1;
-    info.AsvOutdated = false;
-    info.PathID.clear();
-    info.PathExists = false;
-    info.PlayerSrv.clear();
-    info.RouteID.clear();
-    info.Description.clear();
-    info.Briefing.clear();
-    info.StartTime = 0;
-    info.Season = 0;
-    info.Weather = 0;
-    info.Difficulty = 0;
-    info.Duration = 0;
 
     const std::string section = info.Folder + "\\" + info.FileName;
     // The item may come from a list or scenario file.
@@ -234,8 +284,11 @@ bool ReadActivityFile(const Collection& roots, const std::string& root, const It
     if (info.ForceParse || stale) {
         MstsTextReader reader;
         ActivityFileLists lists;
-        bool whole = source.Open(reader);
-        if (whole) {
+        bool whole = true;
+        if (parsedAhead) {
+            TakeParsed(parsedAhead->Info, info);
+            lists = std::move(parsedAhead->Lists);
+        } else if ((whole = source.Open(reader))) {
             // Cut short by a read error, the file counts as one that does not open: what was
             // read of it is not an activity.
             const ActivityInfo unread = info;

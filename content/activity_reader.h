@@ -11,6 +11,7 @@ namespace quenby {
 
 struct CacheFileInfo;
 struct Collection;
+struct ParsedActivity;
 class StringList;
 
 inline const std::string ACTIVITY_CACHE_FILE = "CACHESCN.QBC";
@@ -49,6 +50,11 @@ struct ActivityInfo {
 // The traffic file is looked for in the MSTS folder of roots, the path in both.
 bool ReadActivityFile(const Collection& roots, const std::string& root, const ItemSet& item,
     CacheFileInfo& activityCache, ActivityInfo& info, StringList* services, StringList* stock);
+// ReadActivityFile with what a parse ahead made of the file under root (ParseActivityBytes), taken
+// in place of the parse when the file is parsed; it is left emptied.
+bool ReadActivityFileParsed(const Collection& roots, const std::string& root, const ItemSet& item,
+    CacheFileInfo& activityCache, ActivityInfo& info, StringList* services, StringList* stock,
+    ParsedActivity* parsedAhead);
 // The storage folder first, then the MSTS folder; each attempt starts afresh.
 bool ReadActivity(const Collection& roots, const ItemSet& item, CacheFileInfo& activityCache,
     ActivityInfo& info, StringList* services, StringList* stock);

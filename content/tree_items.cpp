@@ -1,5 +1,6 @@
 #include "content/tree_items.h"
 
+#include "content/activity_file.h"
 #include "content/activity_reader.h"
 #include "content/consist_reader.h"
 #include "content/content_scope.h"
@@ -8,6 +9,7 @@
 #include "content/item_sort.h"
 #include "content/list_files.h"
 #include "content/list_registry.h"
+#include "content/parse_ahead.h"
 #include "content/path_reader.h"
 #include "content/scenario_files.h"
 #include "content/stock_reader.h"
@@ -18,12 +20,16 @@
 #include "core/status.h"
 #include "core/string_list.h"
 #include "core/user_interface.h"
+#include "platform/case_fold.h"
 #include "platform/file_system.h"
 #include "platform/folder_scan.h"
 #include "platform/relative_path.h"
 
 #include <array>
 #include <iterator>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 
 namespace quenby {
 
@@ -257,6 +263,102 @@ namespace {
         }
     }
 
+    // One route's activities as BuildRouteActivityItems scans them, scanned before the tree's
+    // first route is read, and the parses of its stale ones that run ahead.
+    struct RouteAhead {
+        FolderScans scans;
+        const FolderScan* msts = nullptr;
+        const FolderScan* store = nullptr;
+        struct Job {
+            size_t index;
+            bool inStore;
+        };
+        std::unordered_map<std::string, Job> jobs; // by the folded file name
+    };
+
+    // The activities of every route of a tree, so that the stale ones are parsed on worker
+    // threads while the routes are read in order, each with its own scans. Built only where the
+    // parse may run ahead; the scans are those each route would make when it is read.
+    class ActivitiesAhead {
+    public:
+        ActivitiesAhead(const Collection& roots, const RecordList<ItemSet>& routes,
+            const CacheFileInfo& activityCache)
+            : m_parse([](std::string_view bytes, size_t, ParsedActivity& parsed) {
+                return ParseActivityBytes(bytes, parsed);
+            })
+        {
+            const IniFile& ini = activityCache.Ini;
+            const bool extended = Program().ExtendedActivityCache;
+            for (const auto& route : routes) {
+                m_routes.emplace_back();
+                if (!route || !IsSafeRelativePath(route->Folder))
+                    continue;
+                auto ahead = std::make_unique<RouteAhead>();
+                const std::string activitiesFolder = route->Folder + "\\Activities";
+                const RelativePath activities = *RelativePath::Make(activitiesFolder);
+                ahead->msts = &ahead->scans.Add(JoinRoot(roots.MstsFolder, activities), "*.act");
+                ahead->store = &ahead->scans.Add(JoinRoot(roots.StoreFolder, activities), "*.act");
+                // The MSTS folder answers first, as the reads try it.
+                for (const FolderScan* scan : { ahead->msts, ahead->store })
+                    for (const ScannedFile& file : scan->Files()) {
+                        if (ahead->jobs.count(file.folded))
+                            continue;
+                        const FolderScan* first = ahead->msts;
+                        const ScannedFile* found = nullptr;
+                        if (FolderScans::FindIn(*ahead->msts, file.name, found)
+                            == FolderScans::Answer::Missing) {
+                            first = ahead->store;
+                            if (FolderScans::FindIn(*ahead->store, file.name, found)
+                                != FolderScans::Answer::Found)
+                                continue;
+                        } else if (!found) {
+                            continue;
+                        }
+                        const std::string section = activitiesFolder + "\\" + file.name;
+                        const IniFile::SectionRef entry = ini.FindSection(section);
+                        const bool stale = ini.ReadInteger(entry, "FileDate", -1) != found->dosDate
+                            || !ini.ValueExists(entry, "LooseStock")
+                            || (extended && !ini.ValueExists(entry, "SvcCount"));
+                        if (!stale)
+                            continue;
+                        ItemSet item;
+                        item.Folder = activitiesFolder;
+                        item.FileName = file.name;
+                        ahead->jobs[file.folded]
+                            = { m_parse.Add(*first, *found, ActivityParseSeed(item)),
+                                  first == ahead->store };
+                    }
+                m_routes.back() = std::move(ahead);
+            }
+            m_parse.Start();
+        }
+
+        // The route's scans and parses, by its place in the routes; null for a route that was
+        // not scanned ahead.
+        RouteAhead* Of(size_t routeIndex)
+        {
+            return routeIndex < m_routes.size() ? m_routes[routeIndex].get() : nullptr;
+        }
+
+        // What was parsed of the activity's file under the storage folder or the MSTS folder.
+        ParsedActivity* Take(RouteAhead& route, const std::string& name, bool inStore)
+        {
+            const auto it = route.jobs.find(FoldCase(name));
+            if (it == route.jobs.end() || it->second.inStore != inStore)
+                return nullptr;
+            return m_parse.Take(it->second.index);
+        }
+
+    private:
+        std::vector<std::unique_ptr<RouteAhead>> m_routes;
+        ParseAhead<ParsedActivity> m_parse; // last, so that its workers stop first
+    };
+
+    bool BuildRouteActivityItemsWith(const Collection& roots, RecordList<ItemSet>& items,
+        const std::string& routeFolder, CacheFileInfo& activityCache,
+        const std::string& scenarioPath, const RecordList<ItemSet>* source, ActivitiesAhead* ahead,
+        RouteAhead* routeAhead);
+
 } // namespace
 
 uint32_t GlobalListKinds(int listMode)
@@ -300,16 +402,21 @@ void BuildTreeItems(ContentScope& scope, RecordList<ItemSet>& items, int listMod
 
     AppendRoutesHeading(items);
     std::unique_ptr<CacheFileInfo> activityCache = OpenCacheFile(scope.Roots, ACTIVITY_CACHE_FILE);
+    std::unique_ptr<ActivitiesAhead> ahead;
+    if (withActivities && ParseAheadWorthIt(routes.size()))
+        ahead = std::make_unique<ActivitiesAhead>(scope.Roots, routes, *activityCache);
     const uint32_t routeKinds = RouteListKinds(listMode);
-    for (const auto& route : routes) {
+    for (size_t r = 0; r < routes.size(); ++r) {
+        const auto& route = routes[r];
         if (!route)
             continue;
         items.push_back(CopyWithLevel(*route, 1));
         if (withActivities)
-            BuildRouteActivityItems(
-                scope.Roots, items, route->Folder, *activityCache, "0", nullptr);
+            BuildRouteActivityItemsWith(scope.Roots, items, route->Folder, *activityCache, "0",
+                nullptr, ahead.get(), ahead ? ahead->Of(r) : nullptr);
         AddListSectionsWith(items, route->Folder, routeKinds, treeForm, caches);
     }
+    ahead.reset();
     CloseCacheFile(std::move(activityCache));
     caches.Close();
     Program().TreeSynchronised = true;
@@ -363,95 +470,115 @@ bool BuildRouteActivityItems(const Collection& roots, RecordList<ItemSet>& items
     const std::string& routeFolder, CacheFileInfo& activityCache, const std::string& scenarioPath,
     const RecordList<ItemSet>* source)
 {
-    ItemSet route;
-    route.PType = PTYPE_ROUTE;
-    route.Folder = routeFolder;
-    route.Description = routeFolder;
-    if (!RouteFolderIsSafe(route))
-        return false;
-
-    const std::string activitiesFolder = routeFolder + "\\Activities";
-    RecordList<ItemSet> collected;
-    if (!source) {
-        StringList names;
-        names.SetSorted(true);
-        names.SetDuplicates(StringList::Duplicates::Ignore);
-        // The route folder was checked above, so this is a path below either root.
-        const RelativePath activities = *RelativePath::Make(activitiesFolder);
-        const std::string mstsActivities = JoinRoot(roots.MstsFolder, activities);
-        const std::string storeActivities = JoinRoot(roots.StoreFolder, activities);
-        // ListFolderEntries of both folders from one scan of each, which the readers then date
-        // the activities by. The temporary files go after the scan, but they are never read.
-        FolderScans scans;
-        for (const std::string& folder : { mstsActivities, storeActivities }) {
-            ProcessMessagesIfBusy();
-            SetStatusDetail(Msg("STATUS_TEXT_SEARCHING") + " '" + folder + "'");
-            RefreshStatusBar();
-            for (const ScannedFile& file : scans.Add(folder, "*.act").Files())
-                names.Add(file.name);
-        }
-        SetStatusDetail("");
-        RefreshStatusBar();
-        // The traffic files the activities are checked against, dated from one scan when first
-        // asked for.
-        scans.ScanSubfoldersOnDemand(
-            JoinRoot(roots.MstsFolder, *RelativePath::Make(routeFolder)), { "*.trf" });
-        DeleteExploreTempFiles(roots, routeFolder, &names);
-        FolderScans* const previousScans = activityCache.Scans;
-        activityCache.Scans = &scans;
-
-        ActivityInfo info;
-        info.ForceParse = false;
-        collected.reserve(static_cast<size_t>(names.Count()));
-        for (const std::string& name : names) {
-            auto item = MakeItem(0, 0, name, activitiesFolder, name);
-            if (ReadActivityFile(
-                    roots, roots.MstsFolder, *item, activityCache, info, nullptr, nullptr))
-                item->StoreInd = STORE_IND_IN_USE;
-            else if (ReadActivityFile(
-                         roots, roots.StoreFolder, *item, activityCache, info, nullptr, nullptr))
-                item->StoreInd = STORE_IND_IN_STORE;
-            else {
-                AddReportEntry(REPORT_LEVEL_ERROR, item.get(),
-                    Msg("TYPE_ACTIVITY_LEG") + " " + Msg("GENERAL_NOT_FOUND0"),
-                    MainInformationPane());
-                continue;
-            }
-            item->PType = PTYPE_ACTIVITY;
-            item->Description = info.Name;
-            item->Folder = info.Folder;
-            item->FileName = info.FileName;
-            collected.push_back(std::move(item));
-        }
-        activityCache.Scans = previousScans;
-    } else {
-        ReadScenarioItems(
-            collected, "0", source, activitiesFolder, PTYPE_ACTIVITY, PTYPE_HEADING, false);
-    }
-
-    bool changed = false;
-    if (scenarioPath != "0") {
-        RecordList<ItemSet> saved;
-        ReadScenarioItems(
-            saved, scenarioPath, nullptr, activitiesFolder, PTYPE_ACTIVITY, PTYPE_HEADING, false);
-        KeepOnly(saved, IsActivity);
-        if (MergeScenarioItems(saved, collected))
-            changed = true;
-        collected = std::move(saved);
-    }
-
-    SortItemList(collected);
-    items.push_back(MakeItem(
-        2, PTYPE_ACTIVITY | PTYPE_HEADING, Msg("TREE_HEADING_ACTIVITIES"), activitiesFolder));
-    for (const auto& activity : collected) {
-        if (!activity)
-            continue;
-        auto copy = CopyWithLevel(*activity, 3);
-        copy->PType = PTYPE_ACTIVITY;
-        items.push_back(std::move(copy));
-    }
-    return changed;
+    return BuildRouteActivityItemsWith(
+        roots, items, routeFolder, activityCache, scenarioPath, source, nullptr, nullptr);
 }
+
+namespace {
+
+    bool BuildRouteActivityItemsWith(const Collection& roots, RecordList<ItemSet>& items,
+        const std::string& routeFolder, CacheFileInfo& activityCache,
+        const std::string& scenarioPath, const RecordList<ItemSet>* source, ActivitiesAhead* ahead,
+        RouteAhead* routeAhead)
+    {
+        ItemSet route;
+        route.PType = PTYPE_ROUTE;
+        route.Folder = routeFolder;
+        route.Description = routeFolder;
+        if (!RouteFolderIsSafe(route))
+            return false;
+
+        const std::string activitiesFolder = routeFolder + "\\Activities";
+        RecordList<ItemSet> collected;
+        if (!source) {
+            StringList names;
+            names.SetSorted(true);
+            names.SetDuplicates(StringList::Duplicates::Ignore);
+            // The route folder was checked above, so this is a path below either root.
+            const RelativePath activities = *RelativePath::Make(activitiesFolder);
+            const std::string mstsActivities = JoinRoot(roots.MstsFolder, activities);
+            const std::string storeActivities = JoinRoot(roots.StoreFolder, activities);
+            // ListFolderEntries of both folders from one scan of each, which the readers then date
+            // the activities by. The temporary files go after the scan, but they are never read.
+            FolderScans ownScans;
+            FolderScans& scans = routeAhead ? routeAhead->scans : ownScans;
+            for (const std::string& folder : { mstsActivities, storeActivities }) {
+                ProcessMessagesIfBusy();
+                SetStatusDetail(Msg("STATUS_TEXT_SEARCHING") + " '" + folder + "'");
+                RefreshStatusBar();
+                const FolderScan& scan = !routeAhead ? scans.Add(folder, "*.act")
+                    : folder == mstsActivities       ? *routeAhead->msts
+                                                     : *routeAhead->store;
+                for (const ScannedFile& file : scan.Files())
+                    names.Add(file.name);
+            }
+            SetStatusDetail("");
+            RefreshStatusBar();
+            // The traffic files the activities are checked against, dated from one scan when first
+            // asked for.
+            scans.ScanSubfoldersOnDemand(
+                JoinRoot(roots.MstsFolder, *RelativePath::Make(routeFolder)), { "*.trf" });
+            DeleteExploreTempFiles(roots, routeFolder, &names);
+            FolderScans* const previousScans = activityCache.Scans;
+            activityCache.Scans = &scans;
+
+            ActivityInfo info;
+            info.ForceParse = false;
+            collected.reserve(static_cast<size_t>(names.Count()));
+            for (const std::string& name : names) {
+                auto item = MakeItem(0, 0, name, activitiesFolder, name);
+                const auto parsedAhead = [&](bool inStore) {
+                    return routeAhead ? ahead->Take(*routeAhead, name, inStore) : nullptr;
+                };
+                if (ReadActivityFileParsed(roots, roots.MstsFolder, *item, activityCache, info,
+                        nullptr, nullptr, parsedAhead(false)))
+                    item->StoreInd = STORE_IND_IN_USE;
+                else if (ReadActivityFileParsed(roots, roots.StoreFolder, *item, activityCache,
+                             info, nullptr, nullptr, parsedAhead(true)))
+                    item->StoreInd = STORE_IND_IN_STORE;
+                else {
+                    AddReportEntry(REPORT_LEVEL_ERROR, item.get(),
+                        Msg("TYPE_ACTIVITY_LEG") + " " + Msg("GENERAL_NOT_FOUND0"),
+                        MainInformationPane());
+                    continue;
+                }
+                item->PType = PTYPE_ACTIVITY;
+                item->Description = info.Name;
+                item->Folder = info.Folder;
+                item->FileName = info.FileName;
+                collected.push_back(std::move(item));
+            }
+            activityCache.Scans = previousScans;
+        } else {
+            ReadScenarioItems(
+                collected, "0", source, activitiesFolder, PTYPE_ACTIVITY, PTYPE_HEADING, false);
+        }
+
+        bool changed = false;
+        if (scenarioPath != "0") {
+            RecordList<ItemSet> saved;
+            ReadScenarioItems(saved, scenarioPath, nullptr, activitiesFolder, PTYPE_ACTIVITY,
+                PTYPE_HEADING, false);
+            KeepOnly(saved, IsActivity);
+            if (MergeScenarioItems(saved, collected))
+                changed = true;
+            collected = std::move(saved);
+        }
+
+        SortItemList(collected);
+        items.push_back(MakeItem(
+            2, PTYPE_ACTIVITY | PTYPE_HEADING, Msg("TREE_HEADING_ACTIVITIES"), activitiesFolder));
+        for (const auto& activity : collected) {
+            if (!activity)
+                continue;
+            auto copy = CopyWithLevel(*activity, 3);
+            copy->PType = PTYPE_ACTIVITY;
+            items.push_back(std::move(copy));
+        }
+        return changed;
+    }
+
+} // namespace
 
 void AddGlobalSettingsHeading(RecordList<ItemSet>& items)
 {
