@@ -21,11 +21,14 @@ namespace {
         return Msg(lead) + Msg("GENERAL_NOT_FOUND3") + name + "'";
     }
 
-    // Writes the handle's file with the current version; false (reported) when it cannot.
+    // Writes the handle's file with the current version; false (reported) when it cannot. A file
+    // whose content, version included, is what was read is left as it stands.
     bool WriteBack(CacheFileInfo& handle)
     {
         IniFile& ini = handle.Ini;
         ini.WriteString(VERSION_SECTION, VERSION_KEY, CacheFileVersion);
+        if (ini.Loaded() && !ini.Changed())
+            return true;
         const bool written = CreateFolders(ExtractFileDir(ini.FileName())) && ini.UpdateFile();
         if (!written)
             ShowError(FileMessage("DATA_FILE_WRITE_ERROR", ini.FileName()));
@@ -34,21 +37,10 @@ namespace {
 
     void EraseStaleSections(CacheFileInfo& cache, const StringList& keep)
     {
-        // The file's sections are unique already, so sorting once is enough.
-        StringList sections;
-        cache.Ini.ReadSections(sections);
-        sections.SetSorted(true);
-        sections.SetDuplicates(StringList::Duplicates::Ignore);
-        StringList stale;
-        SubtractSortedLists(keep, sections, stale);
-        for (const std::string& section : stale) {
-            // Ignoring case, as every lookup of the file does: a version section in other
-            // letters is still the one that holds the version and the last lot number.
-            if (SameText(section, VERSION_SECTION))
-                continue;
-            cache.Ini.EraseSection(section);
+        // Ignoring case, as every lookup of the file does: a version section in other letters is
+        // still the one that holds the version and the last lot number.
+        if (cache.Ini.EraseSectionsNotIn(keep, VERSION_SECTION) > 0)
             cache.Modified = true;
-        }
     }
 
 } // namespace

@@ -4,9 +4,10 @@
 #include "core/text.h"
 #include "platform/file_system.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 
 namespace quenby {
@@ -69,124 +70,160 @@ struct IniFile::Impl {
         std::string_view value;
     };
 
+    // A section's entries are a range of the one entry array; its lines are parsed from the
+    // loaded bytes only when a key of it is first asked for, so that opening a large cache costs
+    // little more than finding its section headers.
     struct Section {
         std::string_view name;
-        std::vector<Entry> entries;
-        // Open-addressing index of entry positions + 1 (0 is a free slot), only for sections
-        // large enough that a scan would cost more than hashing.
-        std::vector<uint32_t> slots;
+        uint32_t hash = 0; // of the folded name
+        uint32_t first = 0; // entries[first, first + count)
+        uint32_t count = 0;
+        uint32_t bodyBegin = 0; // the lines still to be parsed, in bytes
+        uint32_t bodyEnd = 0;
+        bool parsed = true;
         bool erased = false;
-
-        static constexpr size_t kScanLimit = 16;
-
-        int Find(std::string_view key) const
-        {
-            if (slots.empty()) {
-                for (size_t i = 0; i < entries.size(); ++i)
-                    if (SameText(entries[i].key, key))
-                        return static_cast<int>(i);
-                return -1;
-            }
-            const size_t mask = slots.size() - 1;
-            for (size_t s = HashText(key) & mask;; s = (s + 1) & mask) {
-                const uint32_t slot = slots[s];
-                if (slot == 0)
-                    return -1;
-                if (SameText(entries[slot - 1].key, key))
-                    return static_cast<int>(slot - 1);
-            }
-        }
-
-        void IndexEntry(size_t i)
-        {
-            const size_t mask = slots.size() - 1;
-            size_t s = HashText(entries[i].key) & mask;
-            while (slots[s] != 0)
-                s = (s + 1) & mask;
-            slots[s] = static_cast<uint32_t>(i + 1);
-        }
-
-        void Reindex()
-        {
-            slots.clear();
-            if (entries.size() <= kScanLimit)
-                return;
-            size_t size = 64;
-            while (size < entries.size() * 2)
-                size *= 2;
-            slots.assign(size, 0);
-            for (size_t i = 0; i < entries.size(); ++i)
-                IndexEntry(i);
-        }
-
-        // The key must not be present.
-        void Append(std::string_view key, std::string_view value)
-        {
-            entries.push_back({ key, value });
-            if (entries.size() <= kScanLimit)
-                return;
-            if (slots.empty() || entries.size() * 2 > slots.size())
-                Reindex();
-            else
-                IndexEntry(entries.size() - 1);
-        }
+        // Open-addressing index of entry positions (from first) + 1, 0 for a free slot, only for
+        // sections large enough that a scan would cost more than hashing.
+        std::vector<uint32_t> slots;
     };
+
+    static constexpr size_t kScanLimit = 16;
+    static constexpr uint32_t kNone = UINT32_MAX;
 
     std::string bytes; // the loaded file; views point into it, it is never changed
     TextArena arena;
+    std::vector<Entry> entries;
+    size_t deadEntries = 0; // left behind by sections that moved to the end or lost keys
     // File order. Erased sections stay as tombstones until enough have gathered to compact, so
     // erasing many sections one by one stays linear.
     std::vector<Section> sections;
-    std::unordered_map<std::string_view, uint32_t, TextHash, TextEqual> byName;
+    // Open-addressing index of section positions + 1 (0 is a free slot); erased sections keep
+    // their slots until the next rebuild.
+    std::vector<uint32_t> table;
+    size_t tableUsed = 0;
     size_t erasedCount = 0;
     // Counts the changes that can move or remove a section, so that a SectionRef knows whether
     // the section it found is still where it was.
     uint64_t generation = 0;
+    bool changed = false; // since loading or the last write of the file
+
+    // The section found last: a reader asks for one section's keys in turn, and readers walk
+    // their items in the order the cache holds them, so the section found last and the one after
+    // it answer most lookups by a comparison of bytes instead of a hash. Names are unique
+    // ignoring case, so a section whose stored name equals the one asked for, byte for byte, is
+    // the one the index would give.
+    uint32_t lastFound = kNone;
+    uint64_t lastFoundGeneration = 0;
+
+    static uint32_t HashOf(std::string_view name) { return static_cast<uint32_t>(HashText(name)); }
 
     void Clear()
     {
         ++generation;
         sections.clear();
-        byName.clear();
+        entries.clear();
+        deadEntries = 0;
+        table.clear();
+        tableUsed = 0;
         erasedCount = 0;
         arena.Clear();
         bytes.clear();
         bytes.shrink_to_fit();
+        lastFound = kNone;
     }
 
-    // The section found last: a reader asks for one section's keys in turn, and the bytes of
-    // its name compare faster than they hash. Names are unique ignoring case, so a section whose
-    // stored name equals the one asked for, byte for byte, is the one the index would give.
-    mutable uint32_t lastFound = UINT32_MAX;
-    mutable uint64_t lastFoundGeneration = 0;
+    // --- sections by name ---
 
-    const Section* Find(std::string_view name) const
+    void Rebuild(size_t live)
     {
-        if (lastFound != UINT32_MAX && lastFoundGeneration == generation) {
-            const Section& last = sections[lastFound];
-            if (last.name.size() == name.size()
-                && std::memcmp(last.name.data(), name.data(), name.size()) == 0)
-                return &last;
+        size_t size = 16;
+        while (size < live * 2 + 2)
+            size *= 2;
+        table.assign(size, 0);
+        tableUsed = 0;
+        const size_t mask = size - 1;
+        for (size_t i = 0; i < sections.size(); ++i) {
+            if (sections[i].erased)
+                continue;
+            size_t s = sections[i].hash & mask;
+            while (table[s] != 0)
+                s = (s + 1) & mask;
+            table[s] = static_cast<uint32_t>(i + 1);
+            ++tableUsed;
         }
-        auto it = byName.find(name);
-        if (it == byName.end())
-            return nullptr;
-        lastFound = it->second;
-        lastFoundGeneration = generation;
-        return &sections[it->second];
     }
+
+    uint32_t Lookup(std::string_view name, uint32_t hash) const
+    {
+        if (table.empty())
+            return kNone;
+        const size_t mask = table.size() - 1;
+        for (size_t s = hash & mask;; s = (s + 1) & mask) {
+            const uint32_t slot = table[s];
+            if (slot == 0)
+                return kNone;
+            const Section& section = sections[slot - 1];
+            if (section.hash == hash && !section.erased && SameText(section.name, name))
+                return slot - 1;
+        }
+    }
+
+    // The section must not be in the index yet.
+    void Index(uint32_t at)
+    {
+        if ((tableUsed + 1) * 2 > table.size()) {
+            Rebuild(sections.size() - erasedCount);
+            return; // the rebuild indexed it
+        }
+        const size_t mask = table.size() - 1;
+        size_t s = sections[at].hash & mask;
+        while (table[s] != 0 && !sections[table[s] - 1].erased)
+            s = (s + 1) & mask;
+        if (table[s] == 0)
+            ++tableUsed;
+        table[s] = at + 1;
+    }
+
+    static bool SameBytes(std::string_view a, std::string_view b)
+    {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+    }
+
     Section* Find(std::string_view name)
     {
-        return const_cast<Section*>(std::as_const(*this).Find(name));
+        if (lastFound != kNone && lastFoundGeneration == generation) {
+            for (uint32_t at : { lastFound, lastFound + 1 }) {
+                if (at >= sections.size())
+                    break;
+                Section& s = sections[at];
+                if (!s.erased && SameBytes(s.name, name)) {
+                    lastFound = at;
+                    return &s;
+                }
+            }
+        }
+        const uint32_t at = Lookup(name, HashOf(name));
+        if (at == kNone)
+            return nullptr;
+        lastFound = at;
+        lastFoundGeneration = generation;
+        return &sections[at];
     }
 
     // name must stay valid for the life of the file (the loaded bytes or the arena).
-    Section& Add(std::string_view storedName)
+    Section& Add(std::string_view storedName, uint32_t hash)
     {
         ++generation;
+        changed = true;
         sections.push_back({});
-        sections.back().name = storedName;
-        byName.emplace(storedName, static_cast<uint32_t>(sections.size() - 1));
+        Section& s = sections.back();
+        s.name = storedName;
+        s.hash = hash;
+        s.first = static_cast<uint32_t>(entries.size());
+        const uint32_t at = static_cast<uint32_t>(sections.size() - 1);
+        Index(at);
+        lastFound = at;
+        lastFoundGeneration = generation;
         return sections.back();
     }
 
@@ -194,20 +231,21 @@ struct IniFile::Impl {
     {
         if (Section* s = Find(name))
             return *s;
-        return Add(arena.Store(name));
+        return Add(arena.Store(name), HashOf(name));
     }
 
     void Erase(std::string_view name)
     {
-        auto it = byName.find(name);
-        if (it == byName.end())
+        Section* s = Find(name);
+        if (!s)
             return;
         ++generation;
-        Section& s = sections[it->second];
-        s.erased = true;
-        s.entries = {};
-        s.slots = {};
-        byName.erase(it);
+        changed = true;
+        s->erased = true;
+        deadEntries += s->count;
+        s->count = 0;
+        s->parsed = true;
+        s->slots = {};
         ++erasedCount;
         if (erasedCount > 64 && erasedCount * 2 > sections.size())
             Compact();
@@ -215,106 +253,238 @@ struct IniFile::Impl {
 
     void Compact()
     {
+        ++generation;
         size_t out = 0;
         for (size_t i = 0; i < sections.size(); ++i) {
             if (sections[i].erased)
                 continue;
             if (out != i)
                 sections[out] = std::move(sections[i]);
-            byName[sections[out].name] = static_cast<uint32_t>(out);
             ++out;
         }
         sections.resize(out);
         erasedCount = 0;
+        Rebuild(out);
     }
 
-    // One pass over the text; lines end at CR, LF or CR LF. Keys and values are views into the
-    // loaded bytes, so a large cache costs little more than reading it.
-    void Parse(std::string text)
+    // --- the keys of a section ---
+
+    Entry* EntriesOf(Section& s) { return entries.data() + s.first; }
+
+    int KeyIndex(Section& s, std::string_view key)
     {
-        Clear();
-        bytes = std::move(text);
-        std::string_view all = bytes;
-        // A leading UTF-8 byte-order mark (an editor's doing) would otherwise hide the first
-        // section, which is usually the version section.
-        if (all.size() >= 3 && all.substr(0, 3) == "\xEF\xBB\xBF")
-            all.remove_prefix(3);
-        const char* const begin = all.data();
-        const size_t n = all.size();
-        // The next CR and the next LF, each searched again only once passed, so that a file of
-        // one kind of break is not searched to its end for the other at every line.
-        size_t nextCr = 0, nextLf = 0;
-        const auto next = [&](size_t& at, char c, size_t from) {
-            if (at != n && at >= from)
-                return;
-            const void* hit = std::memchr(begin + from, c, n - from);
-            at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - begin) : n;
-        };
-        // Caches run to a few hundred bytes a section.
-        byName.reserve(n / 256);
-        nextCr = nextLf = n;
-        if (n > 0) {
-            next(nextCr, '\r', 0);
-            next(nextLf, '\n', 0);
+        if (!s.parsed)
+            ParseBody(s);
+        const Entry* e = EntriesOf(s);
+        if (s.slots.empty()) {
+            for (uint32_t i = 0; i < s.count; ++i)
+                if (SameText(e[i].key, key))
+                    return static_cast<int>(i);
+            return -1;
         }
+        const size_t mask = s.slots.size() - 1;
+        for (size_t at = HashText(key) & mask;; at = (at + 1) & mask) {
+            const uint32_t slot = s.slots[at];
+            if (slot == 0)
+                return -1;
+            if (SameText(e[slot - 1].key, key))
+                return static_cast<int>(slot - 1);
+        }
+    }
 
-        // The entries of the section being read gather here and go to the section in one
-        // allocation when it ends.
-        Section gathering;
-        size_t current = SIZE_MAX;
-        const auto flush = [&] {
-            if (current == SIZE_MAX)
-                return;
-            Section& s = sections[current];
-            if (s.entries.empty()) {
-                s.entries.assign(gathering.entries.begin(), gathering.entries.end());
-                s.Reindex();
-            } else {
-                for (const Entry& e : gathering.entries)
-                    if (s.Find(e.key) < 0)
-                        s.Append(e.key, e.value);
+    void IndexKey(Section& s, uint32_t i)
+    {
+        const size_t mask = s.slots.size() - 1;
+        size_t at = HashText(EntriesOf(s)[i].key) & mask;
+        while (s.slots[at] != 0)
+            at = (at + 1) & mask;
+        s.slots[at] = i + 1;
+    }
+
+    void ReindexKeys(Section& s)
+    {
+        s.slots.clear();
+        if (s.count <= kScanLimit)
+            return;
+        size_t size = 64;
+        while (size < s.count * 2)
+            size *= 2;
+        s.slots.assign(size, 0);
+        for (uint32_t i = 0; i < s.count; ++i)
+            IndexKey(s, i);
+    }
+
+    // Sections are written one after the other, so the one written to is usually last in the
+    // entry array and grows in place; another moves to the end first.
+    void AppendEntry(Section& s, std::string_view key, std::string_view value)
+    {
+        if (s.first + s.count != entries.size()) {
+            if (deadEntries > 4096 && deadEntries > entries.size() / 2)
+                CompactEntries();
+            if (s.first + s.count != entries.size()) {
+                const size_t from = s.first;
+                s.first = static_cast<uint32_t>(entries.size());
+                for (uint32_t i = 0; i < s.count; ++i)
+                    entries.push_back(entries[from + i]);
+                deadEntries += s.count;
             }
-            gathering.entries.clear();
-            gathering.slots.clear();
-        };
+        }
+        entries.push_back({ key, value });
+        ++s.count;
+        if (s.count <= kScanLimit)
+            return;
+        if (s.slots.empty() || s.count * 2 > s.slots.size())
+            ReindexKeys(s);
+        else
+            IndexKey(s, s.count - 1);
+    }
 
-        size_t pos = 0;
-        while (pos < n) {
-            next(nextCr, '\r', pos);
-            next(nextLf, '\n', pos);
-            const size_t end = nextCr < nextLf ? nextCr : nextLf;
-            const std::string_view line = TrimView(all.substr(pos, end - pos));
-            pos = end + 1;
-            if (end == nextCr && pos == nextLf)
-                ++pos;
+    void CompactEntries()
+    {
+        std::vector<Entry> kept;
+        kept.reserve(entries.size() - deadEntries);
+        for (Section& s : sections) {
+            const uint32_t first = static_cast<uint32_t>(kept.size());
+            kept.insert(kept.end(), entries.begin() + s.first, entries.begin() + s.first + s.count);
+            s.first = first;
+        }
+        entries = std::move(kept);
+        deadEntries = 0;
+    }
 
+    void RemoveEntry(Section& s, uint32_t i)
+    {
+        Entry* e = EntriesOf(s);
+        std::copy(e + i + 1, e + s.count, e + i);
+        --s.count;
+        ++deadEntries;
+        ReindexKeys(s);
+    }
+
+    // --- reading the text ---
+
+    // The line from pos, trimmed, and the position after its break; lines end at CR, LF or
+    // CR LF.
+    static std::string_view NextLine(std::string_view all, size_t& pos)
+    {
+        const char* const b = all.data();
+        const size_t n = all.size();
+        size_t end = pos;
+        while (end < n && b[end] != '\r' && b[end] != '\n')
+            ++end;
+        const std::string_view line = TrimView(all.substr(pos, end - pos));
+        pos = end + 1;
+        if (end + 1 < n && b[end] == '\r' && b[end + 1] == '\n')
+            ++pos;
+        return line;
+    }
+
+    // Calls take(key, value) for each "key=value" line of the bytes [begin, end), which hold
+    // no section header.
+    template <typename Take> void ForEachLine(uint32_t begin, uint32_t end, Take take) const
+    {
+        const std::string_view body = std::string_view(bytes).substr(0, end);
+        size_t pos = begin;
+        while (pos < end) {
+            const std::string_view line = NextLine(body, pos);
             if (line.empty() || line[0] == ';')
-                continue;
-            if (line[0] == '[' && line.back() == ']' && line.size() >= 2) {
-                flush();
-                const std::string_view name = TrimView(line.substr(1, line.size() - 2));
-                // A repeated section continues the first one.
-                const auto [it, added]
-                    = byName.try_emplace(name, static_cast<uint32_t>(sections.size()));
-                if (added) {
-                    sections.push_back({});
-                    sections.back().name = name;
-                }
-                current = it->second;
-                continue;
-            }
-            if (current == SIZE_MAX)
                 continue;
             const size_t eq = line.find('=');
             if (eq == std::string_view::npos)
                 continue;
-            const std::string_view key = TrimView(line.substr(0, eq));
-            const std::string_view value = TrimView(line.substr(eq + 1));
-            // The first of repeated keys is the one a lookup finds; later ones are dropped.
-            if (gathering.Find(key) < 0)
-                gathering.Append(key, value);
+            take(TrimView(line.substr(0, eq)), TrimView(line.substr(eq + 1)));
         }
-        flush();
+    }
+
+    // The first of repeated keys is the one a lookup finds; later ones are dropped.
+    void ParseInto(Section& s, uint32_t begin, uint32_t end)
+    {
+        ForEachLine(begin, end, [&](std::string_view key, std::string_view value) {
+            if (KeyIndex(s, key) < 0)
+                AppendEntry(s, key, value);
+        });
+    }
+
+    void ParseBody(Section& s)
+    {
+        s.parsed = true;
+        s.first = static_cast<uint32_t>(entries.size());
+        s.count = 0;
+        ParseInto(s, s.bodyBegin, s.bodyEnd);
+    }
+
+    // Finds the section headers: a line that, trimmed, begins with "[" and ends with "]". Their
+    // lines stay unparsed, except those of a repeated section, which continues the first one.
+    void Parse(std::string text)
+    {
+        Clear();
+        changed = false;
+        // Views and positions are kept in 32 bits.
+        if (text.size() >= UINT32_MAX)
+            text.resize(UINT32_MAX - 1);
+        bytes = std::move(text);
+        const std::string_view all = bytes;
+        const char* const b = all.data();
+        const size_t n = all.size();
+        // A leading UTF-8 byte-order mark (an editor's doing) would otherwise hide the first
+        // section, which is usually the version section.
+        const size_t start = all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+        // Caches run to a few hundred bytes a section.
+        sections.reserve(n / 128 + 1);
+
+        uint32_t open = kNone; // the section whose lines follow
+        bool openRepeats = false;
+        uint32_t openBegin = 0;
+        const auto close = [&](size_t end) {
+            if (open == kNone)
+                return;
+            Section& s = sections[open];
+            if (openRepeats) {
+                if (!s.parsed)
+                    ParseBody(s);
+                ParseInto(s, openBegin, static_cast<uint32_t>(end));
+            } else {
+                s.bodyBegin = openBegin;
+                s.bodyEnd = static_cast<uint32_t>(end);
+                s.parsed = false;
+            }
+        };
+
+        size_t from = start;
+        while (from < n) {
+            const void* hit = std::memchr(b + from, '[', n - from);
+            if (!hit)
+                break;
+            const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - b);
+            from = at + 1;
+            size_t lineStart = at;
+            while (lineStart > start && b[lineStart - 1] != '\r' && b[lineStart - 1] != '\n'
+                && IsBlank(b[lineStart - 1]))
+                --lineStart;
+            if (lineStart > start && b[lineStart - 1] != '\r' && b[lineStart - 1] != '\n')
+                continue; // not the first character of its line
+            size_t next = at;
+            const std::string_view line = NextLine(all, next);
+            if (line.size() < 2 || line.back() != ']')
+                continue;
+            close(lineStart);
+            const std::string_view name = TrimView(line.substr(1, line.size() - 2));
+            const uint32_t hash = HashOf(name);
+            uint32_t found = Lookup(name, hash);
+            openRepeats = found != kNone;
+            if (!openRepeats) {
+                sections.push_back({});
+                sections.back().name = name;
+                sections.back().hash = hash;
+                found = static_cast<uint32_t>(sections.size() - 1);
+                Index(found);
+            }
+            open = found;
+            openBegin = static_cast<uint32_t>(next < n ? next : n);
+            from = openBegin;
+        }
+        close(n);
+        ++generation;
     }
 };
 
@@ -349,8 +519,8 @@ bool IniFile::SectionExists(std::string_view section) const
 
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const
 {
-    const Impl::Section* s = m_impl->Find(section);
-    return s && s->Find(key) >= 0;
+    Impl::Section* s = m_impl->Find(section);
+    return s && m_impl->KeyIndex(*s, key) >= 0;
 }
 
 std::string IniFile::ReadString(
@@ -362,12 +532,12 @@ std::string IniFile::ReadString(
 namespace {
 
     std::string_view ValueIn(
-        const IniFile::Impl::Section* s, std::string_view key, std::string_view def)
+        IniFile::Impl& impl, IniFile::Impl::Section* s, std::string_view key, std::string_view def)
     {
         if (s) {
-            const int i = s->Find(key);
+            const int i = impl.KeyIndex(*s, key);
             if (i >= 0)
-                return s->entries[static_cast<size_t>(i)].value;
+                return impl.EntriesOf(*s)[i].value;
         }
         return def;
     }
@@ -396,12 +566,12 @@ namespace {
 std::string_view IniFile::ReadStringView(
     std::string_view section, std::string_view key, std::string_view def) const
 {
-    return ValueIn(m_impl->Find(section), key, def);
+    return ValueIn(*m_impl, m_impl->Find(section), key, def);
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const
 {
-    return IntegerOf(ValueIn(m_impl->Find(section), key, {}), def);
+    return IntegerOf(ValueIn(*m_impl, m_impl->Find(section), key, {}), def);
 }
 
 IniFile::SectionRef IniFile::FindSection(std::string_view section) const
@@ -409,33 +579,33 @@ IniFile::SectionRef IniFile::FindSection(std::string_view section) const
     SectionRef ref;
     ref.m_name = section;
     ref.m_impl = m_impl.get();
-    ref.m_generation = m_impl->generation;
     ref.m_section = m_impl->Find(section);
+    ref.m_generation = m_impl->generation;
     return ref;
 }
 
-const void* IniFile::Resolve(const SectionRef& ref) const
+void* IniFile::Resolve(const SectionRef& ref) const
 {
     if (ref.m_impl == m_impl.get() && ref.m_generation == m_impl->generation)
-        return ref.m_section;
+        return const_cast<void*>(ref.m_section);
     return m_impl->Find(ref.m_name);
 }
 
 bool IniFile::ValueExists(const SectionRef& section, std::string_view key) const
 {
-    const auto* s = static_cast<const Impl::Section*>(Resolve(section));
-    return s && s->Find(key) >= 0;
+    auto* s = static_cast<Impl::Section*>(Resolve(section));
+    return s && m_impl->KeyIndex(*s, key) >= 0;
 }
 
 std::string_view IniFile::ReadStringView(
     const SectionRef& section, std::string_view key, std::string_view def) const
 {
-    return ValueIn(static_cast<const Impl::Section*>(Resolve(section)), key, def);
+    return ValueIn(*m_impl, static_cast<Impl::Section*>(Resolve(section)), key, def);
 }
 
 int IniFile::ReadInteger(const SectionRef& section, std::string_view key, int def) const
 {
-    return IntegerOf(ValueIn(static_cast<const Impl::Section*>(Resolve(section)), key, {}), def);
+    return IntegerOf(ValueIn(*m_impl, static_cast<Impl::Section*>(Resolve(section)), key, {}), def);
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const
@@ -455,20 +625,27 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
                 c = ' ';
         value = flattened;
     }
-    Impl::Section& s = m_impl->FindOrAdd(section);
-    const int i = s.Find(key);
+    Impl& impl = *m_impl;
+    Impl::Section& s = impl.FindOrAdd(section);
+    const int i = impl.KeyIndex(s, key);
     if (i >= 0) {
-        Impl::Entry& e = s.entries[static_cast<size_t>(i)];
-        if (e.value != value)
-            e.value = m_impl->arena.Store(value);
+        Impl::Entry& e = impl.EntriesOf(s)[i];
+        // Writing the value a key holds leaves the file as it was.
+        if (e.value != value) {
+            e.value = impl.arena.Store(value);
+            impl.changed = true;
+        }
         return;
     }
-    s.Append(m_impl->arena.Store(key), m_impl->arena.Store(value));
+    impl.AppendEntry(s, impl.arena.Store(key), impl.arena.Store(value));
+    impl.changed = true;
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, long long value)
 {
-    WriteString(section, key, IntToStr(value));
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    WriteString(section, key, std::string_view(digits, static_cast<size_t>(end - digits)));
 }
 
 void IniFile::WriteBool(std::string_view section, std::string_view key, bool value)
@@ -481,16 +658,23 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key)
     Impl::Section* s = m_impl->Find(section);
     if (!s)
         return;
-    const int i = s->Find(key);
+    const int i = m_impl->KeyIndex(*s, key);
     if (i < 0)
         return;
-    s->entries.erase(s->entries.begin() + i);
-    s->Reindex();
+    m_impl->RemoveEntry(*s, static_cast<uint32_t>(i));
+    m_impl->changed = true;
 }
 
 void IniFile::EraseSection(std::string_view section) { m_impl->Erase(section); }
 
-void IniFile::Clear() { m_impl->Clear(); }
+void IniFile::Clear()
+{
+    if (!m_impl->sections.empty())
+        m_impl->changed = true;
+    m_impl->Clear();
+}
+
+bool IniFile::Changed() const { return m_impl->changed; }
 
 void IniFile::ReadSections(StringList& names) const
 {
@@ -502,7 +686,7 @@ void IniFile::ReadSections(StringList& names) const
 std::vector<std::string> IniFile::SectionNames() const
 {
     std::vector<std::string> names;
-    names.reserve(m_impl->byName.size());
+    names.reserve(m_impl->sections.size() - m_impl->erasedCount);
     for (const Impl::Section& s : m_impl->sections)
         if (!s.erased)
             names.emplace_back(s.name);
@@ -511,52 +695,111 @@ std::vector<std::string> IniFile::SectionNames() const
 
 void IniFile::ReadSection(std::string_view section, StringList& keys) const
 {
-    if (const Impl::Section* s = m_impl->Find(section))
-        for (const Impl::Entry& e : s->entries)
-            keys.Add(std::string(e.key));
+    Impl& impl = *m_impl;
+    if (Impl::Section* s = impl.Find(section)) {
+        if (!s->parsed)
+            impl.ParseBody(*s);
+        for (uint32_t i = 0; i < s->count; ++i)
+            keys.Add(std::string(impl.EntriesOf(*s)[i].key));
+    }
 }
 
 void IniFile::ReadSectionValues(std::string_view section, StringList& lines) const
 {
-    if (const Impl::Section* s = m_impl->Find(section))
-        for (const Impl::Entry& e : s->entries) {
+    Impl& impl = *m_impl;
+    if (Impl::Section* s = impl.Find(section)) {
+        if (!s->parsed)
+            impl.ParseBody(*s);
+        for (uint32_t i = 0; i < s->count; ++i) {
+            const Impl::Entry& e = impl.EntriesOf(*s)[i];
             std::string line;
             line.reserve(e.key.size() + 1 + e.value.size());
             line.append(e.key).append("=").append(e.value);
             lines.Add(line);
         }
+    }
 }
 
-int IniFile::SectionCount() const { return static_cast<int>(m_impl->byName.size()); }
+size_t IniFile::EraseSectionsNotIn(const StringList& keep, std::string_view spare)
+{
+    Impl& impl = *m_impl;
+    std::vector<bool> kept(impl.sections.size(), false);
+    for (const std::string& name : keep)
+        if (const Impl::Section* s = impl.Find(name))
+            kept[static_cast<size_t>(s - impl.sections.data())] = true;
+    if (const Impl::Section* s = impl.Find(spare))
+        kept[static_cast<size_t>(s - impl.sections.data())] = true;
+    size_t erased = 0;
+    for (size_t i = 0; i < impl.sections.size(); ++i) {
+        Impl::Section& s = impl.sections[i];
+        if (kept[i] || s.erased)
+            continue;
+        s.erased = true;
+        impl.deadEntries += s.count;
+        s.count = 0;
+        s.parsed = true;
+        s.slots = {};
+        ++impl.erasedCount;
+        ++erased;
+    }
+    if (erased > 0) {
+        impl.changed = true;
+        impl.Compact();
+    }
+    return erased;
+}
+
+int IniFile::SectionCount() const
+{
+    return static_cast<int>(m_impl->sections.size() - m_impl->erasedCount);
+}
 
 bool IniFile::UpdateFile()
 {
     if (m_path.empty())
         return false;
-    return WriteFileAtomic(m_path, Text());
+    if (!WriteFileAtomic(m_path, Text()))
+        return false;
+    m_impl->changed = false;
+    return true;
 }
 
-void IniFile::SetText(std::string_view text) { m_impl->Parse(std::string(text)); }
+void IniFile::SetText(std::string_view text)
+{
+    m_impl->Parse(std::string(text));
+    m_impl->changed = true;
+}
 
 std::string IniFile::Text() const
 {
+    Impl& impl = *m_impl;
+    // Sections not read yet are written from their lines as they stand, which is what parsing
+    // them would give; the bytes they hold are an upper bound of what they take.
     size_t size = 0;
-    for (const Impl::Section& s : m_impl->sections) {
+    for (const Impl::Section& s : impl.sections) {
         if (s.erased)
             continue;
         size += s.name.size() + 6;
-        for (const Impl::Entry& e : s.entries)
+        if (!s.parsed)
+            size += s.bodyEnd - s.bodyBegin + 2;
+        for (uint32_t i = 0; i < s.count; ++i) {
+            const Impl::Entry& e = impl.entries[s.first + i];
             size += e.key.size() + e.value.size() + 3;
+        }
     }
     std::string out;
     out.reserve(size);
     // Each section is followed by an empty line, as the class library wrote them.
-    for (const Impl::Section& s : m_impl->sections) {
+    for (Impl::Section& s : impl.sections) {
         if (s.erased)
             continue;
         out.append("[").append(s.name).append("]\r\n");
-        for (const Impl::Entry& e : s.entries)
+        if (!s.parsed)
+            impl.ParseBody(s);
+        for (uint32_t i = 0; i < s.count; ++i) {
+            const Impl::Entry& e = impl.entries[s.first + i];
             out.append(e.key).append("=").append(e.value).append("\r\n");
+        }
         out.append("\r\n");
     }
     return out;

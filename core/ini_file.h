@@ -1,6 +1,8 @@
 #pragma once
 // The in-memory INI file behind the program's data files: section and key names ignore case,
 // sections and keys stay in file order, lookups are hashed. Text is 8-bit (UTF-8) as written.
+// Loading finds the section headers only; a section's lines are parsed when one of its keys is
+// first read, so even the reading calls change the object's inner state: one thread at a time.
 //
 // Reading follows the class library's in-memory INI file: lines end at CR, LF or CR LF; each line
 // is trimmed; blank lines, ";" comments, lines before the first section and lines without "=" are
@@ -63,7 +65,13 @@ public:
     void WriteBool(std::string_view section, std::string_view key, bool value); // "1" or "0"
     void DeleteKey(std::string_view section, std::string_view key);
     void EraseSection(std::string_view section);
+    // Erases, in one pass, every section that the list lacks (ignoring case) except the spare
+    // one; returns how many went.
+    size_t EraseSectionsNotIn(const StringList& keep, std::string_view spare);
     void Clear();
+    // Whether the content differs from what was loaded or last written to the file: writing the
+    // value a key holds, or erasing what is not there, changes nothing. SetText counts as a change.
+    bool Changed() const;
 
     // A section created by a write, or erased and written again, goes to the end.
     // Names in file order (appended to the list).
@@ -84,7 +92,7 @@ public:
     struct Impl;
 
 private:
-    const void* Resolve(const SectionRef& ref) const; // the section, or null
+    void* Resolve(const SectionRef& ref) const; // the section, or null
 
     std::string m_path;
     bool m_loaded = false;

@@ -539,10 +539,22 @@ bool FileSystem::Impl::ReadWholeFile(const std::string& windowsPath, std::string
     if (!f)
         return false;
     bytes.clear();
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.append(buf, n);
+    // One read of the size the file has, and one more that finds its end (or what was added
+    // since).
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    struct stat st;
+    size_t want = 65536;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        want = static_cast<size_t>(st.st_size) + 1;
+    for (;;) {
+        const size_t had = bytes.size();
+        bytes.resize(had + want);
+        const size_t n = std::fread(bytes.data() + had, 1, want, f);
+        bytes.resize(had + n);
+        if (n < want)
+            break;
+        want = 65536;
+    }
     const bool ok = !std::ferror(f);
     if (!ok)
         NoteError(EIO);

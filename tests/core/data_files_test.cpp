@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -197,6 +198,65 @@ namespace {
         EXPECT_TRUE(CloseCacheFile(std::move(handle)));
         EXPECT_EQ(Get("store/QBDATA/CACHECON.QBC"), content);
         EXPECT_TRUE(Untouched("store/QBDATA/CACHECON.QBC"));
+    }
+
+    // A handle marked as changed is written back only when its content, version included, was
+    // changed since it was read: rewriting equal values leaves the file and its time alone.
+    TEST_F(DataFileTest, MarkedHandleIsWrittenOnlyWhenItsContentChanged)
+    {
+        struct Case {
+            const char* what;
+            std::string file;
+            std::function<void(IniFile&)> change;
+            std::optional<std::string> written; // none: left as it stands
+        };
+        const std::string current = "[QUENBY_INFORMATION]\r\nVersion=3.0\r\n\r\n"
+                                    "[A.eng]\r\nPType=5\r\nName=Engine A\r\n\r\n";
+        const std::vector<Case> cases = {
+            { "nothing written", current, [](IniFile&) {}, std::nullopt },
+            { "equal values in other letters of the names", current,
+                [](IniFile& ini) {
+                    ini.WriteInteger("a.ENG", "ptype", 5);
+                    ini.WriteString("A.eng", "Name", "Engine A");
+                    ini.WriteString("quenby_information", "VERSION", "3.0");
+                    ini.EraseSection("Missing.eng");
+                    ini.DeleteKey("A.eng", "Missing");
+                },
+                std::nullopt },
+            { "a value changed and changed back", current,
+                [](IniFile& ini) {
+                    ini.WriteInteger("A.eng", "PType", 6);
+                    ini.WriteInteger("A.eng", "PType", 5);
+                },
+                current },
+            { "an older version",
+                "[QUENBY_INFORMATION]\r\nVersion=2.1\r\n\r\n[A.eng]\r\nPType=5\r\n",
+                [](IniFile& ini) { ini.WriteInteger("A.eng", "PType", 5); },
+                "[QUENBY_INFORMATION]\r\nVersion=3.0\r\n\r\n[A.eng]\r\nPType=5\r\n\r\n" },
+            { "a new key", current, [](IniFile& ini) { ini.WriteString("A.eng", "LotNumber", ""); },
+                "[QUENBY_INFORMATION]\r\nVersion=3.0\r\n\r\n"
+                "[A.eng]\r\nPType=5\r\nName=Engine A\r\nLotNumber=\r\n\r\n" },
+            { "a key deleted", current, [](IniFile& ini) { ini.DeleteKey("A.eng", "Name"); },
+                "[QUENBY_INFORMATION]\r\nVersion=3.0\r\n\r\n[A.eng]\r\nPType=5\r\n\r\n" },
+            { "a section erased", current, [](IniFile& ini) { ini.EraseSection("A.eng"); },
+                "[QUENBY_INFORMATION]\r\nVersion=3.0\r\n\r\n" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Put("store/QBDATA/CACHESTK.QBC", c.file);
+            AgeFile("store/QBDATA/CACHESTK.QBC");
+            auto handle = OpenCacheFile("CACHESTK.QBC");
+            c.change(handle->Ini);
+            handle->Modified = true;
+            EXPECT_TRUE(CloseCacheFile(std::move(handle)));
+            if (c.written) {
+                EXPECT_EQ(Get("store/QBDATA/CACHESTK.QBC"), *c.written);
+            } else {
+                EXPECT_EQ(Get("store/QBDATA/CACHESTK.QBC"), c.file);
+                EXPECT_TRUE(Untouched("store/QBDATA/CACHESTK.QBC"));
+            }
+        }
+        EXPECT_TRUE(m_messages.shown.empty());
     }
 
     TEST_F(DataFileTest, TwoHandlesAreIndependentAndTheLastWriteDecides)

@@ -391,7 +391,89 @@ namespace {
         EXPECT_EQ(assigned.ReadString("Long", "k", "").size(), 100000u);
     }
 
+    // Sections written in turn, a key at a time, as the readers fill a cache: each keeps its
+    // keys in order, whichever section was written last, read or not.
+    TEST(IniFileChanges, SectionsWrittenInTurnKeepTheirKeys)
+    {
+        IniFile ini;
+        ini.SetText("[L0]\nk=loaded\n[L1]\nk=loaded\n;c\n[L2]\nk=loaded\n");
+        ini.ReadString("L1", "k", "");
+        const int sections = 40;
+        const int keys = 150;
+        for (int k = 0; k < keys; ++k)
+            for (int s = 0; s < sections; ++s) {
+                const std::string section = (s < 3 ? "L" : "S") + std::to_string(s);
+                ini.WriteInteger(section, "k" + std::to_string(k), s * 1000 + k);
+                if (k % 7 == 3)
+                    ini.DeleteKey(section, "k" + std::to_string(k - 1));
+            }
+        std::string expected;
+        for (int s = 0; s < sections; ++s) {
+            expected += "[" + std::string(s < 3 ? "L" : "S") + std::to_string(s) + "]\r\n";
+            if (s < 3)
+                expected += "k=loaded\r\n";
+            for (int k = 0; k < keys; ++k)
+                if (k % 7 != 2 || k == keys - 1)
+                    expected
+                        += "k" + std::to_string(k) + "=" + std::to_string(s * 1000 + k) + "\r\n";
+            expected += "\r\n";
+        }
+        EXPECT_EQ(ini.Text(), expected);
+        EXPECT_EQ(Canonical(expected), expected);
+        EXPECT_EQ(ini.ReadInteger("s39", "K149", -1), 39149);
+    }
+
     class IniFileOnDisk : public DriveFixture { };
+
+    TEST_F(IniFileOnDisk, OnlyRealChangesCountAsChanges)
+    {
+        struct Case {
+            const char* what;
+            std::function<void(IniFile&)> change;
+            bool changed;
+        };
+        const std::vector<Case> cases = {
+            { "reads", [](IniFile& ini) { ini.ReadString("a", "K", ""), ini.Text(); }, false },
+            { "equal values",
+                [](IniFile& ini) {
+                    ini.WriteString("a", "K", "v");
+                    ini.WriteInteger("B", "n", 12);
+                    ini.WriteBool("B", "f", true);
+                },
+                false },
+            { "what is not there removed",
+                [](IniFile& ini) {
+                    ini.DeleteKey("A", "none");
+                    ini.DeleteKey("none", "k");
+                    ini.EraseSection("none");
+                    ini.EraseSectionsNotIn(StringList { "a", "b" }, "");
+                },
+                false },
+            { "a value", [](IniFile& ini) { ini.WriteString("A", "k", "V"); }, true },
+            { "a new key with the empty value", [](IniFile& ini) { ini.WriteString("A", "e", ""); },
+                true },
+            { "a new section", [](IniFile& ini) { ini.WriteString("C", "k", "v"); }, true },
+            { "a key deleted", [](IniFile& ini) { ini.DeleteKey("B", "F"); }, true },
+            { "a section erased", [](IniFile& ini) { ini.EraseSection("b"); }, true },
+            { "a section swept",
+                [](IniFile& ini) { ini.EraseSectionsNotIn(StringList { "A" }, ""); }, true },
+            { "cleared", [](IniFile& ini) { ini.Clear(); }, true },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Put("store/x.ini", "[A]\nk=v\n[B]\nn=12\nf=1\n");
+            IniFile ini("C:\\store\\x.ini");
+            ASSERT_TRUE(ini.Loaded());
+            EXPECT_FALSE(ini.Changed());
+            c.change(ini);
+            EXPECT_EQ(ini.Changed(), c.changed);
+            ASSERT_TRUE(ini.UpdateFile());
+            EXPECT_FALSE(ini.Changed());
+        }
+        IniFile set;
+        set.SetText("[A]\nk=v\n");
+        EXPECT_TRUE(set.Changed());
+    }
 
     TEST_F(IniFileOnDisk, LoadsWhenPresentAndWritesCrLfAtomically)
     {
