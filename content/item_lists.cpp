@@ -174,6 +174,38 @@ namespace {
         std::string m_key;
     };
 
+    // Where each of a builder's files lies in the two roots, as ListedFolders answers, looked up
+    // once for both the parse ahead and the reads.
+    class ItemPlaces {
+    public:
+        ItemPlaces(ListedFolders* listing, size_t count)
+            : m_listing(listing)
+            , m_places(listing ? count : 0)
+        {
+        }
+
+        FolderScans::Answer Locate(size_t item, int root, std::string_view folder,
+            std::string_view name, ListedFile& listed)
+        {
+            Place& place = m_places[item][root];
+            if (!place.located) {
+                place.answer = m_listing->Locate(root, folder, name, place.listed);
+                place.located = true;
+            }
+            listed = place.listed;
+            return place.answer;
+        }
+
+    private:
+        struct Place {
+            bool located = false;
+            FolderScans::Answer answer = FolderScans::Answer::NotScanned;
+            ListedFile listed;
+        };
+        ListedFolders* m_listing;
+        std::vector<std::array<Place, 2>> m_places;
+    };
+
     // A stock id as the builder's listing gives it: <stock folder>\<file>.
     bool SplitListedStockId(std::string_view id, std::string_view& folder, std::string_view& name)
     {
@@ -257,6 +289,7 @@ namespace {
         // The file each item will be parsed from, where the scans know it and its section is
         // stale: the first root that has it, as the reads below try them.
         std::vector<int> aheadOf;
+        ItemPlaces places(listing, static_cast<size_t>(ids.Count()));
         ParseAhead<StockInfo> ahead([](std::string_view bytes, size_t, StockInfo& parsed) {
             return ParseStockBytes(bytes, parsed);
         });
@@ -271,8 +304,8 @@ namespace {
                 if (!SplitListedStockId(id, folder, name) || !IsSafeRelativePath(id))
                     continue;
                 for (int root : { ListedFolders::STORE, ListedFolders::MSTS }) {
-                    ListedFile listed {};
-                    const FolderScans::Answer answer = listing->Locate(root, folder, name, listed);
+                    ListedFile listed;
+                    const FolderScans::Answer answer = places.Locate(i, root, folder, name, listed);
                     if (answer == FolderScans::Answer::Missing)
                         continue;
                     const IniFile::SectionRef entry = stockCache.Ini.FindSection(id);
@@ -309,9 +342,9 @@ namespace {
                     ? nullptr
                     : ahead.Take(static_cast<size_t>(aheadOf[static_cast<size_t>(i)]));
                 for (int root : { ListedFolders::STORE, ListedFolders::MSTS }) {
-                    ListedFile listed {};
+                    ListedFile listed;
                     bool read = false;
-                    switch (listing->Locate(root, folder, name, listed)) {
+                    switch (places.Locate(static_cast<size_t>(i), root, folder, name, listed)) {
                     case FolderScans::Answer::Missing:
                         continue;
                     case FolderScans::Answer::NotScanned:
@@ -366,6 +399,7 @@ namespace {
         // The file each path will be parsed from, where the scans know it and its section is
         // stale: the first root that has it, as the reads below try them.
         std::vector<int> aheadOf;
+        ItemPlaces places(listing, static_cast<size_t>(names.Count()));
         ParseAhead<PathInfo> ahead([](std::string_view bytes, size_t, PathInfo& parsed) {
             return ParsePathBytes(bytes, parsed);
         });
@@ -378,9 +412,9 @@ namespace {
                 const std::string folder = ExtractFileDir(name);
                 const std::string fileName = ExtractFileName(name);
                 for (int root : { ListedFolders::STORE, ListedFolders::MSTS }) {
-                    ListedFile listed {};
+                    ListedFile listed;
                     const FolderScans::Answer answer
-                        = listing->Locate(root, folder, fileName, listed);
+                        = places.Locate(i, root, folder, fileName, listed);
                     if (answer == FolderScans::Answer::Missing)
                         continue;
                     if (answer == FolderScans::Answer::Found
@@ -418,9 +452,10 @@ namespace {
                     ? nullptr
                     : ahead.Take(static_cast<size_t>(aheadOf[static_cast<size_t>(i)]));
                 for (int root : { ListedFolders::STORE, ListedFolders::MSTS }) {
-                    ListedFile listed {};
+                    ListedFile listed;
                     bool read = false;
-                    switch (listing->Locate(root, item->Folder, item->FileName, listed)) {
+                    switch (places.Locate(
+                        static_cast<size_t>(i), root, item->Folder, item->FileName, listed)) {
                     case FolderScans::Answer::Missing:
                         continue;
                     case FolderScans::Answer::NotScanned:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -134,6 +135,54 @@ namespace {
                 const int order = byFileName ? CompareItemsByFileName(*items[i - 1], *items[i])
                                              : CompareItemsByName(*items[i - 1], *items[i]);
                 ASSERT_LE(order, 0) << i;
+            }
+        }
+    }
+
+    TEST_F(ItemSortTest, EqualKeysEndAsASortOfTheItemsThemselvesLeavesThem)
+    {
+        // Keys that share long beginnings, differ only in case, hold zero bytes and high bytes,
+        // and are often equal: the order, equal keys included, must be that of a sort of the
+        // items by the comparison itself.
+        std::mt19937 random(7);
+        const std::string letters = std::string("aAbB_[\xff ", 9) + std::string(1, '\0');
+        for (int round = 0; round < 200; ++round) {
+            for (const bool byFileName : { false, true }) {
+                Program().ViewByFileName = byFileName;
+                RecordList<ItemSet> items;
+                const int count = 1 + static_cast<int>(random() % 120);
+                for (int i = 0; i < count; ++i) {
+                    if (random() % 40 == 0) {
+                        items.push_back(nullptr);
+                        continue;
+                    }
+                    std::string key(random() % 3 == 0 ? "Diesel Locomotive " : "");
+                    const size_t length = random() % 20;
+                    for (size_t c = 0; c < length; ++c)
+                        key += letters[random() % letters.size()];
+                    items.push_back(random() % 4 == 0
+                            ? Item(PTYPE_ROUTE, key, "ROUTES\\" + key, "r.trk")
+                            : Item(PTYPE_CONSIST, key, "TRAINS\\CONSISTS", key));
+                }
+                std::vector<const ItemSet*> expected;
+                {
+                    std::vector<const ItemSet*> plain;
+                    for (const auto& item : items)
+                        plain.push_back(item.get());
+                    std::sort(plain.begin(), plain.end(), [&](const ItemSet* a, const ItemSet* b) {
+                        if (!a || !b)
+                            return a && !b;
+                        return (byFileName ? CompareItemsByFileName(*a, *b)
+                                           : CompareItemsByName(*a, *b))
+                            < 0;
+                    });
+                    expected = plain;
+                }
+                SortItemList(items);
+                std::vector<const ItemSet*> got;
+                for (const auto& item : items)
+                    got.push_back(item.get());
+                ASSERT_EQ(got, expected) << "round " << round;
             }
         }
     }
