@@ -67,7 +67,7 @@ namespace {
         for (const std::string& name :
             { STOCK_CACHE_FILE, CONSIST_CACHE_FILE, PATH_CACHE_FILE, ACTIVITY_CACHE_FILE }) {
             const auto start = Clock::now();
-            auto cache = OpenCacheFile(name);
+            auto cache = OpenCacheFile(ProgramCollection(), name);
             const double seconds = SecondsSince(start);
             std::printf("  %-14s %7d sections, loaded in %8s ms\n", name.c_str(),
                 cache->Ini.SectionCount(), Millis(seconds).c_str());
@@ -145,7 +145,7 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
         world.EmptyCaches();
         world.FreshStart();
         Program().ResetStartValues();
-        LoadNextLotNumber(Program().Lots);
+        LoadNextLotNumber(ProgramCollection(), Program().Lots);
         BuilderPass(rows, true);
         const int paneMiddle = world.window.pane.lineCount;
         if (round == 0)
@@ -153,7 +153,7 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
 
         world.FreshStart();
         Program().ResetStartValues();
-        LoadNextLotNumber(Program().Lots);
+        LoadNextLotNumber(ProgramCollection(), Program().Lots);
         BuilderPass(rows, false);
         if (round == 0) {
             peakCurrent = PeakKib();

@@ -56,7 +56,7 @@ namespace {
     {
         ReaderResult result;
         const auto start = Clock::now();
-        auto cache = OpenCacheFile(cacheName);
+        auto cache = OpenCacheFile(ProgramCollection(), cacheName);
         result.read = read(*cache);
         CloseCacheFile(std::move(cache));
         result.seconds = SecondsSince(start);
@@ -100,7 +100,7 @@ namespace {
         ReaderResult stock;
         FolderScans stockScans;
         const auto stockStart = Clock::now();
-        auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
+        auto stockCache = OpenCacheFile(ProgramCollection(), STOCK_CACHE_FILE);
         ScanFoldersOf(stockScans, stockFiles, { "*.ENG", "*.WAG" });
         stockCache->Scans = &stockScans;
         for (const auto& file : stockFiles) {
@@ -304,7 +304,7 @@ namespace {
     // every start; driveable ones read their first engine's file again.
     void PrintConsistCacheState()
     {
-        auto cache = OpenCacheFile(CONSIST_CACHE_FILE);
+        auto cache = OpenCacheFile(ProgramCollection(), CONSIST_CACHE_FILE);
         int sections = 0, reparsed = 0, driveable = 0;
         for (const std::string& section : cache->Ini.SectionNames()) {
             if (!cache->Ini.ValueExists(section, "FileDate"))
@@ -373,7 +373,7 @@ bool RunReaderBench(BenchWorld& world, const Installation& installation)
         world.EmptyCaches();
         world.FreshStart();
         scope.MissingStockNames.Clear();
-        LoadNextLotNumber(Program().Lots);
+        LoadNextLotNumber(ProgramCollection(), Program().Lots);
         const std::vector<ReaderResult> empty = ReaderPass(scope, installation, world.window.pane);
         const int paneMiddle = world.window.pane.lineCount;
         if (round == 0)
@@ -381,7 +381,7 @@ bool RunReaderBench(BenchWorld& world, const Installation& installation)
 
         world.FreshStart();
         scope.MissingStockNames.Clear();
-        LoadNextLotNumber(Program().Lots);
+        LoadNextLotNumber(ProgramCollection(), Program().Lots);
         const std::vector<ReaderResult> current
             = ReaderPass(scope, installation, world.window.pane);
         if (round == 0) {

@@ -85,7 +85,7 @@ bool RunStartupBench(BenchWorld& world, const Installation& installation)
         const double start = Clock::now();
         const bool settings = ProcessStartupSettings();
         if (settings && ReadSettingBool("Everything Unstored"))
-            CountStoredFiles();
+            CountStoredFiles(Program().StoreFolder);
         LoadObjectTree(tree, "0", nullptr, -1, LIST_MODE_SIMULATION, &world.window.pane);
         RestoreTreeSelection(false, tree, selection);
         RefreshMainFormState(form, tree);

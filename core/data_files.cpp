@@ -3,7 +3,6 @@
 #include "core/file_helpers.h"
 #include "core/messages.h"
 #include "core/program_identity.h"
-#include "core/shared_state.h"
 #include "core/string_list.h"
 #include "core/text.h"
 #include "core/user_interface.h"
@@ -50,8 +49,6 @@ std::string DataFolderPath(const Collection& roots)
     return roots.StoreFolder + "\\" + DATA_FOLDER_NAME;
 }
 
-std::string DataFolderPath() { return DataFolderPath(ProgramCollection()); }
-
 std::string AddDataFileExtension(const std::string& name) { return name + ".QBC"; }
 
 bool CheckFileVersion(const std::string& version)
@@ -62,11 +59,6 @@ bool CheckFileVersion(const std::string& version)
         if (version == v)
             return true;
     return false;
-}
-
-std::unique_ptr<CacheFileInfo> OpenCacheFile(const std::string& name)
-{
-    return OpenCacheFile(ProgramCollection(), name);
 }
 
 std::unique_ptr<CacheFileInfo> OpenCacheFile(const Collection& roots, const std::string& name)
@@ -104,25 +96,20 @@ bool CloseCacheFile(std::unique_ptr<CacheFileInfo> handle)
     return WriteBack(*handle);
 }
 
-void LoadNextLotNumber(LotNumbers& lots)
+void LoadNextLotNumber(const Collection& roots, LotNumbers& lots)
 {
-    auto cache = OpenCacheFile("CACHESTK.QBC");
+    auto cache = OpenCacheFile(roots, "CACHESTK.QBC");
     const long long last = cache->Ini.ReadInteger(VERSION_SECTION, "LastLotNumber", 0);
     lots.Next = IntToStr(last + 1);
     CloseCacheFile(std::move(cache));
 }
 
-void RemoveStaleCacheSections(const StringList& keep, const std::string& name)
+void RemoveStaleCacheSections(
+    const Collection& roots, const StringList& keep, const std::string& name)
 {
-    auto cache = OpenCacheFile(name);
+    auto cache = OpenCacheFile(roots, name);
     EraseStaleSections(*cache, keep);
     CloseCacheFile(std::move(cache));
-}
-
-std::unique_ptr<CacheFileInfo> OpenCacheFileWithoutStaleSections(
-    const StringList& keep, const std::string& name)
-{
-    return OpenCacheFileWithoutStaleSections(ProgramCollection(), keep, name);
 }
 
 std::unique_ptr<CacheFileInfo> OpenCacheFileWithoutStaleSections(
@@ -147,11 +134,6 @@ std::unique_ptr<CacheFileInfo> OpenCacheFileWithoutStaleSections(
         cache->Modified = false;
     }
     return cache;
-}
-
-std::string GetRouteDataFolder(const std::string& folder)
-{
-    return GetRouteDataFolder(ProgramCollection(), folder);
 }
 
 std::string GetRouteDataFolder(const Collection& roots, const std::string& folder)

@@ -40,30 +40,25 @@ struct CacheFileInfo {
 // Never null. A missing file gives an empty Ini; a file whose version is not accepted is reported
 // and emptied on disk. The name must stay inside the data folder (no drive, no "..").
 std::unique_ptr<CacheFileInfo> OpenCacheFile(const Collection& roots, const std::string& name);
-// The same in the program's collection, for the operations of the interface.
-std::unique_ptr<CacheFileInfo> OpenCacheFile(const std::string& name);
 // Writes the file back when Modified, with the current version, creating its folders; the write
 // replaces the file atomically, so a failure leaves the old file whole. False when the write
 // failed (reported in an error box) or the handle was refused. The handle is freed either way.
 bool CloseCacheFile(std::unique_ptr<CacheFileInfo> handle);
 bool CheckFileVersion(const std::string& version);
 // Sets the run's number to "LastLotNumber" of the stock cache + 1 ("1" when missing or no number).
-void LoadNextLotNumber(LotNumbers& lots);
+void LoadNextLotNumber(const Collection& roots, LotNumbers& lots);
 // Erases every section of the data file that the sorted keep list lacks, except the version
 // section; the file is written only when a section went.
-void RemoveStaleCacheSections(const StringList& keep, const std::string& name);
+void RemoveStaleCacheSections(
+    const Collection& roots, const StringList& keep, const std::string& name);
 // RemoveStaleCacheSections and then OpenCacheFile of the same file, with the same messages and
 // the same file on disk, but reading the file only once where that changes nothing.
 std::unique_ptr<CacheFileInfo> OpenCacheFileWithoutStaleSections(
     const Collection& roots, const StringList& keep, const std::string& name);
-std::unique_ptr<CacheFileInfo> OpenCacheFileWithoutStaleSections(
-    const StringList& keep, const std::string& name);
 std::string AddDataFileExtension(const std::string& name);
 // The data folder for an item folder, with a trailing backslash.
 std::string GetRouteDataFolder(const Collection& roots, const std::string& folder);
-std::string GetRouteDataFolder(const std::string& folder);
-// <storage folder>\QBDATA (no trailing backslash), of the roots or of the program's collection.
+// <storage folder>\QBDATA (no trailing backslash).
 std::string DataFolderPath(const Collection& roots);
-std::string DataFolderPath();
 
 } // namespace quenby

@@ -1,7 +1,6 @@
 #include "core/file_helpers.h"
 
 #include "core/messages.h"
-#include "core/shared_state.h"
 #include "core/status.h"
 #include "core/string_list.h"
 #include "core/text.h"
@@ -110,18 +109,18 @@ int CountFiles(const std::string& folder, const std::string& mask, int depth)
     return count;
 }
 
-int CountStoredFiles()
+int CountStoredFiles(const std::string& storeFolder)
 {
     StatusScope status("COUNT");
     StringList folders;
     folders.SetSorted(true);
-    ListFolderEntries(folders, Program().StoreFolder, true, "*.*", "0");
+    ListFolderEntries(folders, storeFolder, true, "*.*", "0");
     int count = 0;
     for (const std::string& name : folders) {
         // Ignoring case, as the data folder is found whatever its letters.
         if (SameText(name, "QBDATA"))
             continue;
-        count += CountFiles(Program().StoreFolder + "\\" + name, "0", -1);
+        count += CountFiles(storeFolder + "\\" + name, "0", -1);
     }
     return count;
 }

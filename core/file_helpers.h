@@ -21,7 +21,8 @@ std::string FormatFileSize(long long size);
 void ListFolderEntries(StringList& list, const std::string& folder, bool subfolders,
     const std::string& mask, const std::string& prefix);
 int CountFiles(const std::string& folder, const std::string& mask, int depth);
-int CountStoredFiles();
+// The files below the storage folder's top folders, the data folder left out.
+int CountStoredFiles(const std::string& storeFolder);
 // The Windows path of a new empty temporary file; empty when none could be made.
 std::string MakeTempFileName(const std::string& prefix);
 

@@ -343,11 +343,11 @@ bool WriteExclusionList(
     return true;
 }
 
-bool EnsureExclusionLists()
+bool EnsureExclusionLists(const std::string& mstsFolder)
 {
-    if (!FileExists(Program().MstsFolder + "\\" + DEFAULT_FILE_EXCLUSION)) {
-        ShowError(Msg("NO_DEFAULT_WAG_LEG") + Program().MstsFolder + "\\" + "TRAINS\\TRAINSET"
-            + "\\DEFAULT'");
+    if (!FileExists(mstsFolder + "\\" + DEFAULT_FILE_EXCLUSION)) {
+        ShowError(
+            Msg("NO_DEFAULT_WAG_LEG") + mstsFolder + "\\" + "TRAINS\\TRAINSET" + "\\DEFAULT'");
         return false;
     }
     if (RegistryKeyHasValues(EXCLUSION_FOLDERS_KEY) && RegistryKeyHasValues(EXCLUSION_FILES_KEY))

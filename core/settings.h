@@ -66,8 +66,9 @@ bool ReadExclusionList(const std::string& keyPath, RecordList<ExclusionInfo>& li
 // whole list. False, after its message, when the key could not be rewritten whole.
 bool WriteExclusionList(
     const std::string& keyPath, const RecordList<ExclusionInfo>& list, bool folders);
-// False, after its message, when DEFAULT.WAG is missing or a list could not be written.
-bool EnsureExclusionLists();
+// False, after its message, when DEFAULT.WAG is missing from the MSTS folder or a list could not
+// be written.
+bool EnsureExclusionLists(const std::string& mstsFolder);
 
 // Both act on Ui().mainWindow and do nothing without one.
 void SaveMainFormPosition();

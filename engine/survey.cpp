@@ -41,10 +41,10 @@ namespace {
     // The caches of one survey, each open from the start until the step that no longer needs it.
     struct SurveyCaches {
         ContentScope scope = ProgramContentScope();
-        std::unique_ptr<CacheFileInfo> stock = OpenCacheFile(STOCK_CACHE_FILE);
-        std::unique_ptr<CacheFileInfo> consist = OpenCacheFile(CONSIST_CACHE_FILE);
-        std::unique_ptr<CacheFileInfo> activity = OpenCacheFile(ACTIVITY_CACHE_FILE);
-        std::unique_ptr<CacheFileInfo> path = OpenCacheFile(PATH_CACHE_FILE);
+        std::unique_ptr<CacheFileInfo> stock = OpenCacheFile(scope.Roots, STOCK_CACHE_FILE);
+        std::unique_ptr<CacheFileInfo> consist = OpenCacheFile(scope.Roots, CONSIST_CACHE_FILE);
+        std::unique_ptr<CacheFileInfo> activity = OpenCacheFile(scope.Roots, ACTIVITY_CACHE_FILE);
+        std::unique_ptr<CacheFileInfo> path = OpenCacheFile(scope.Roots, PATH_CACHE_FILE);
         ~SurveyCaches()
         {
             Close(activity);
@@ -426,7 +426,7 @@ bool WriteErrorList(const StringList& errorItems)
     std::string text;
     for (const std::string& entry : errorItems)
         text += entry + "\r\n";
-    return WriteFileAtomic(DataFolderPath() + "\\" + ERRORS_FILE, text);
+    return WriteFileAtomic(DataFolderPath(ProgramCollection()) + "\\" + ERRORS_FILE, text);
 }
 
 bool RunStoreUnstore(const SurveyOptions& options, bool silent, const std::string& tsectionFile)
@@ -442,8 +442,8 @@ bool RunStoreUnstore(const SurveyOptions& options, bool silent, const std::strin
     if (!WriteErrorList(lists.errorItems)) {
         // Without its error list the run would move what nobody has checked: nothing moves.
         SetBusyMode(false);
-        ShowError(Msg("ERRORS_FILE_WRITE_ERROR") + DataFolderPath() + "\\" + ERRORS_FILE
-            + Msg("ERRORS_FILE_WRITE_ERROR2"));
+        ShowError(Msg("ERRORS_FILE_WRITE_ERROR") + DataFolderPath(ProgramCollection()) + "\\"
+            + ERRORS_FILE + Msg("ERRORS_FILE_WRITE_ERROR2"));
         return false;
     }
     Program().ErrorsChanged = true;

@@ -222,7 +222,7 @@ void ListStockFiles(const std::string& root, StringList& list)
 
 int CountOtherActivityConsists(const ItemSet& activity, const std::string& consistFile)
 {
-    auto activityCache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+    auto activityCache = OpenCacheFile(ProgramCollection(), ACTIVITY_CACHE_FILE);
     WantedLists lists;
     int result = -1;
     if (CollectActivityNeeds(activity, *activityCache, lists, nullptr)

@@ -92,7 +92,7 @@ bool LoadTSectionSpec(RouteInfo& spec)
     spec.TSectionBuild.clear();
     spec.TSectionSimulation = 0;
     spec.TSectionMaintenance = 0;
-    auto file = OpenCacheFile(SpecFileName(spec));
+    auto file = OpenCacheFile(ProgramCollection(), SpecFileName(spec));
     const IniFile& ini = file->Ini;
     bool found = false;
     if (ini.SectionExists(TSECTION_SECTION)) {
@@ -108,7 +108,7 @@ bool LoadTSectionSpec(RouteInfo& spec)
 
 bool SaveTSectionSpec(const RouteInfo& spec)
 {
-    auto file = OpenCacheFile(SpecFileName(spec));
+    auto file = OpenCacheFile(ProgramCollection(), SpecFileName(spec));
     IniFile& ini = file->Ini;
     if (spec.TSectionFileName.empty()) {
         if (ini.SectionExists(TSECTION_SECTION)) {

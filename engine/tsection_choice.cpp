@@ -76,7 +76,7 @@ bool AcceptTSectionParams(RouteInfo& spec, const TSectionParamsInput& input)
                 ShowMessage(Msg("TSECTION_REMINDER_LEG"), MessageIcon::Information);
             ClearRecordList(RECORD_CONFLICT_INFO, rows);
         }
-    } else if (systemDefault && FileExists(DataFolderPath() + "\\ROUTE.QBC")) {
+    } else if (systemDefault && FileExists(DataFolderPath(ProgramCollection()) + "\\ROUTE.QBC")) {
         RecordList<ConflictInfo> rows;
         BuildTSectionConflictRows(rows, true);
         std::string names;

@@ -52,7 +52,7 @@ bool UnstoreEverything(bool interactive, const void* sender)
                     MOVE_MODE_RENAME);
             }
         }
-        if (CountStoredFiles() > 0)
+        if (CountStoredFiles(Program().StoreFolder) > 0)
             ShowMessage(Msg("WARN_UNSTORE_EVERYTHING"), MessageIcon::Warning);
         Shell().ClearOpenScenarioFileName();
         Program().CurrentScenarioFile.clear();

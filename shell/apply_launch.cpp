@@ -102,7 +102,7 @@ bool ApplyConfiguration(FormControls& form, ClassicTree& tree, const ApplyFlags&
             stop = true;
         }
     }
-    if (!EnsureExclusionLists()) {
+    if (!EnsureExclusionLists(Program().MstsFolder)) {
         ShowError(Msg("NO_EXCLUSIONS_ENTERED"));
         stop = true;
     }

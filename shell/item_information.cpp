@@ -130,10 +130,17 @@ namespace {
     // --- Activities ------------------------------------------------------------------------------
 
     struct ActivityCaches {
-        std::unique_ptr<CacheFileInfo> activity = OpenCacheFile(ACTIVITY_CACHE_FILE);
-        std::unique_ptr<CacheFileInfo> consist = OpenCacheFile(CONSIST_CACHE_FILE);
-        std::unique_ptr<CacheFileInfo> stock = OpenCacheFile(STOCK_CACHE_FILE);
-        std::unique_ptr<CacheFileInfo> path = OpenCacheFile(PATH_CACHE_FILE);
+        explicit ActivityCaches(const Collection& roots)
+            : activity(OpenCacheFile(roots, ACTIVITY_CACHE_FILE))
+            , consist(OpenCacheFile(roots, CONSIST_CACHE_FILE))
+            , stock(OpenCacheFile(roots, STOCK_CACHE_FILE))
+            , path(OpenCacheFile(roots, PATH_CACHE_FILE))
+        {
+        }
+        std::unique_ptr<CacheFileInfo> activity;
+        std::unique_ptr<CacheFileInfo> consist;
+        std::unique_ptr<CacheFileInfo> stock;
+        std::unique_ptr<CacheFileInfo> path;
         ~ActivityCaches()
         {
             CloseCacheFile(std::move(activity));
@@ -159,7 +166,7 @@ namespace {
     void ShowActivity(const ItemSet& item, TextPane* pane)
     {
         ContentScope scope = ProgramContentScope();
-        ActivityCaches caches;
+        ActivityCaches caches(scope.Roots);
         StringList services = SortedUnique();
         StringList consists = SortedUnique();
         StringList looseStock = SortedUnique();
@@ -308,8 +315,8 @@ namespace {
     void ShowConsist(const ItemSet& item, TextPane* pane)
     {
         ContentScope scope = ProgramContentScope();
-        auto consistCache = OpenCacheFile(CONSIST_CACHE_FILE);
-        auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
+        auto consistCache = OpenCacheFile(scope.Roots, CONSIST_CACHE_FILE);
+        auto stockCache = OpenCacheFile(scope.Roots, STOCK_CACHE_FILE);
         ConsistInfo consist;
         consist.ForceRead = true;
         StringList stockIds;
@@ -374,7 +381,7 @@ namespace {
     void ShowStock(const ItemSet& item, TextPane* pane)
     {
         ContentScope scope = ProgramContentScope();
-        auto stockCache = OpenCacheFile(STOCK_CACHE_FILE);
+        auto stockCache = OpenCacheFile(scope.Roots, STOCK_CACHE_FILE);
         ItemSet scratch;
         scratch.Folder = item.Folder;
         scratch.FileName = item.FileName;
@@ -423,7 +430,7 @@ namespace {
     void ShowPath(const ItemSet& item, TextPane* pane)
     {
         ContentScope scope = ProgramContentScope();
-        auto pathCache = OpenCacheFile(PATH_CACHE_FILE);
+        auto pathCache = OpenCacheFile(scope.Roots, PATH_CACHE_FILE);
         PathInfo path;
         path.Folder = item.Folder;
         path.FileName = item.FileName;

@@ -64,7 +64,7 @@ namespace {
             Program().MstsFolder = ExcludeTrailingBackslash(mstsPath);
         if (!ValidateMstsFolder(Program().MstsFolder))
             return false;
-        if (!EnsureExclusionLists())
+        if (!EnsureExclusionLists(Program().MstsFolder))
             return false;
         if (!Links().SetUpStorageFolder || !Links().SetUpStorageFolder())
             return false;
@@ -81,7 +81,7 @@ namespace {
         Program().MstsFolder = ExcludeTrailingBackslash(fixed.empty() ? mstsPath : fixed);
         if (!ValidateMstsFolder(Program().MstsFolder))
             return false;
-        if (!EnsureExclusionLists())
+        if (!EnsureExclusionLists(Program().MstsFolder))
             return false;
         const std::string lastUsed = ReadSetting("Last Used MSTS Folder");
         if (lastUsed != Program().MstsFolder) {

@@ -184,7 +184,7 @@ namespace {
 
         Repaint();
         if (consistStockOrPath || !queries.services.empty()) {
-            auto activityCache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+            auto activityCache = OpenCacheFile(ProgramCollection(), ACTIVITY_CACHE_FILE);
             for (const std::string& route : routes) {
                 FindActivityUsers(&queries.stock, &queries.services, &queries.paths, results,
                     *activityCache, route, Program().MstsFolder);
@@ -272,7 +272,7 @@ void FindConsistUsers(const RecordList<UsedInInfo>& stockQueries,
     RecordList<UsedInInfo>* consistQueries, RecordList<UsedInInfo>& results)
 {
     const QueryIndex index = IndexQueries(&stockQueries);
-    auto consistCache = OpenCacheFile(CONSIST_CACHE_FILE);
+    auto consistCache = OpenCacheFile(ProgramCollection(), CONSIST_CACHE_FILE);
     StringList names = NameList();
     consistCache->Ini.ReadSections(names);
     StringList stock = NameList();
@@ -622,7 +622,7 @@ void ReportWhereUsedComplete(int mode, TextPane* pane)
     ListRouteFilesByType(ProgramCollection(), PTYPE_PATH, items, Program().MstsFolder);
     ListRouteFilesByType(ProgramCollection(), PTYPE_PATH, items, Program().StoreFolder);
     for (const std::string& cache : { STOCK_CACHE_FILE, CONSIST_CACHE_FILE }) {
-        auto handle = OpenCacheFile(cache);
+        auto handle = OpenCacheFile(ProgramCollection(), cache);
         handle->Ini.ReadSections(items);
         CloseCacheFile(std::move(handle));
     }
@@ -642,7 +642,7 @@ void FindPathAndServiceUsers(
 void FindPathAndServiceUsers(uint32_t kind, const StringList& itemFiles, StringList* serviceUsers,
     StringList& activityUsers, WhereUsedMemo* memo)
 {
-    auto activityCache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+    auto activityCache = OpenCacheFile(ProgramCollection(), ACTIVITY_CACHE_FILE);
     ProcessMessagesIfBusy();
     StringList routes = NameList();
     for (const std::string& item : itemFiles)

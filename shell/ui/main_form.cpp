@@ -1129,7 +1129,7 @@ bool TMainForm::FormShow()
 
     if (!ProcessStartupSettings())
         return false;
-    if (ReadSettingBool("Everything Unstored") && CountStoredFiles() > 0) {
+    if (ReadSettingBool("Everything Unstored") && CountStoredFiles(Program().StoreFolder) > 0) {
         WriteRegistryString(SETTINGS_KEY, "Everything Unstored", "false");
         Program().TreeSynchronised = false;
     }
@@ -1193,7 +1193,7 @@ void TMainForm::Timer1Timer()
 
 void TMainForm::PruneActivityCache()
 {
-    auto cache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+    auto cache = OpenCacheFile(ProgramCollection(), ACTIVITY_CACHE_FILE);
     for (const std::string& section : cache->Ini.SectionNames()) {
         if (SameText(section, VERSION_SECTION))
             continue;

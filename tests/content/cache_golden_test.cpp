@@ -161,14 +161,15 @@ namespace {
                 fs::create_directories(folder);
                 for (const char* cache : CACHES)
                     std::ofstream(folder / cache, std::ios::binary)
-                        << HostRead(Host(DataFolderPath() + "\\" + cache));
+                        << HostRead(Host(DataFolderPath(ProgramCollection()) + "\\" + cache));
                 std::ofstream(folder / "results.txt", std::ios::binary) << results;
                 return;
             }
             for (const char* cache : CACHES) {
                 const std::string expected = HostRead(folder / cache);
                 ASSERT_FALSE(expected.empty()) << "no golden " << (folder / cache);
-                EXPECT_EQ(HostRead(Host(DataFolderPath() + "\\" + cache)), expected)
+                EXPECT_EQ(
+                    HostRead(Host(DataFolderPath(ProgramCollection()) + "\\" + cache)), expected)
                     << stage << " " << cache;
             }
             EXPECT_EQ(results, HostRead(folder / "results.txt")) << stage;
@@ -176,7 +177,7 @@ namespace {
 
         fs::file_time_type CacheTime(const char* cache) const
         {
-            return fs::last_write_time(Host(DataFolderPath() + "\\" + cache));
+            return fs::last_write_time(Host(DataFolderPath(ProgramCollection()) + "\\" + cache));
         }
 
     private:
@@ -236,7 +237,7 @@ namespace {
 
         // A start with nothing changed: lot numbers are given from now on, and no cache is
         // written again.
-        LoadNextLotNumber(Program().Lots);
+        LoadNextLotNumber(ProgramCollection(), Program().Lots);
         std::vector<fs::file_time_type> times;
         for (const char* cache : CACHES)
             times.push_back(CacheTime(cache));

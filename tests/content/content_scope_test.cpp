@@ -40,7 +40,7 @@ namespace {
         EXPECT_FALSE(Program().Lots.NewStockLotsAssigned);
 
         EXPECT_TRUE(FileExists("D:\\OTHER STORE\\QBDATA\\" + STOCK_CACHE_FILE));
-        EXPECT_FALSE(FileExists(DataFolderPath() + "\\" + STOCK_CACHE_FILE));
+        EXPECT_FALSE(FileExists(DataFolderPath(ProgramCollection()) + "\\" + STOCK_CACHE_FILE));
         auto cache = OpenCacheFile(other.Roots, STOCK_CACHE_FILE);
         EXPECT_EQ(cache->Ini.ReadString(VERSION_SECTION, "LastLotNumber", ""), "7");
         EXPECT_FALSE(cache->Ini.SectionExists("HOME\\home.eng"));

@@ -161,7 +161,7 @@ namespace {
         void WriteCacheSections(
             const std::string& cacheName, std::initializer_list<const char*> sections)
         {
-            auto cache = OpenCacheFile(cacheName);
+            auto cache = OpenCacheFile(ProgramCollection(), cacheName);
             for (const char* section : sections)
                 cache->Ini.WriteInteger(section, "FileDate", 5);
             cache->Modified = true;
@@ -169,7 +169,7 @@ namespace {
         }
         static std::vector<std::string> CacheSections(const std::string& cacheName)
         {
-            auto cache = OpenCacheFile(cacheName);
+            auto cache = OpenCacheFile(ProgramCollection(), cacheName);
             std::vector<std::string> names;
             for (const std::string& name : cache->Ini.SectionNames())
                 if (!SameText(name, VERSION_SECTION))
@@ -481,7 +481,7 @@ namespace {
 
         static std::string KnownFile()
         {
-            return DataFolderPath() + "\\" + CONSIST_MISSING_STOCK_FILE;
+            return DataFolderPath(ProgramCollection()) + "\\" + CONSIST_MISSING_STOCK_FILE;
         }
 
         // What a start shows of the consists: the stock first, then the consists' items, missing
@@ -514,8 +514,9 @@ namespace {
         EXPECT_THAT(first, ::testing::HasSubstr("missing Cars\\Ghost.WAG\n"));
         EXPECT_THAT(first, ::testing::HasSubstr("File: 'Cars\\Ghost.WAG'"));
         const std::string known = ReadBytes(KnownFile());
-        const std::string cache = ReadBytes(DataFolderPath() + "\\" + CONSIST_CACHE_FILE);
-        auto consists = OpenCacheFile(CONSIST_CACHE_FILE);
+        const std::string cache
+            = ReadBytes(DataFolderPath(ProgramCollection()) + "\\" + CONSIST_CACHE_FILE);
+        auto consists = OpenCacheFile(ProgramCollection(), CONSIST_CACHE_FILE);
         EXPECT_EQ(consists->Ini.ReadInteger("Goods.con", "FileDate", 0), 1)
             << "as older versions keep it";
         CloseCacheFile(std::move(consists));
@@ -528,7 +529,8 @@ namespace {
             EXPECT_TRUE(scope.MissingStockNames.Empty());
         }
         EXPECT_EQ(ReadBytes(KnownFile()), known);
-        EXPECT_EQ(ReadBytes(DataFolderPath() + "\\" + CONSIST_CACHE_FILE), cache);
+        EXPECT_EQ(
+            ReadBytes(DataFolderPath(ProgramCollection()) + "\\" + CONSIST_CACHE_FILE), cache);
         EXPECT_EQ(std::filesystem::last_write_time(env.HostPath(KnownFile())), time)
             << "written again";
     }
@@ -570,7 +572,7 @@ namespace {
                 + " Diesel loco\nPlain "
                 + std::to_string(PTYPE_DIESEL | PTYPE_DRIVEABLE | PTYPE_LIGHT_ENGINE)
                 + " Diesel loco\n");
-        auto consists = OpenCacheFile(CONSIST_CACHE_FILE);
+        auto consists = OpenCacheFile(ProgramCollection(), CONSIST_CACHE_FILE);
         EXPECT_EQ(consists->Ini.ReadInteger("Goods.con", "FileDate", 0),
             FileDosDateTime(MSTS + "\\TRAINS\\CONSISTS\\Goods.con"));
         CloseCacheFile(std::move(consists));
@@ -628,7 +630,7 @@ namespace {
             // As an older version could leave it: the same date, other values.
             UnknownMissingCase { "SectionWrittenElsewhere",
                 [](const std::string&) {
-                    auto consists = OpenCacheFile(CONSIST_CACHE_FILE);
+                    auto consists = OpenCacheFile(ProgramCollection(), CONSIST_CACHE_FILE);
                     consists->Ini.WriteString("Goods.con", "Description", "Elsewhere");
                     consists->Modified = true;
                     ASSERT_TRUE(CloseCacheFile(std::move(consists)));
@@ -638,7 +640,7 @@ namespace {
     TEST_F(KnownMissingStockTest, AFileThatCannotBeReadAnswersNothing)
     {
         Build();
-        auto consists = OpenCacheFile(CONSIST_CACHE_FILE);
+        auto consists = OpenCacheFile(ProgramCollection(), CONSIST_CACHE_FILE);
         const IniFile& ini = consists->Ini;
         const uint64_t values
             = ConsistMissingStock::Values(ini.ReadInteger("Goods.con", "PType", -1),
@@ -1069,16 +1071,18 @@ namespace {
 
         std::map<std::string, std::string> bytes;
         for (const std::string& name : { STOCK_CACHE_FILE, CONSIST_CACHE_FILE, PATH_CACHE_FILE }) {
-            bytes[name] = ReadBytes(DataFolderPath() + "\\" + name);
+            bytes[name] = ReadBytes(DataFolderPath(ProgramCollection()) + "\\" + name);
             EXPECT_FALSE(bytes[name].empty()) << name;
         }
         const auto mtime = [&](const std::string& name) {
-            return std::filesystem::last_write_time(env.HostPath(DataFolderPath() + "\\" + name));
+            return std::filesystem::last_write_time(
+                env.HostPath(DataFolderPath(ProgramCollection()) + "\\" + name));
         };
         const auto stockTime = mtime(STOCK_CACHE_FILE);
         EXPECT_EQ(build(), expected);
         for (const auto& [name, content] : bytes)
-            EXPECT_EQ(ReadBytes(DataFolderPath() + "\\" + name), content) << name;
+            EXPECT_EQ(ReadBytes(DataFolderPath(ProgramCollection()) + "\\" + name), content)
+                << name;
         EXPECT_EQ(mtime(STOCK_CACHE_FILE), stockTime);
         EXPECT_THAT(Errors(), IsEmpty());
     }

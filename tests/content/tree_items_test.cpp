@@ -118,7 +118,7 @@ namespace {
         }
         static std::string Data(const std::string& relative)
         {
-            return DataFolderPath() + "\\" + relative;
+            return DataFolderPath(ProgramCollection()) + "\\" + relative;
         }
 
         // Route ALPHA lies in the MSTS folder with one activity there and one stored, beside
@@ -335,9 +335,9 @@ namespace {
     TEST_F(TreeItemsTest, AnOpenedListGivesAllItsEntriesOnly)
     {
         WriteLists();
-        auto stock = OpenCacheFile(STOCK_CACHE_FILE);
-        auto consist = OpenCacheFile(CONSIST_CACHE_FILE);
-        auto path = OpenCacheFile(PATH_CACHE_FILE);
+        auto stock = OpenCacheFile(ProgramCollection(), STOCK_CACHE_FILE);
+        auto consist = OpenCacheFile(ProgramCollection(), CONSIST_CACHE_FILE);
+        auto path = OpenCacheFile(ProgramCollection(), PATH_CACHE_FILE);
         const StringList lists = GetRouteLists(ProgramCollection(), GLOBAL, EXPCON, false);
         ASSERT_EQ(lists.Count(), 3);
 
@@ -572,7 +572,7 @@ namespace {
         WriteBytes("C:\\OUTSIDE\\Activities\\QB_~TEMP1.act", "x");
         WriteActivity("C:\\OUTSIDE\\Activities\\run.act", "Outside run");
         InvalidateListingCache();
-        auto cache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+        auto cache = OpenCacheFile(ProgramCollection(), ACTIVITY_CACHE_FILE);
         RecordList<ItemSet> items;
         EXPECT_FALSE(BuildRouteActivityItems(
             ProgramCollection(), items, "Routes\\..\\..\\OUTSIDE", *cache, "0", nullptr));

@@ -45,7 +45,7 @@ namespace {
     {
         const std::string saved = Program().StoreFolder;
         Program().StoreFolder = "D:\\Quenby Store";
-        EXPECT_EQ(DataFolderPath(), "D:\\Quenby Store\\QBDATA");
+        EXPECT_EQ(DataFolderPath(ProgramCollection()), "D:\\Quenby Store\\QBDATA");
         EXPECT_EQ(AddDataFileExtension("CONSISTS"), "CONSISTS.QBC");
         struct Case {
             const char* folder;
@@ -62,9 +62,9 @@ namespace {
             { "USA2", "D:\\Quenby Store\\QBDATA\\USA2\\" },
         };
         for (const Case& c : cases)
-            EXPECT_EQ(GetRouteDataFolder(c.folder), c.data) << c.folder;
+            EXPECT_EQ(GetRouteDataFolder(ProgramCollection(), c.folder), c.data) << c.folder;
         Program().StoreFolder = "D:\\";
-        EXPECT_EQ(GetRouteDataFolder("ROUTES\\USA1"), "D:\\QBDATA\\USA1\\");
+        EXPECT_EQ(GetRouteDataFolder(ProgramCollection(), "ROUTES\\USA1"), "D:\\QBDATA\\USA1\\");
         Program().StoreFolder = saved;
     }
 
@@ -118,7 +118,7 @@ namespace {
                 Put("store/QBDATA/CACHESCN.QBC", *c.file);
             m_messages.shown.clear();
 
-            auto handle = OpenCacheFile("CACHESCN.QBC");
+            auto handle = OpenCacheFile(ProgramCollection(), "CACHESCN.QBC");
             ASSERT_NE(handle, nullptr);
             EXPECT_FALSE(handle->Modified);
             const bool hasContent = c.file && c.accepted;
@@ -148,7 +148,7 @@ namespace {
                 EXPECT_FALSE(Exists("store/QBDATA"));
 
             // A change rewrites the file with the current version, keeping what was accepted.
-            handle = OpenCacheFile("CACHESCN.QBC");
+            handle = OpenCacheFile(ProgramCollection(), "CACHESCN.QBC");
             handle->Ini.WriteString("B", "x", "1");
             handle->Modified = true;
             EXPECT_TRUE(CloseCacheFile(std::move(handle)));
@@ -162,21 +162,21 @@ namespace {
     TEST_F(DataFileTest, ZeroLengthFileIsReportedAtEveryOpeningUntilWritten)
     {
         Put("store/QBDATA/CACHEPAT.QBC", "");
-        CloseCacheFile(OpenCacheFile("CACHEPAT.QBC"));
-        CloseCacheFile(OpenCacheFile("cachepat.qbc"));
+        CloseCacheFile(OpenCacheFile(ProgramCollection(), "CACHEPAT.QBC"));
+        CloseCacheFile(OpenCacheFile(ProgramCollection(), "cachepat.qbc"));
         ASSERT_EQ(m_messages.shown.size(), 2u);
         EXPECT_EQ(m_messages.shown[1].text, BadVersionMessage("cachepat.qbc"));
-        auto handle = OpenCacheFile("CACHEPAT.QBC");
+        auto handle = OpenCacheFile(ProgramCollection(), "CACHEPAT.QBC");
         handle->Modified = true;
         EXPECT_TRUE(CloseCacheFile(std::move(handle)));
         EXPECT_EQ(Get("store/QBDATA/CACHEPAT.QBC"), "[QUENBY_INFORMATION]\r\nVersion=3.0\r\n\r\n");
-        CloseCacheFile(OpenCacheFile("CACHEPAT.QBC"));
+        CloseCacheFile(OpenCacheFile(ProgramCollection(), "CACHEPAT.QBC"));
         EXPECT_EQ(m_messages.shown.size(), 3u);
     }
 
     TEST_F(DataFileTest, ClosingCreatesTheRouteFolderAndWritesExactBytes)
     {
-        auto handle = OpenCacheFile("EUROPE1\\ROUTE.QBC");
+        auto handle = OpenCacheFile(ProgramCollection(), "EUROPE1\\ROUTE.QBC");
         EXPECT_FALSE(handle->Ini.Loaded());
         handle->Ini.WriteString("TSECTION", "Action", "2");
         handle->Modified = true;
@@ -191,7 +191,7 @@ namespace {
         const std::string content = "[QUENBY_INFORMATION]\nVersion=1.1.1\n[A]\n  k = v \n";
         Put("store/QBDATA/CACHECON.QBC", content);
         AgeFile("store/QBDATA/CACHECON.QBC");
-        auto handle = OpenCacheFile("CACHECON.QBC");
+        auto handle = OpenCacheFile(ProgramCollection(), "CACHECON.QBC");
         EXPECT_EQ(handle->Ini.ReadString("a", "K", ""), "v");
         // Changed in memory but not marked: the caller did not mean it to be kept.
         handle->Ini.WriteString("A", "k", "other");
@@ -245,7 +245,7 @@ namespace {
             SCOPED_TRACE(c.what);
             Put("store/QBDATA/CACHESTK.QBC", c.file);
             AgeFile("store/QBDATA/CACHESTK.QBC");
-            auto handle = OpenCacheFile("CACHESTK.QBC");
+            auto handle = OpenCacheFile(ProgramCollection(), "CACHESTK.QBC");
             c.change(handle->Ini);
             handle->Modified = true;
             EXPECT_TRUE(CloseCacheFile(std::move(handle)));
@@ -261,8 +261,8 @@ namespace {
 
     TEST_F(DataFileTest, TwoHandlesAreIndependentAndTheLastWriteDecides)
     {
-        auto first = OpenCacheFile("SAVES.QBC");
-        auto second = OpenCacheFile("SAVES.QBC");
+        auto first = OpenCacheFile(ProgramCollection(), "SAVES.QBC");
+        auto second = OpenCacheFile(ProgramCollection(), "SAVES.QBC");
         first->Ini.WriteString("S", "k", "first");
         first->Modified = true;
         second->Ini.WriteString("S", "k", "second");
@@ -278,7 +278,7 @@ namespace {
         // The data file's name is taken by a folder: the write cannot replace it.
         fs::create_directories(Host("store/QBDATA/CACHESTK.QBC/inside"));
         InvalidateListingCache();
-        auto handle = OpenCacheFile("CACHESTK.QBC");
+        auto handle = OpenCacheFile(ProgramCollection(), "CACHESTK.QBC");
         EXPECT_TRUE(m_messages.shown.empty());
         handle->Ini.WriteString("A", "k", "v");
         handle->Modified = true;
@@ -299,7 +299,7 @@ namespace {
         Remove("store/QBDATA");
         Put("store/QBDATA", "not a folder");
         m_messages.shown.clear();
-        handle = OpenCacheFile("USA1\\ROUTE.QBC");
+        handle = OpenCacheFile(ProgramCollection(), "USA1\\ROUTE.QBC");
         handle->Modified = true;
         EXPECT_FALSE(CloseCacheFile(std::move(handle)));
         ASSERT_EQ(m_messages.shown.size(), 1u);
@@ -313,7 +313,7 @@ namespace {
                  "C:\\store\\ROUTE.QBC", "" }) {
             SCOPED_TRACE(name);
             m_messages.shown.clear();
-            auto handle = OpenCacheFile(name);
+            auto handle = OpenCacheFile(ProgramCollection(), name);
             ASSERT_NE(handle, nullptr);
             EXPECT_TRUE(handle->Refused);
             EXPECT_FALSE(handle->Ini.SectionExists("A"));
@@ -334,7 +334,7 @@ namespace {
         // Unreadable for every account, root too: opening the file for reading fails.
         ASSERT_TRUE(FileExists("C:\\store\\QBDATA\\CACHESCN.QBC"));
         ProgramFileSystem().Faults().Arm(FsOp::Open, 1, EACCES);
-        auto handle = OpenCacheFile("CACHESCN.QBC");
+        auto handle = OpenCacheFile(ProgramCollection(), "CACHESCN.QBC");
         EXPECT_TRUE(ProgramFileSystem().Faults().Fired());
         ProgramFileSystem().Faults().Disarm();
         EXPECT_TRUE(handle->Refused);
@@ -369,7 +369,7 @@ namespace {
                 AgeFile("store/QBDATA/CACHESTK.QBC");
             }
             Program().Lots.Next = "0";
-            LoadNextLotNumber(Program().Lots);
+            LoadNextLotNumber(ProgramCollection(), Program().Lots);
             EXPECT_EQ(Program().Lots.Next, c.next) << c.file.value_or("no file");
             if (c.file)
                 EXPECT_TRUE(Untouched("store/QBDATA/CACHESTK.QBC"));
@@ -387,26 +387,26 @@ namespace {
             "[Gamma.con]\r\nFileDate=3\r\n\r\n[delta.con]\r\nFileDate=4\r\n\r\n");
         StringList keep { "ALPHA.CON", "Delta.con", "zeta.con" };
         keep.SetSorted(true);
-        RemoveStaleCacheSections(keep, "CACHECON.QBC");
+        RemoveStaleCacheSections(ProgramCollection(), keep, "CACHECON.QBC");
         EXPECT_EQ(Get("store/QBDATA/CACHECON.QBC"),
             "[QUENBY_INFORMATION]\r\nVersion=3.0\r\nNote=kept\r\n\r\n"
             "[Alpha.con]\r\nFileDate=1\r\n\r\n[delta.con]\r\nFileDate=4\r\n\r\n");
 
         // Nothing stale: the file is not written at all.
         AgeFile("store/QBDATA/CACHECON.QBC");
-        RemoveStaleCacheSections(keep, "CACHECON.QBC");
+        RemoveStaleCacheSections(ProgramCollection(), keep, "CACHECON.QBC");
         EXPECT_TRUE(Untouched("store/QBDATA/CACHECON.QBC"));
 
         // An empty keep list leaves only the version section, whatever its letters.
         Put("store/QBDATA/CACHEPAT.QBC",
             "[Quenby_Information]\r\nVersion=3.0\r\nLastLotNumber=5\r\n\r\n[a.pat]\r\nx=1\r\n\r\n");
-        RemoveStaleCacheSections(StringList {}, "CACHEPAT.QBC");
+        RemoveStaleCacheSections(ProgramCollection(), StringList {}, "CACHEPAT.QBC");
         EXPECT_EQ(Get("store/QBDATA/CACHEPAT.QBC"),
             "[Quenby_Information]\r\nVersion=3.0\r\nLastLotNumber=5\r\n\r\n");
         EXPECT_TRUE(m_messages.shown.empty());
 
         // A missing file stays missing.
-        RemoveStaleCacheSections(keep, "CACHESCN.QBC");
+        RemoveStaleCacheSections(ProgramCollection(), keep, "CACHESCN.QBC");
         EXPECT_FALSE(Exists("store/QBDATA/CACHESCN.QBC"));
     }
 
@@ -456,10 +456,10 @@ namespace {
                 m_messages.shown.clear();
                 std::unique_ptr<CacheFileInfo> handle;
                 if (inOneGo) {
-                    handle = OpenCacheFileWithoutStaleSections(keep, c.name);
+                    handle = OpenCacheFileWithoutStaleSections(ProgramCollection(), keep, c.name);
                 } else {
-                    RemoveStaleCacheSections(keep, c.name);
-                    handle = OpenCacheFile(c.name);
+                    RemoveStaleCacheSections(ProgramCollection(), keep, c.name);
+                    handle = OpenCacheFile(ProgramCollection(), c.name);
                 }
                 Outcome& outcome = outcomes[inOneGo];
                 for (const auto& shown : m_messages.shown)
@@ -505,7 +505,7 @@ namespace {
         }
         keep.SetSorted(true);
         Put("store/QBDATA/CACHESCN.QBC", text);
-        RemoveStaleCacheSections(keep, "CACHESCN.QBC");
+        RemoveStaleCacheSections(ProgramCollection(), keep, "CACHESCN.QBC");
         EXPECT_EQ(Get("store/QBDATA/CACHESCN.QBC"), expected);
     }
 

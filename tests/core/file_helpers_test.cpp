@@ -385,7 +385,7 @@ namespace {
         Put("store/loose.txt", "");
         Put("store/QBDATA/CACHESCN.QBC", "");
         Put("store/QBDATA/EUROPE1/ROUTE.QBC", "");
-        EXPECT_EQ(CountStoredFiles(), 0);
+        EXPECT_EQ(CountStoredFiles(Program().StoreFolder), 0);
         EXPECT_TRUE(Program().StatusStack.Empty());
 
         Put("store/TRAINS/TRAINSET/DASH9/dash9.eng", "");
@@ -393,16 +393,16 @@ namespace {
         Put("store/ROUTES/USA1/ACTIVITIES/a.act", "");
         fs::create_directories(Host("store/ROUTES/USA2/empty"));
         InvalidateListingCache();
-        EXPECT_EQ(CountStoredFiles(), 3);
+        EXPECT_EQ(CountStoredFiles(Program().StoreFolder), 3);
         EXPECT_TRUE(Program().StatusStack.Empty());
 
         // The data folder is the data folder whatever its letters.
         Remove("store/QBDATA");
         Put("store/QbData/CACHESCN.QBC", "");
-        EXPECT_EQ(CountStoredFiles(), 3);
+        EXPECT_EQ(CountStoredFiles(Program().StoreFolder), 3);
 
         Program().StoreFolder = "C:\\no store";
-        EXPECT_EQ(CountStoredFiles(), 0);
+        EXPECT_EQ(CountStoredFiles(Program().StoreFolder), 0);
     }
 
     TEST_F(FileHelpersTest, TempFileIsMadeEmptyAndClosed)

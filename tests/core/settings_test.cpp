@@ -517,7 +517,7 @@ namespace {
     {
         Store().WriteString(LM, EXCLUSION_FOLDERS_KEY, "0", "A");
         const std::string before = RegistryFileText();
-        EXPECT_FALSE(EnsureExclusionLists());
+        EXPECT_FALSE(EnsureExclusionLists(Program().MstsFolder));
         ASSERT_EQ(m_messages.shown.size(), 1u);
         EXPECT_EQ(m_messages.shown[0].text,
             Msg("NO_DEFAULT_WAG_LEG") + "C:\\MSTS\\TRAINS\\TRAINSET\\DEFAULT'");
@@ -534,7 +534,7 @@ namespace {
         Store().WriteString(LM, EXCLUSION_FOLDERS_KEY, "first", "ROUTES\\A");
         Store().WriteString(LM, EXCLUSION_FOLDERS_KEY, "second", "ROUTES\\B");
         Store().CreateKey(LM, EXCLUSION_FILES_KEY);
-        EXPECT_TRUE(EnsureExclusionLists());
+        EXPECT_TRUE(EnsureExclusionLists(Program().MstsFolder));
         EXPECT_EQ(Values(EXCLUSION_FOLDERS_KEY),
             (std::vector<std::string> { "0=ROUTES\\A", "1=ROUTES\\B" }));
         EXPECT_EQ(Values(EXCLUSION_FILES_KEY),
@@ -545,7 +545,7 @@ namespace {
     TEST_F(ExclusionSetUpTest, AFirstRunWritesBothDefaultsAndFilledListsStayAsTheyAre)
     {
         CreateDefaultWagon();
-        EXPECT_TRUE(EnsureExclusionLists());
+        EXPECT_TRUE(EnsureExclusionLists(Program().MstsFolder));
         EXPECT_EQ(Values(EXCLUSION_FOLDERS_KEY),
             (std::vector<std::string> { "0=TRAINS\\TRAINSET\\DEFAULT" }));
         EXPECT_EQ(Values(EXCLUSION_FILES_KEY),
@@ -553,7 +553,7 @@ namespace {
 
         Store().WriteString(LM, EXCLUSION_FILES_KEY, "x", "mine.s");
         const std::string before = RegistryFileText();
-        EXPECT_TRUE(EnsureExclusionLists());
+        EXPECT_TRUE(EnsureExclusionLists(Program().MstsFolder));
         EXPECT_EQ(RegistryFileText(), before);
     }
 
@@ -562,7 +562,7 @@ namespace {
         CreateDefaultWagon();
         Store().WriteString(LM, EXCLUSION_FILES_KEY, "5", "kept.s");
         Store().SetFailWrites(true);
-        EXPECT_FALSE(EnsureExclusionLists());
+        EXPECT_FALSE(EnsureExclusionLists(Program().MstsFolder));
         EXPECT_EQ(Values(EXCLUSION_FILES_KEY), (std::vector<std::string> { "5=kept.s" }));
         ASSERT_EQ(m_messages.shown.size(), 1u);
         EXPECT_EQ(m_messages.shown[0].text, WriteFailure(EXCLUSION_FOLDERS_KEY));

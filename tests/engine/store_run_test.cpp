@@ -77,7 +77,7 @@ namespace {
             };
             keep(route.Folder + "\\" + route.FileName);
             keep(activity.Folder + "\\" + activity.FileName);
-            auto cache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+            auto cache = OpenCacheFile(ProgramCollection(), ACTIVITY_CACHE_FILE);
             ActivityInfo info;
             info.ForceParse = true;
             StringList services = SortedNameList();

@@ -116,7 +116,7 @@ namespace {
         WriteTrafficFile(MSTS, "USA1", "T", { "GONE" });
         WriteActivityFile(MSTS, "USA1", "A2", a2);
         InvalidateListingCache();
-        auto cache = OpenCacheFile("CACHESCN.QBC");
+        auto cache = OpenCacheFile(ProgramCollection(), "CACHESCN.QBC");
         WantedLists lists;
         StringList players = SortedNameList();
         EXPECT_TRUE(CollectActivityNeeds(ActivityItem("A1.act"), *cache, lists, &players));
@@ -143,7 +143,7 @@ namespace {
         WriteActivityFile(MSTS, "USA1", "A3", a);
         WriteServiceFile(MSTS, "USA1", "S2", "..\\..\\..\\C9", "..\\..\\P9");
         InvalidateListingCache();
-        auto cache = OpenCacheFile("CACHESCN.QBC");
+        auto cache = OpenCacheFile(ProgramCollection(), "CACHESCN.QBC");
         WantedLists lists;
         EXPECT_TRUE(CollectActivityNeeds(ActivityItem("A3.act"), *cache, lists, nullptr));
         CloseCacheFile(std::move(cache));
@@ -288,7 +288,7 @@ namespace {
             WantedLists lists;
             for (const char* id : { "US\\ODD.eng", "US\\ODDW.wag", "US\\GONE.wag", "US\\BOX.wag" })
                 lists.stockFiles.Add(id);
-            auto cache = OpenCacheFile("CACHESTK.QBC");
+            auto cache = OpenCacheFile(ProgramCollection(), "CACHESTK.QBC");
             EXPECT_FALSE(CheckStockItems(lists, *cache, suppress));
             CloseCacheFile(std::move(cache));
             EXPECT_THAT(lists.stockFiles.Items(),

@@ -145,7 +145,7 @@ namespace {
     {
         Spec("", "C:\\Variants\\default.dat", 2, 1);
         Spec("Routes\\USA1", "C:\\Variants\\usa1.dat", 1, 2);
-        auto other = OpenCacheFile("USA1\\ROUTE.QBC");
+        auto other = OpenCacheFile(ProgramCollection(), "USA1\\ROUTE.QBC");
         other->Ini.WriteString("Explore Mode Activity", "FileName", "x.act");
         other->Modified = true;
         CloseCacheFile(std::move(other));
@@ -174,7 +174,7 @@ namespace {
         EXPECT_EQ(route.TSectionSimulation, 0);
         EXPECT_EQ(route.TSectionMaintenance, 0);
         // The route file's other sections are not the specification's to touch.
-        auto after = OpenCacheFile("USA1\\ROUTE.QBC");
+        auto after = OpenCacheFile(ProgramCollection(), "USA1\\ROUTE.QBC");
         EXPECT_EQ(after->Ini.ReadString("Explore Mode Activity", "FileName", ""), "x.act");
         EXPECT_FALSE(after->Ini.SectionExists("TSECTION"));
         CloseCacheFile(std::move(after));

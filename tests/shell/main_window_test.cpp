@@ -156,7 +156,7 @@ namespace {
         const std::string gone = "ROUTES\\USA1\\ACTIVITIES\\gone.act";
         std::string kept;
         {
-            auto cache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+            auto cache = OpenCacheFile(ProgramCollection(), ACTIVITY_CACHE_FILE);
             for (const std::string& section : cache->Ini.SectionNames())
                 if (section != VERSION_SECTION && kept.empty())
                     kept = section;
@@ -166,7 +166,7 @@ namespace {
         }
         ASSERT_FALSE(kept.empty());
         EXPECT_TRUE(form->close());
-        auto cache = OpenCacheFile(ACTIVITY_CACHE_FILE);
+        auto cache = OpenCacheFile(ProgramCollection(), ACTIVITY_CACHE_FILE);
         EXPECT_FALSE(cache->Ini.SectionExists(gone));
         EXPECT_TRUE(cache->Ini.SectionExists(kept));
     }
