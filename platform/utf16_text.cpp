@@ -55,6 +55,26 @@ namespace {
         return done;
     }
 
+    // The index of the first line-feed unit among count units, or count when there is none.
+    inline size_t FindLineFeed(const unsigned char* units, size_t count)
+    {
+        size_t done = 0;
+#if defined(__SSE2__)
+        const __m128i feed = _mm_set1_epi16('\n');
+        while (done + 8 <= count) {
+            const __m128i eight
+                = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * done));
+            const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(eight, feed));
+            if (mask != 0)
+                return done + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+            done += 8;
+        }
+#endif
+        while (done < count && UnitAt(units + 2 * done) != '\n')
+            ++done;
+        return done;
+    }
+
 } // namespace
 
 // --- Reader ------------------------------------------------------------------------------------
@@ -296,6 +316,16 @@ bool Utf16LineReader::ReadLineStartingWith(
                 if (unit < 128 && wanted[unit])
                     return ReadLine(line);
                 decided = true;
+                // A line feed inside the chunk's limit ends it whatever comes before (no pair
+                // before it can cross the limit): found at once, the rest is not looked at.
+                const size_t room = std::min<size_t>(
+                    static_cast<size_t>(MaxLineChars - units), (m_len - pos) / 2);
+                const size_t feed = FindLineFeed(m_data + pos, room);
+                if (feed < room) {
+                    pos += 2 * (feed + 1);
+                    units += static_cast<int>(feed + 1);
+                    break;
+                }
             }
             if (unit == '\n') {
                 pos += 2;
