@@ -124,30 +124,51 @@ namespace {
         info.LotNumber.assign(ini.ReadStringView(entry, "LotNumber", ""));
     }
 
-    ConsistMissingStock* KnownMissingStock(CacheFileInfo& consistCache)
+    ConsistMissingStock* KnownMissingStockOf(CacheFileInfo& consistCache)
     {
         return dynamic_cast<ConsistMissingStock*>(consistCache.ReaderMemo.get());
     }
 
-    // The section of a consist that named missing stock, when a parse of the file would give
-    // what it holds: the file and the section are those of a recorded parse, and the stock it
-    // found missing is missing still. Its missing stock is listed then, as the parse lists it.
-    bool TakeKnownMissingStock(ContentScope& scope, CacheFileInfo& consistCache,
-        const IniFile& stockIni, const IniFile::SectionRef& entry, int32_t age, ConsistInfo& info)
+    // The stock a consist that named missing stock named, when a parse of the file would give
+    // what its section holds: the file and the section are those of a recorded parse, and that
+    // stock is missing still. Null otherwise.
+    const std::vector<std::string>* KnownMissingStock(const ContentScope& scope,
+        CacheFileInfo& consistCache, const IniFile& stockIni, const IniFile::SectionRef& entry,
+        const std::string& section, int32_t age, ConsistInfo& cached)
     {
-        ConsistMissingStock* known = KnownMissingStock(consistCache);
+        ConsistMissingStock* known = KnownMissingStockOf(consistCache);
         // A rebuild rewrites every section it parses.
         if (!known || scope.CacheRebuildRunning)
-            return false;
-        ConsistInfo cached;
+            return nullptr;
         TakeSection(consistCache.Ini, entry, cached);
-        const std::vector<std::string>* missing = known->Find(info.FileName, age,
+        const std::vector<std::string>* missing = known->Find(section, age,
             ConsistMissingStock::Values(cached.PType, cached.Name, cached.EngineName));
         if (!missing)
-            return false;
+            return nullptr;
         for (const std::string& id : *missing)
             if (CachedStockType(stockIni, id) != -1)
-                return false;
+                return nullptr;
+        return missing;
+    }
+
+    // The consist from its section when no parse is needed; its missing stock is listed then,
+    // as the parse lists it.
+    bool TakeCurrentSection(ContentScope& scope, CacheFileInfo& consistCache,
+        const IniFile& stockIni, const IniFile::SectionRef& entry, int32_t age, ConsistInfo& info)
+    {
+        const IniFile& ini = consistCache.Ini;
+        const int32_t cachedDate = ini.ReadInteger(entry, "FileDate", -1);
+        if (cachedDate == age) {
+            TakeSection(ini, entry, info);
+            return true;
+        }
+        if (cachedDate != MISSING_STOCK_DATE)
+            return false;
+        ConsistInfo cached;
+        const std::vector<std::string>* missing
+            = KnownMissingStock(scope, consistCache, stockIni, entry, info.FileName, age, cached);
+        if (!missing)
+            return false;
         for (const std::string& id : *missing)
             scope.MissingStockNames.Add(id);
         info.PType = cached.PType;
@@ -157,105 +178,150 @@ namespace {
         return true;
     }
 
+    bool ReadConsistFileAt(ContentScope& scope, const std::string& root, const ItemSet& item,
+        ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache,
+        StringList* stockIds, ConsistFile* parsedAhead, bool* parsed);
+
 } // namespace
 
 bool ReadConsistFile(ContentScope& scope, const std::string& root, const ItemSet& item,
     ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache, StringList* stockIds)
 {
-    ProcessMessagesIfBusy();
-    info.Name = item.FileName;
-    info.Folder = item.Folder;
-    info.FileName = item.FileName;
-    info.TrainCfg.clear();
-    info.FirstEngine.clear();
-    info.PType = 0;
-    info.EngineName.clear();
-    info.LotNumber.clear();
-    const std::string& section = info.FileName;
-
-    // The name comes from outside (a service, a list file): it must not leave TRAINS\CONSISTS.
-    const std::optional<RelativePath> relative = RelativePath::Make("TRAINS\\CONSISTS\\" + section);
-    if (!relative)
-        return false;
-    const std::string path = JoinRoot(root, *relative);
-    ReaderFile source(consistCache, path);
-    const int32_t age = source.Age();
-    if (age == -1)
-        return false;
-
-    IniFile& ini = consistCache.Ini;
-    const IniFile& stockIni = stockCache.Ini;
-    const IniFile::SectionRef entry = ini.FindSection(section);
-    const int32_t cachedDate = ini.ReadInteger(entry, "FileDate", -1);
-    if (!info.ForceRead && !stockIds) {
-        if (cachedDate == age) {
-            TakeSection(ini, entry, info);
-            return true;
-        }
-        if (cachedDate == MISSING_STOCK_DATE
-            && TakeKnownMissingStock(scope, consistCache, stockIni, entry, age, info))
-            return true;
-    }
-
-    MstsTextReader reader;
-    if (!source.Open(reader))
-        return false;
-
-    ConsistFile file;
-    ParseConsistFile(reader, RemoveFileExt(info.FileName), file);
-    if (reader.Failed())
-        return false; // what a read error left is not the consist
-    reader.Close();
-    ConsistTally tally;
-    ClassifyConsist(file, stockIni, info, stockIds, tally);
-    for (const std::string& id : tally.missingStock)
-        scope.MissingStockNames.Add(id);
-
-    info.LotNumber.assign(ini.ReadStringView(entry, "LotNumber", ""));
-
-    if (info.PType & Bit(PTYPE_DRIVEABLE)) {
-        CheckConsistEngineName(scope, info, consistCache, stockCache);
-        info.EngineName.assign(stockIni.ReadStringView(info.FirstEngine, "Name", ""));
-    }
-
-    // A consist that names missing stock gets a date no file has, so that it is parsed again;
-    // what the parse found is kept where older versions do not look.
-    const int32_t dateToStore = tally.missingStock.empty() ? age : MISSING_STOCK_DATE;
-    LotNumbers& lots = scope.Lots;
-    if (cachedDate != dateToStore || ini.ReadInteger(entry, "PType", -1) != info.PType
-        || ini.ReadStringView(entry, "EngineName", "") != info.EngineName
-        || scope.CacheRebuildRunning) {
-        if (!ini.SectionExists(section)) {
-            info.LotNumber = lots.Next;
-            if (lots.Next != "0") {
-                stockCache.Ini.WriteString(VERSION_SECTION, "LastLotNumber", lots.Next);
-                stockCache.Modified = true;
-                lots.NewConsistLotsAssigned = true;
-            }
-        }
-        ini.WriteInteger(section, "PType", info.PType);
-        ini.WriteString(section, "Description", info.Name);
-        if (info.EngineName.empty())
-            ini.DeleteKey(section, "EngineName");
-        else
-            ini.WriteString(section, "EngineName", info.EngineName);
-        ini.WriteInteger(section, "FileDate", dateToStore);
-        if (lots.Next != "0" && !scope.CacheRebuildRunning)
-            ini.WriteString(section, "LotNumber", info.LotNumber);
-        consistCache.Modified = true;
-    }
-    if (ConsistMissingStock* known = KnownMissingStock(consistCache)) {
-        if (tally.missingStock.empty())
-            known->Forget(section);
-        else
-            known->Record(section, age,
-                ConsistMissingStock::Values(info.PType, info.Name, info.EngineName),
-                tally.missingStock);
-    }
-
-    ShowProgressDetail(Msg("STATUS_TEXT_LOADING_CONSIST") + " '" + info.Name + "'");
-    return true;
+    return ReadConsistFileAt(
+        scope, root, item, info, consistCache, stockCache, stockIds, nullptr, nullptr);
 }
+
+bool ReadConsistFileAhead(ContentScope& scope, const std::string& root, const ItemSet& item,
+    ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache,
+    ConsistFile* parsedAhead, bool& parsed)
+{
+    parsed = false;
+    return ReadConsistFileAt(
+        scope, root, item, info, consistCache, stockCache, nullptr, parsedAhead, &parsed);
+}
+
+bool ParseConsistBytes(std::string_view bytes, const std::string& fileName, ConsistFile& file)
+{
+    MstsTextReader reader;
+    reader.OpenView(bytes);
+    ParseConsistFile(reader, RemoveFileExt(fileName), file);
+    return !reader.Failed();
+}
+
+bool ConsistSectionAnswers(const ContentScope& scope, const ConsistInfo& info,
+    const std::string& section, int32_t age, CacheFileInfo& consistCache, CacheFileInfo& stockCache)
+{
+    if (info.ForceRead)
+        return false;
+    const IniFile::SectionRef entry = consistCache.Ini.FindSection(section);
+    const int32_t cachedDate = consistCache.Ini.ReadInteger(entry, "FileDate", -1);
+    ConsistInfo cached;
+    return cachedDate == age
+        || (cachedDate == MISSING_STOCK_DATE
+            && KnownMissingStock(scope, consistCache, stockCache.Ini, entry, section, age, cached));
+}
+
+namespace {
+
+    bool ReadConsistFileAt(ContentScope& scope, const std::string& root, const ItemSet& item,
+        ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache,
+        StringList* stockIds, ConsistFile* parsedAhead, bool* parsed)
+    {
+        ProcessMessagesIfBusy();
+        info.Name = item.FileName;
+        info.Folder = item.Folder;
+        info.FileName = item.FileName;
+        info.TrainCfg.clear();
+        info.FirstEngine.clear();
+        info.PType = 0;
+        info.EngineName.clear();
+        info.LotNumber.clear();
+        const std::string& section = info.FileName;
+
+        // The name comes from outside (a service, a list file): it must not leave TRAINS\CONSISTS.
+        const std::optional<RelativePath> relative
+            = RelativePath::Make("TRAINS\\CONSISTS\\" + section);
+        if (!relative)
+            return false;
+        const std::string path = JoinRoot(root, *relative);
+        ReaderFile source(consistCache, path);
+        const int32_t age = source.Age();
+        if (age == -1)
+            return false;
+
+        IniFile& ini = consistCache.Ini;
+        const IniFile& stockIni = stockCache.Ini;
+        const IniFile::SectionRef entry = ini.FindSection(section);
+        const int32_t cachedDate = ini.ReadInteger(entry, "FileDate", -1);
+        if (!info.ForceRead && !stockIds
+            && TakeCurrentSection(scope, consistCache, stockIni, entry, age, info))
+            return true;
+
+        ConsistFile file;
+        if (parsedAhead) {
+            file = std::move(*parsedAhead);
+        } else {
+            MstsTextReader reader;
+            if (!source.Open(reader))
+                return false;
+            ParseConsistFile(reader, RemoveFileExt(info.FileName), file);
+            if (reader.Failed())
+                return false; // what a read error left is not the consist
+        }
+        if (parsed)
+            *parsed = true;
+        ConsistTally tally;
+        ClassifyConsist(file, stockIni, info, stockIds, tally);
+        for (const std::string& id : tally.missingStock)
+            scope.MissingStockNames.Add(id);
+
+        info.LotNumber.assign(ini.ReadStringView(entry, "LotNumber", ""));
+
+        if (info.PType & Bit(PTYPE_DRIVEABLE)) {
+            CheckConsistEngineName(scope, info, consistCache, stockCache);
+            info.EngineName.assign(stockIni.ReadStringView(info.FirstEngine, "Name", ""));
+        }
+
+        // A consist that names missing stock gets a date no file has, so that it is parsed again;
+        // what the parse found is kept where older versions do not look.
+        const int32_t dateToStore = tally.missingStock.empty() ? age : MISSING_STOCK_DATE;
+        LotNumbers& lots = scope.Lots;
+        if (cachedDate != dateToStore || ini.ReadInteger(entry, "PType", -1) != info.PType
+            || ini.ReadStringView(entry, "EngineName", "") != info.EngineName
+            || scope.CacheRebuildRunning) {
+            if (!ini.SectionExists(section)) {
+                info.LotNumber = lots.Next;
+                if (lots.Next != "0") {
+                    stockCache.Ini.WriteString(VERSION_SECTION, "LastLotNumber", lots.Next);
+                    stockCache.Modified = true;
+                    lots.NewConsistLotsAssigned = true;
+                }
+            }
+            ini.WriteInteger(section, "PType", info.PType);
+            ini.WriteString(section, "Description", info.Name);
+            if (info.EngineName.empty())
+                ini.DeleteKey(section, "EngineName");
+            else
+                ini.WriteString(section, "EngineName", info.EngineName);
+            ini.WriteInteger(section, "FileDate", dateToStore);
+            if (lots.Next != "0" && !scope.CacheRebuildRunning)
+                ini.WriteString(section, "LotNumber", info.LotNumber);
+            consistCache.Modified = true;
+        }
+        if (ConsistMissingStock* known = KnownMissingStockOf(consistCache)) {
+            if (tally.missingStock.empty())
+                known->Forget(section);
+            else
+                known->Record(section, age,
+                    ConsistMissingStock::Values(info.PType, info.Name, info.EngineName),
+                    tally.missingStock);
+        }
+
+        ShowProgressDetail(Msg("STATUS_TEXT_LOADING_CONSIST") + " '" + info.Name + "'");
+        return true;
+    }
+
+} // namespace
 
 bool ReadConsist(ContentScope& scope, const ItemSet& item, ConsistInfo& info,
     CacheFileInfo& consistCache, CacheFileInfo& stockCache, StringList* stockIds)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quenby {
 
@@ -39,6 +40,20 @@ struct ConsistInfo {
 bool ReadConsistFile(ContentScope& scope, const std::string& root, const ItemSet& item,
     ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache,
     StringList* stockIds);
+// ReadConsistFile without a stock-id list, where what ParseConsistBytes made of the file's bytes
+// (it must be of the file the read finds) is taken in place of a parse when one is needed; it is
+// left emptied then. parsed tells whether the read went past the consist's section.
+bool ReadConsistFileAhead(ContentScope& scope, const std::string& root, const ItemSet& item,
+    ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache,
+    ConsistFile* parsedAhead, bool& parsed);
+// The parse ReadConsistFile makes of a file, from its bytes, touching nothing else (so it may run
+// on any thread); false when the bytes give no consist.
+bool ParseConsistBytes(std::string_view bytes, const std::string& fileName, ConsistFile& file);
+// Whether ReadConsistFile of a file of that age would take the consist from its section
+// (info gives ForceRead).
+bool ConsistSectionAnswers(const ContentScope& scope, const ConsistInfo& info,
+    const std::string& section, int32_t age, CacheFileInfo& consistCache,
+    CacheFileInfo& stockCache);
 // The storage folder first, then the MSTS folder.
 bool ReadConsist(ContentScope& scope, const ItemSet& item, ConsistInfo& info,
     CacheFileInfo& consistCache, CacheFileInfo& stockCache, StringList* stockIds);

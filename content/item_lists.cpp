@@ -243,6 +243,113 @@ namespace item_lists {
 
 using namespace item_lists;
 
+namespace {
+
+    std::unique_ptr<ItemSet> ConsistItem(const std::string& name)
+    {
+        auto item = std::make_unique<ItemSet>();
+        item->PLevel = 2;
+        item->StoreInd = STORE_IND_NONE;
+        item->Folder = CONSISTS_FOLDER;
+        item->FileName = name;
+        return item;
+    }
+
+    // The item of a consist read (its StoreInd set), or the report of one neither root had;
+    // false then.
+    bool KeepConsistItem(std::unique_ptr<ItemSet> item, const ConsistInfo& info,
+        RecordList<ItemSet>& items, StringList* missing)
+    {
+        if (item->StoreInd == STORE_IND_NONE) {
+            ReportNotFound(item.get(), NotFoundText("TYPE_CONSIST_LEG"));
+            AddMissing(missing, item->FileName);
+            return false;
+        }
+        item->PType = static_cast<uint32_t>(info.PType);
+        item->Description = info.Name;
+        item->Extra1 = info.EngineName;
+        item->Extra2 = info.LotNumber;
+        items.push_back(std::move(item));
+        return true;
+    }
+
+    // BuildConsistItems of the consists the builder's scans listed, with the files that must be
+    // parsed read and parsed ahead on worker threads from the first such file on: with current
+    // caches none is met, and no name is looked at twice.
+    void BuildListedConsistItems(ContentScope& scope, RecordList<ItemSet>& items,
+        const StringList& names, FolderScans& scans, CacheFileInfo& consistCache,
+        CacheFileInfo& stockCache, bool force, StringList* missing)
+    {
+        const std::string* const roots[2] = { &scope.Roots.StoreFolder, &scope.Roots.MstsFolder };
+        ConsistInfo info;
+        info.ForceRead = force;
+        struct Parsed {
+            std::string fileName;
+            ConsistFile file;
+        };
+        ParseAhead<Parsed> ahead([](std::string_view bytes, size_t, Parsed& parsed) {
+            return ParseConsistBytes(bytes, parsed.fileName, parsed.file);
+        });
+        const auto count = static_cast<size_t>(names.Count());
+        std::vector<int> aheadOf; // by name: the file's index in the parse ahead, or -1
+        std::vector<int> aheadRoot; // and the root it lies in, as the reads try them
+        // From the name at first on, the files a read will parse: in the first root that has one.
+        const auto planFrom = [&](size_t first) {
+            if (!ParseAheadWorthIt(count - first))
+                return;
+            aheadOf.assign(count, -1);
+            aheadRoot.assign(count, -1);
+            for (size_t i = first; i < count; ++i) {
+                const std::string& name = names[static_cast<int>(i)];
+                const auto relative = RelativePath::Make(CONSISTS_FOLDER + "\\" + name);
+                if (!relative || !IsSafeRelativePath(name))
+                    continue;
+                for (int root = 0; root < 2; ++root) {
+                    const FolderScan* scan = nullptr;
+                    const ScannedFile* file = nullptr;
+                    const FolderScans::Answer answer
+                        = scans.Find(JoinRoot(*roots[root], *relative), scan, file);
+                    if (answer == FolderScans::Answer::Missing)
+                        continue;
+                    if (answer == FolderScans::Answer::Found
+                        && !ConsistSectionAnswers(
+                            scope, info, name, file->dosDate, consistCache, stockCache)) {
+                        aheadOf[i] = static_cast<int>(ahead.Add(*scan, *file, Parsed { name, {} }));
+                        aheadRoot[i] = root;
+                    }
+                    break;
+                }
+            }
+            ahead.Start();
+        };
+
+        bool planned = false;
+        for (size_t i = 0; i < count; ++i) {
+            const std::string& name = names[static_cast<int>(i)];
+            auto item = ConsistItem(name);
+            Parsed* parsedAhead = aheadOf.empty() || aheadOf[i] < 0
+                ? nullptr
+                : ahead.Take(static_cast<size_t>(aheadOf[i]));
+            bool parsed = false;
+            int root = 0; // the reads try the storage folder first
+            item->StoreInd = FindInEitherRoot(scope.Roots, name, [&](const std::string& folder) {
+                ConsistFile* file
+                    = parsedAhead && aheadRoot[i] == root ? &parsedAhead->file : nullptr;
+                ++root;
+                return ReadConsistFileAhead(
+                    scope, folder, *item, info, consistCache, stockCache, file, parsed);
+            });
+            if (parsed && !planned) {
+                planned = true;
+                planFrom(i + 1);
+            }
+            KeepConsistItem(std::move(item), info, items, missing);
+        }
+        SortItemList(items);
+    }
+
+} // namespace
+
 bool BuildConsistItems(ContentScope& scope, RecordList<ItemSet>& items, const StringList& names,
     CacheFileInfo& consistCache, CacheFileInfo& stockCache, bool force, StringList* missing)
 {
@@ -250,25 +357,11 @@ bool BuildConsistItems(ContentScope& scope, RecordList<ItemSet>& items, const St
     info.ForceRead = force;
     bool allFound = true;
     for (const std::string& name : names) {
-        auto item = std::make_unique<ItemSet>();
-        item->PLevel = 2;
-        item->StoreInd = STORE_IND_NONE;
-        item->Folder = CONSISTS_FOLDER;
-        item->FileName = name;
+        auto item = ConsistItem(name);
         item->StoreInd = FindInEitherRoot(scope.Roots, name, [&](const std::string& root) {
             return ReadConsistFile(scope, root, *item, info, consistCache, stockCache, nullptr);
         });
-        if (item->StoreInd == STORE_IND_NONE) {
-            ReportNotFound(item.get(), NotFoundText("TYPE_CONSIST_LEG"));
-            AddMissing(missing, item->FileName);
-            allFound = false;
-            continue;
-        }
-        item->PType = static_cast<uint32_t>(info.PType);
-        item->Description = info.Name;
-        item->Extra1 = info.EngineName;
-        item->Extra2 = info.LotNumber;
-        items.push_back(std::move(item));
+        allFound = KeepConsistItem(std::move(item), info, items, missing) && allFound;
     }
     SortItemList(items);
     return allFound;
@@ -527,7 +620,7 @@ bool BuildAllConsistItems(
         stockScans.ScanSubfoldersOnDemand(root + "\\" + TRAINSET_FOLDER, { "*.WAG", "*.ENG" });
     stockCache->Scans = &stockScans;
     RecordList<ItemSet> found;
-    BuildConsistItems(scope, found, names, *consistCache, *stockCache, force, missing);
+    BuildListedConsistItems(scope, found, names, scans, *consistCache, *stockCache, force, missing);
 
     if (!scope.MissingStockNames.Empty()) {
         ItemSet stockItem;
@@ -551,7 +644,8 @@ bool BuildAllConsistItems(
         if (anyFound) {
             // Classed again by the completed stock cache.
             ClearRecordList(RECORD_ITEM_SET, found);
-            BuildConsistItems(scope, found, names, *consistCache, *stockCache, force, missing);
+            BuildListedConsistItems(
+                scope, found, names, scans, *consistCache, *stockCache, force, missing);
         }
     }
 

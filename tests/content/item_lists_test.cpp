@@ -9,6 +9,7 @@
 #include "content/consist_missing_stock.h"
 #include "content/consist_reader.h"
 #include "content/object_tree.h"
+#include "content/parse_ahead.h"
 #include "content/path_reader.h"
 #include "content/stock_reader.h"
 #include "core/data_files.h"
@@ -447,6 +448,47 @@ namespace {
                 EngineEntry("Diesel Loco") + EngineEntry("Ghost Loco"), true, true,
                 { "Loco\\Ghost.ENG" }, { "Loco\\Ghost.ENG" } }),
         [](const ::testing::TestParamInfo<MissingStockCase>& info) { return info.param.name; });
+
+    TEST_F(ItemListsTest, ConsistsParsedAheadAreThoseOfOneThread)
+    {
+        WriteStock(MSTS, "Loco\\Diesel.eng", EngineBody("Diesel loco"));
+        WriteStock(STORE, "Cars\\Box.wag", WagonBody("Box car"));
+        for (int i = 0; i < 12; ++i) {
+            const std::string name = "C" + std::to_string(10 + i);
+            const std::string entries = EngineEntry("Diesel Loco")
+                + WagonEntry(i % 3 ? "Box Cars" : "Ghost" + std::to_string(i) + " Cars");
+            WriteConsist(i % 4 ? MSTS : STORE, name + ".con", ConsistBody(name, entries));
+        }
+        WriteConsist(STORE, "C11.con", ConsistBody("Stored one", EngineEntry("Diesel Loco")));
+        const auto build = [&](int threads) {
+            SetParseThreads(threads);
+            for (const std::string& file : { CONSIST_CACHE_FILE, CONSIST_MISSING_STOCK_FILE })
+                DeleteFileAt(DataFolderPath() + "\\" + file);
+            env.window.informationPane.Clear();
+            RecordList<ItemSet> stock, items;
+            BuildAllStockItems(scope, stock, false, nullptr);
+            StringList missing = Names({});
+            BuildAllConsistItems(scope, items, false, &missing);
+            SetParseThreads(0);
+            std::string text;
+            for (const auto& item : items)
+                text += std::to_string(item->StoreInd) + " " + item->Description + " "
+                    + std::to_string(item->PType) + " " + item->Extra1 + "\n";
+            for (const std::string& name : missing)
+                text += "missing " + name + "\n";
+            text += env.window.informationPane.Text();
+            for (const std::string& file : { CONSIST_CACHE_FILE, CONSIST_MISSING_STOCK_FILE })
+                text += ReadBytes(DataFolderPath() + "\\" + file);
+            return text;
+        };
+        const std::string alone = build(1);
+        const size_t before = FilesParsedAhead();
+        EXPECT_EQ(build(4), alone);
+        // All but the first, which the builder parses before it knows that any must be.
+        EXPECT_EQ(FilesParsedAhead() - before, 11u);
+        EXPECT_THAT(alone, ::testing::HasSubstr("2 Stored one "));
+        EXPECT_THAT(alone, ::testing::HasSubstr("missing Cars\\Ghost9.WAG"));
+    }
 
     // --- Consists that name missing stock, from one build to the next ---------------------------
 
