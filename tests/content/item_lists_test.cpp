@@ -463,7 +463,7 @@ namespace {
         const auto build = [&](int threads) {
             SetParseThreads(threads);
             for (const std::string& file : { CONSIST_CACHE_FILE, CONSIST_MISSING_STOCK_FILE })
-                DeleteFileAt(DataFolderPath() + "\\" + file);
+                DeleteFileAt(DataFolderPath(ProgramCollection()) + "\\" + file);
             env.window.informationPane.Clear();
             RecordList<ItemSet> stock, items;
             BuildAllStockItems(scope, stock, false, nullptr);
@@ -478,7 +478,7 @@ namespace {
                 text += "missing " + name + "\n";
             text += env.window.informationPane.Text();
             for (const std::string& file : { CONSIST_CACHE_FILE, CONSIST_MISSING_STOCK_FILE })
-                text += ReadBytes(DataFolderPath() + "\\" + file);
+                text += ReadBytes(DataFolderPath(ProgramCollection()) + "\\" + file);
             return text;
         };
         const std::string alone = build(1);
