@@ -97,9 +97,13 @@ struct IniFile::Impl {
     // File order. Erased sections stay as tombstones until enough have gathered to compact, so
     // erasing many sections one by one stays linear.
     std::vector<Section> sections;
-    // Open-addressing index of section positions + 1 (0 is a free slot); erased sections keep
-    // their slots until the next rebuild.
-    std::vector<uint32_t> table;
+    // Open-addressing index of the sections; erased sections keep their slots until the next
+    // rebuild. The hash beside the position spares a look at the section for most collisions.
+    struct Slot {
+        uint32_t hash;
+        uint32_t at; // position + 1, 0 for a free slot
+    };
+    std::vector<Slot> table;
     size_t tableUsed = 0;
     size_t erasedCount = 0;
     // Counts the changes that can move or remove a section, so that a SectionRef knows whether
@@ -115,7 +119,41 @@ struct IniFile::Impl {
     uint32_t lastFound = kNone;
     uint64_t lastFoundGeneration = 0;
 
-    static uint32_t HashOf(std::string_view name) { return static_cast<uint32_t>(HashText(name)); }
+    // A hash of the name with its ASCII letters folded to upper case, as SameText compares
+    // them, taken eight bytes at a time: section names are long and hashed once each at loading.
+    static uint32_t HashOf(std::string_view name)
+    {
+        constexpr uint64_t ones = 0x0101010101010101ULL;
+        const auto fold = [](uint64_t w) {
+            const uint64_t low = w & (0x7F * ones);
+            const uint64_t fromA = low + (0x80 - 'a') * ones; // top bit: at least 'a'
+            const uint64_t pastZ = low + (0x80 - 'z' - 1) * ones; // top bit: beyond 'z'
+            const uint64_t lower = fromA & ~pastZ & ~w & (0x80 * ones);
+            return w - (lower >> 2); // 0x20 off each lower-case letter
+        };
+        const auto mix = [](uint64_t h) {
+            h *= 0x9E3779B97F4A7C15ULL;
+            return h ^ (h >> 29);
+        };
+        uint64_t h = mix(name.size() + 1);
+        const char* p = name.data();
+        size_t n = name.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            h = mix(h ^ fold(w));
+        }
+        if (n > 0) {
+            // The last eight bytes of a long name, overlapping the ones before.
+            uint64_t w = 0;
+            if (name.size() >= 8)
+                std::memcpy(&w, name.data() + name.size() - 8, 8);
+            else
+                std::memcpy(&w, p, n);
+            h = mix(h ^ fold(w));
+        }
+        return static_cast<uint32_t>(h >> 32);
+    }
 
     void Clear()
     {
@@ -134,21 +172,25 @@ struct IniFile::Impl {
 
     // --- sections by name ---
 
+    // Filled to three quarters at most: the hashes in the slots make the extra probes cheap, and
+    // a smaller table stays in the processor's caches.
+    static bool Full(size_t used, size_t size) { return used * 4 > size * 3; }
+
     void Rebuild(size_t live)
     {
         size_t size = 16;
-        while (size < live * 2 + 2)
+        while (Full(live + 1, size))
             size *= 2;
-        table.assign(size, 0);
+        table.assign(size, Slot { 0, 0 });
         tableUsed = 0;
         const size_t mask = size - 1;
         for (size_t i = 0; i < sections.size(); ++i) {
             if (sections[i].erased)
                 continue;
             size_t s = sections[i].hash & mask;
-            while (table[s] != 0)
+            while (table[s].at != 0)
                 s = (s + 1) & mask;
-            table[s] = static_cast<uint32_t>(i + 1);
+            table[s] = { sections[i].hash, static_cast<uint32_t>(i + 1) };
             ++tableUsed;
         }
     }
@@ -159,29 +201,50 @@ struct IniFile::Impl {
             return kNone;
         const size_t mask = table.size() - 1;
         for (size_t s = hash & mask;; s = (s + 1) & mask) {
-            const uint32_t slot = table[s];
-            if (slot == 0)
+            const Slot slot = table[s];
+            if (slot.at == 0)
                 return kNone;
-            const Section& section = sections[slot - 1];
-            if (section.hash == hash && !section.erased && SameText(section.name, name))
-                return slot - 1;
+            if (slot.hash != hash)
+                continue;
+            const Section& section = sections[slot.at - 1];
+            if (!section.erased && SameText(section.name, name))
+                return slot.at - 1;
         }
     }
 
     // The section must not be in the index yet.
     void Index(uint32_t at)
     {
-        if ((tableUsed + 1) * 2 > table.size()) {
+        if (Full(tableUsed + 1, table.size())) {
             Rebuild(sections.size() - erasedCount);
             return; // the rebuild indexed it
         }
         const size_t mask = table.size() - 1;
         size_t s = sections[at].hash & mask;
-        while (table[s] != 0 && !sections[table[s] - 1].erased)
+        while (table[s].at != 0 && !sections[table[s].at - 1].erased)
             s = (s + 1) & mask;
-        if (table[s] == 0)
+        if (table[s].at == 0)
             ++tableUsed;
-        table[s] = at + 1;
+        table[s] = { sections[at].hash, at + 1 };
+    }
+
+    // At loading, where nothing is erased yet: the section of that name, or kNone when there is
+    // none, the slot then being taken for a new section at the end, which the caller adds.
+    uint32_t Claim(std::string_view name, uint32_t hash)
+    {
+        if (Full(tableUsed + 1, table.size()))
+            Rebuild(sections.size() + 1);
+        const size_t mask = table.size() - 1;
+        for (size_t s = hash & mask;; s = (s + 1) & mask) {
+            const Slot slot = table[s];
+            if (slot.at == 0) {
+                table[s] = { hash, static_cast<uint32_t>(sections.size() + 1) };
+                ++tableUsed;
+                return kNone;
+            }
+            if (slot.hash == hash && SameText(sections[slot.at - 1].name, name))
+                return slot.at - 1;
+        }
     }
 
     static bool SameBytes(std::string_view a, std::string_view b)
@@ -370,6 +433,14 @@ struct IniFile::Impl {
         const char* const b = all.data();
         const size_t n = all.size();
         size_t end = pos;
+        // Eight bytes at a time while none of them is below 14, as CR and LF are.
+        constexpr uint64_t ones = 0x0101010101010101ULL;
+        for (; end + 8 <= n; end += 8) {
+            uint64_t w;
+            std::memcpy(&w, b + end, 8);
+            if ((w - 14 * ones) & ~w & (0x80 * ones))
+                break;
+        }
         while (end < n && b[end] != '\r' && b[end] != '\n')
             ++end;
         const std::string_view line = TrimView(all.substr(pos, end - pos));
@@ -429,8 +500,9 @@ struct IniFile::Impl {
         // A leading UTF-8 byte-order mark (an editor's doing) would otherwise hide the first
         // section, which is usually the version section.
         const size_t start = all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-        // Caches run to a few hundred bytes a section.
+        // Caches run to about a hundred bytes a section.
         sections.reserve(n / 128 + 1);
+        Rebuild(n / 100);
 
         uint32_t open = kNone; // the section whose lines follow
         bool openRepeats = false;
@@ -470,14 +542,13 @@ struct IniFile::Impl {
             close(lineStart);
             const std::string_view name = TrimView(line.substr(1, line.size() - 2));
             const uint32_t hash = HashOf(name);
-            uint32_t found = Lookup(name, hash);
+            uint32_t found = Claim(name, hash);
             openRepeats = found != kNone;
             if (!openRepeats) {
                 sections.push_back({});
                 sections.back().name = name;
                 sections.back().hash = hash;
                 found = static_cast<uint32_t>(sections.size() - 1);
-                Index(found);
             }
             open = found;
             openBegin = static_cast<uint32_t>(next < n ? next : n);
