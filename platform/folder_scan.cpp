@@ -78,6 +78,9 @@ FolderScan::~FolderScan() { CloseFolders(); }
 
 FolderScan::FolderScan(FolderScan&& other) noexcept
     : m_masks(std::move(other.m_masks))
+    , m_coversAll(other.m_coversAll)
+    , m_endings(std::move(other.m_endings))
+    , m_otherMasks(std::move(other.m_otherMasks))
     , m_missing(other.m_missing)
     , m_listed(other.m_listed)
     , m_folders(std::move(other.m_folders))
@@ -92,6 +95,9 @@ FolderScan& FolderScan::operator=(FolderScan&& other) noexcept
     if (this != &other) {
         CloseFolders();
         m_masks = std::move(other.m_masks);
+        m_coversAll = other.m_coversAll;
+        m_endings = std::move(other.m_endings);
+        m_otherMasks = std::move(other.m_otherMasks);
         m_missing = other.m_missing;
         m_listed = other.m_listed;
         m_folders = std::move(other.m_folders);
@@ -110,37 +116,47 @@ void FolderScan::CloseFolders()
     m_folders.clear();
 }
 
-namespace {
-
-    // MatchesMask, without building a text, for the masks the builders use ("*.CON"): a star and
-    // a plain ending, which a name matches when it ends so, ignoring case.
-    bool MatchesScanMask(std::string_view name, const std::string& mask)
-    {
-        if (mask == "*.*")
-            return true;
-        if (mask.size() >= 1 && mask[0] == '*'
-            && mask.find_first_of("*?[", 1) == std::string::npos) {
-            const size_t tail = mask.size() - 1;
-            if (name.size() < tail)
-                return false;
-            for (size_t i = 0; i < tail; ++i) {
-                if (FoldCase(name[name.size() - tail + i]) != FoldCase(mask[1 + i]))
-                    return false;
-            }
-            return true;
-        }
-        return MatchesMask(std::string(name), mask);
-    }
-
-} // namespace
-
 bool FolderScan::Covers(std::string_view name) const
 {
-    for (const std::string& mask : m_masks)
-        if (MatchesScanMask(name, mask))
+    if (m_coversAll)
+        return true;
+    for (const std::string& ending : m_endings) {
+        if (name.size() < ending.size())
+            continue;
+        const std::string_view tail = name.substr(name.size() - ending.size());
+        bool same = true;
+        for (size_t i = 0; i < ending.size() && same; ++i)
+            same = FoldCase(tail[i]) == ending[i];
+        if (same)
+            return true;
+    }
+    for (const std::string& mask : m_otherMasks)
+        if (MatchesMask(std::string(name), mask))
             return true;
     return false;
 }
+
+namespace {
+
+    // How Covers tests a mask: MatchesMask, without building a text, for the masks the builders
+    // use ("*.CON"): a star and a plain ending, which a name matches when it ends so, ignoring
+    // case.
+    void SortMask(const std::string& mask, bool& coversAll, std::vector<std::string>& endings,
+        std::vector<std::string>& otherMasks)
+    {
+        if (mask == "*.*") {
+            coversAll = true;
+        } else if (!mask.empty() && mask[0] == '*'
+            && mask.find_first_of("*?[", 1) == std::string::npos) {
+            std::string ending;
+            FoldInto(std::string_view(mask).substr(1), ending);
+            endings.push_back(std::move(ending));
+        } else {
+            otherMasks.push_back(mask);
+        }
+    }
+
+} // namespace
 
 bool FolderScan::Scan(const std::string& windowsFolder, const std::vector<std::string>& masks)
 {
@@ -148,6 +164,9 @@ bool FolderScan::Scan(const std::string& windowsFolder, const std::vector<std::s
     m_files.clear();
     m_slots.clear();
     m_masks.clear();
+    m_coversAll = false;
+    m_endings.clear();
+    m_otherMasks.clear();
     m_missing = false;
     m_listed = false;
     for (const std::string& mask : masks)
@@ -163,12 +182,17 @@ bool FolderScan::ScanHosts(
     m_files.clear();
     m_slots.clear();
     m_masks.clear();
+    m_coversAll = false;
+    m_endings.clear();
+    m_otherMasks.clear();
     m_missing = false;
     m_listed = false;
     for (const std::string& mask : masks)
         if (!IsValidMask(mask))
             return false;
     m_masks = masks;
+    for (const std::string& mask : masks)
+        SortMask(mask, m_coversAll, m_endings, m_otherMasks);
     m_missing = hosts.empty();
     std::vector<ListedEntry> listed;
     bool anyListed = false;

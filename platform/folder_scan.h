@@ -67,6 +67,11 @@ private:
     bool ReadBytes(const ScannedFile& file, std::string& bytes, bool withFaults) const;
 
     std::vector<std::string> m_masks;
+    // The masks as Covers tests them: any name, or the folded endings of "*<ending>" masks;
+    // other masks are matched as they stand.
+    bool m_coversAll = false;
+    std::vector<std::string> m_endings;
+    std::vector<std::string> m_otherMasks;
     bool m_missing = false;
     bool m_listed = false;
     std::vector<int> m_folders; // one open descriptor per host folder

@@ -29,7 +29,22 @@ std::optional<RelativePath> RelativePath::Make(std::string_view text)
 
 bool IsSafeRelativePath(std::string_view relativePath)
 {
-    return RelativePath::Make(relativePath).has_value();
+    // Make's checks without building the text: builders ask this of every item.
+    if (relativePath.empty())
+        return false;
+    size_t partStart = 0;
+    for (size_t i = 0; i <= relativePath.size(); ++i) {
+        const char c = i < relativePath.size() ? relativePath[i] : '\\';
+        if (c == ':' || c == '\0')
+            return false;
+        if (c != '\\' && c != '/')
+            continue;
+        const std::string_view part = relativePath.substr(partStart, i - partStart);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        partStart = i + 1;
+    }
+    return true;
 }
 
 std::string JoinRoot(const std::string& windowsRoot, const RelativePath& relative)

@@ -1064,7 +1064,7 @@ namespace {
     TEST(SafeRelativePathTest, AcceptsOnlyPathsThatStayInsideTheirRoot)
     {
         const struct {
-            const char* path;
+            std::string_view path;
             bool safe;
         } cases[] = {
             { "TRAINS\\TRAINSET\\DASH9\\dash9.eng", true },
@@ -1091,9 +1091,13 @@ namespace {
             { "TRAINS\\\\x.con", false },
             { "TRAINS\\", false },
             { "", false },
+            { std::string_view("A\\B\0C", 5), false },
+            { "...\\x", true },
         };
-        for (const auto& c : cases)
+        for (const auto& c : cases) {
             EXPECT_EQ(IsSafeRelativePath(c.path), c.safe) << c.path;
+            EXPECT_EQ(RelativePath::Make(c.path).has_value(), c.safe) << c.path;
+        }
     }
 
     TEST_F(FileSystemTest, TheCurrentFolderIsGivenAndTakenInWindowsForm)
