@@ -1,7 +1,8 @@
 #pragma once
-// Program-wide state that every subsystem reads and several write. The program is single-threaded,
-// so nothing here is locked. The shell gives it its start values when the main window is first
-// shown; higher folders keep their own shared lists beside their types.
+// Program-wide state that every subsystem reads and several write. Only the interface thread
+// touches it (workers that parse ahead touch nothing but their own results), so nothing here is
+// locked. The shell gives it its start values when the main window is first shown; higher folders
+// keep their own shared lists beside their types.
 
 #include "core/collection.h"
 #include "core/string_list.h"
