@@ -26,6 +26,7 @@
 #include <array>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quenby {
 
@@ -293,6 +294,57 @@ namespace {
         const auto count = static_cast<size_t>(names.Count());
         std::vector<int> aheadOf; // by name: the file's index in the parse ahead, or -1
         std::vector<int> aheadRoot; // and the root it lies in, as the reads try them
+        // The first engines of those files, which the check of a driven consist's engine name
+        // parses: each file once, ahead too, and given to the stock reader before its consist.
+        ParseAhead<StockInfo> engines([](std::string_view bytes, size_t, StockInfo& parsed) {
+            return ParseStockBytes(bytes, parsed);
+        });
+        struct EngineFile {
+            std::string path; // as the stock reader reads it
+            int32_t age;
+        };
+        std::vector<EngineFile> engineFiles; // by index in the engines' parse ahead
+        std::vector<int> engineOf; // by name: the engine it is the first to name, or -1
+        const auto planEngines = [&](size_t first) {
+            if (!ahead.Running() || !stockCache.Scans)
+                return;
+            engineOf.assign(count, -1);
+            std::unordered_set<std::string> paths;
+            ItemSet seed;
+            seed.Folder = TRAINSET_FOLDER;
+            for (size_t i = first; i < count; ++i) {
+                Parsed* parsed
+                    = aheadOf[i] < 0 ? nullptr : ahead.Take(static_cast<size_t>(aheadOf[i]));
+                if (!parsed)
+                    continue;
+                const auto engine
+                    = std::find_if(parsed->file.Entries.begin(), parsed->file.Entries.end(),
+                        [](const ConsistFile::Entry& entry) { return entry.IsEngine; });
+                if (engine == parsed->file.Entries.end())
+                    continue;
+                const std::string& id = engine->Stock.StockId;
+                const auto relative = RelativePath::Make(TRAINSET_FOLDER + "\\" + id);
+                if (!relative)
+                    continue;
+                // As the stock reader finds it: the storage folder first.
+                for (const std::string* root : roots) {
+                    std::string path = JoinRoot(*root, *relative);
+                    const FolderScan* scan = nullptr;
+                    const ScannedFile* file = nullptr;
+                    const FolderScans::Answer answer = stockCache.Scans->Find(path, scan, file);
+                    if (answer == FolderScans::Answer::Missing)
+                        continue;
+                    if (answer == FolderScans::Answer::Found && paths.insert(path).second) {
+                        seed.FileName = id;
+                        engineOf[i]
+                            = static_cast<int>(engines.Add(*scan, *file, StockParseSeed(seed)));
+                        engineFiles.push_back({ std::move(path), file->dosDate });
+                    }
+                    break;
+                }
+            }
+            engines.Start();
+        };
         // From the name at first on, the files a read will parse: in the first root that has one.
         const auto planFrom = [&](size_t first) {
             if (!ParseAheadWorthIt(count - first))
@@ -321,6 +373,7 @@ namespace {
                 }
             }
             ahead.Start();
+            planEngines(first);
         };
 
         bool planned = false;
@@ -330,6 +383,12 @@ namespace {
             Parsed* parsedAhead = aheadOf.empty() || aheadOf[i] < 0
                 ? nullptr
                 : ahead.Take(static_cast<size_t>(aheadOf[i]));
+            if (!engineOf.empty() && engineOf[i] >= 0) {
+                const auto e = static_cast<size_t>(engineOf[i]);
+                if (const StockInfo* engine = engines.Take(e))
+                    RememberStockParse(
+                        stockCache, engineFiles[e].path, engineFiles[e].age, *engine);
+            }
             bool parsed = false;
             int root = 0; // the reads try the storage folder first
             item->StoreInd = FindInEitherRoot(scope.Roots, name, [&](const std::string& folder) {

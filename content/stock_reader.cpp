@@ -226,6 +226,12 @@ bool ReadStock(ContentScope& scope, const ItemSet& item, StockInfo& info, CacheF
     return ReadStockFile(scope, scope.Roots.MstsFolder, item, info, stockCache);
 }
 
+void RememberStockParse(
+    CacheFileInfo& stockCache, const std::string& path, int32_t age, const StockInfo& parsed)
+{
+    Remember(MemoOf(stockCache).byPath[path], age, parsed);
+}
+
 bool ReadStockOncePerCache(
     ContentScope& scope, const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache)
 {

@@ -53,6 +53,11 @@ StockInfo StockParseSeed(const ItemSet& item);
 // else (so it may run on any thread); false when the bytes give no stock item.
 bool ParseStockBytes(std::string_view bytes, StockInfo& info);
 
+// What ParseStockBytes made, from its seed, of the bytes of the file at that full path and age,
+// taken by ReadStockOncePerCache as its own parse of that file while the cache is open.
+void RememberStockParse(
+    CacheFileInfo& stockCache, const std::string& path, int32_t age, const StockInfo& parsed);
+
 // ReadStock for checks that read the same few files again and again (a consist's first engine):
 // a file that this call parsed before while the stock cache is open, and whose date has not
 // changed since, is not parsed again. Record, cache and result are those of a fresh read.

@@ -452,10 +452,12 @@ namespace {
     TEST_F(ItemListsTest, ConsistsParsedAheadAreThoseOfOneThread)
     {
         WriteStock(MSTS, "Loco\\Diesel.eng", EngineBody("Diesel loco"));
+        // Its Engine name is not its file's.
+        WriteStock(STORE, "Loco\\Other.eng", EngineBody("Other loco"));
         WriteStock(STORE, "Cars\\Box.wag", WagonBody("Box car"));
         for (int i = 0; i < 12; ++i) {
             const std::string name = "C" + std::to_string(10 + i);
-            const std::string entries = EngineEntry("Diesel Loco")
+            const std::string entries = EngineEntry(i % 2 ? "Other Loco" : "Diesel Loco")
                 + WagonEntry(i % 3 ? "Box Cars" : "Ghost" + std::to_string(i) + " Cars");
             WriteConsist(i % 4 ? MSTS : STORE, name + ".con", ConsistBody(name, entries));
         }
@@ -484,8 +486,14 @@ namespace {
         const std::string alone = build(1);
         const size_t before = FilesParsedAhead();
         EXPECT_EQ(build(4), alone);
-        // All but the first, which the builder parses before it knows that any must be.
-        EXPECT_EQ(FilesParsedAhead() - before, 11u);
+        // All consists but the first, which the builder parses before it knows that any must
+        // be, and the two first engines they name.
+        EXPECT_EQ(FilesParsedAhead() - before, 13u);
+        EXPECT_THAT(alone,
+            ::testing::HasSubstr(" "
+                + std::to_string(
+                    PTYPE_DIESEL | PTYPE_DRIVEABLE | PTYPE_ENGINE_NAME_DIFFERS | PTYPE_FREIGHT)
+                + " Other loco\n"));
         EXPECT_THAT(alone, ::testing::HasSubstr("2 Stored one "));
         EXPECT_THAT(alone, ::testing::HasSubstr("missing Cars\\Ghost9.WAG"));
     }
