@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -24,6 +25,14 @@ namespace {
         while (e > b && IsBlank(s[e - 1]))
             --e;
         return s.substr(b, e - b);
+    }
+
+    // SameText, with the common answers first: names of other lengths, and names written in the
+    // letters they are asked for.
+    inline bool SameName(std::string_view a, std::string_view b)
+    {
+        return a.size() == b.size()
+            && (std::memcmp(a.data(), b.data(), a.size()) == 0 || SameText(a, b));
     }
 
     // Texts written after loading. Chunks never move, so views into them stay valid for the
@@ -97,12 +106,14 @@ struct IniFile::Impl {
     // File order. Erased sections stay as tombstones until enough have gathered to compact, so
     // erasing many sections one by one stays linear.
     std::vector<Section> sections;
-    // Open-addressing index of the sections; erased sections keep their slots until the next
-    // rebuild. The hash beside the position spares a look at the section for most collisions.
+    // Open-addressing index of the sections; an erased section leaves a tombstone in its slot
+    // until the next rebuild. The hash beside the position spares a look at the section for most
+    // collisions.
     struct Slot {
         uint32_t hash;
-        uint32_t at; // position + 1, 0 for a free slot
+        uint32_t at; // position + 1, 0 for a free slot, kTombstone for an erased section's
     };
+    static constexpr uint32_t kTombstone = UINT32_MAX;
     std::vector<Slot> table;
     size_t tableUsed = 0;
     size_t erasedCount = 0;
@@ -204,10 +215,9 @@ struct IniFile::Impl {
             const Slot slot = table[s];
             if (slot.at == 0)
                 return kNone;
-            if (slot.hash != hash)
+            if (slot.hash != hash || slot.at == kTombstone)
                 continue;
-            const Section& section = sections[slot.at - 1];
-            if (!section.erased && SameText(section.name, name))
+            if (SameName(sections[slot.at - 1].name, name))
                 return slot.at - 1;
         }
     }
@@ -221,7 +231,7 @@ struct IniFile::Impl {
         }
         const size_t mask = table.size() - 1;
         size_t s = sections[at].hash & mask;
-        while (table[s].at != 0 && !sections[table[s].at - 1].erased)
+        while (table[s].at != 0 && table[s].at != kTombstone)
             s = (s + 1) & mask;
         if (table[s].at == 0)
             ++tableUsed;
@@ -242,7 +252,7 @@ struct IniFile::Impl {
                 ++tableUsed;
                 return kNone;
             }
-            if (slot.hash == hash && SameText(sections[slot.at - 1].name, name))
+            if (slot.hash == hash && SameName(sections[slot.at - 1].name, name))
                 return slot.at - 1;
         }
     }
@@ -304,6 +314,13 @@ struct IniFile::Impl {
             return;
         ++generation;
         changed = true;
+        const uint32_t at = static_cast<uint32_t>(s - sections.data());
+        const size_t mask = table.size() - 1;
+        for (size_t slot = s->hash & mask;; slot = (slot + 1) & mask)
+            if (table[slot].at == at + 1) {
+                table[slot].at = kTombstone;
+                break;
+            }
         s->erased = true;
         deadEntries += s->count;
         s->count = 0;
@@ -341,7 +358,7 @@ struct IniFile::Impl {
         const Entry* e = EntriesOf(s);
         if (s.slots.empty()) {
             for (uint32_t i = 0; i < s.count; ++i)
-                if (SameText(e[i].key, key))
+                if (SameName(e[i].key, key))
                     return static_cast<int>(i);
             return -1;
         }
@@ -350,7 +367,7 @@ struct IniFile::Impl {
             const uint32_t slot = s.slots[at];
             if (slot == 0)
                 return -1;
-            if (SameText(e[slot - 1].key, key))
+            if (SameName(e[slot - 1].key, key))
                 return static_cast<int>(slot - 1);
         }
     }
@@ -478,6 +495,10 @@ struct IniFile::Impl {
 
     void ParseBody(Section& s)
     {
+        // Room for the entries of the whole file at once (a cache line takes some twenty-five
+        // bytes), so that the array does not grow step by step as the readers go.
+        if (entries.capacity() == 0)
+            entries.reserve(bytes.size() / 24);
         s.parsed = true;
         s.first = static_cast<uint32_t>(entries.size());
         s.count = 0;
@@ -615,21 +636,24 @@ namespace {
 
     int IntegerOf(std::string_view value, int def)
     {
-        // The caches hold short decimal numbers; those are read here without a copy. Anything
-        // else (blanks, hexadecimal, ten digits or more) goes the general way, which decides the
-        // same.
+        // The caches hold decimal numbers of up to ten digits (dates); those are read here
+        // without a copy. Anything else (blanks, hexadecimal, more digits, beyond the range) goes
+        // the general way, which decides the same.
         size_t pos = !value.empty() && (value[0] == '-' || value[0] == '+') ? 1 : 0;
         const size_t digits = value.size() - pos;
-        if (digits == 0 || digits > 9)
+        if (digits == 0 || digits > 10)
             return StrToIntDef(value, def);
-        int magnitude = 0;
+        long long magnitude = 0;
         for (; pos < value.size(); ++pos) {
             const char c = value[pos];
             if (c < '0' || c > '9')
                 return StrToIntDef(value, def);
             magnitude = magnitude * 10 + (c - '0');
         }
-        return value[0] == '-' ? -magnitude : magnitude;
+        const long long signedValue = value[0] == '-' ? -magnitude : magnitude;
+        if (signedValue < INT_MIN || signedValue > INT_MAX)
+            return StrToIntDef(value, def);
+        return static_cast<int>(signedValue);
     }
 
 } // namespace
@@ -689,7 +713,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     // A line break inside a value would end its line in the file and could start a section of
     // its own there; it is written as a blank.
     std::string flattened;
-    if (value.find_first_of("\r\n") != std::string_view::npos) {
+    if (std::any_of(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; })) {
         flattened.assign(value);
         for (char& c : flattened)
             if (c == '\r' || c == '\n')
