@@ -37,10 +37,15 @@ int ParseThreads() { return g_threads > 0 ? g_threads : DefaultThreads(); }
 
 void SetParseThreads(int threads) { g_threads = std::max(threads, 0); }
 
-bool ParseAheadWorthIt(size_t files)
+bool ParseAheadPossible()
 {
     // An armed switch counts every operation in the order of one thread; workers would not.
-    if (files == 0 || ParseThreads() < 2 || ProgramFileSystem().Faults().Armed())
+    return ParseThreads() > 1 && !ProgramFileSystem().Faults().Armed();
+}
+
+bool ParseAheadWorthIt(size_t files)
+{
+    if (files == 0 || !ParseAheadPossible())
         return false;
     // Threads asked for run even for a few files, so that tests and a developer see them work.
     return files >= MIN_FILES_AHEAD || g_threads > 1;

@@ -5,7 +5,7 @@
 // itself (the cache, the messages, the status): so what it writes and says is what a run on one
 // thread writes and says.
 //
-// A worker only reads the file's bytes relative to its scan's open folder and runs the parse,
+// A worker only reads the file's bytes from where its scan found it and runs the parse,
 // which must touch nothing but its own result. With one thread (SetParseThreads(1), or the
 // environment's QUENBY_PARSE_THREADS=1), with the file system's fault switch armed, or for a few
 // files, nothing runs ahead: Take then gives null and the builder parses as it always does.
@@ -97,7 +97,9 @@ private:
     std::unique_ptr<ParseAheadWorkers> m_workers; // last, so that it stops first
 };
 
-// Whether the workers may run: more than one thread, enough files, the fault switch not armed.
+// Whether workers may run at all: more than one thread, the fault switch not armed.
+bool ParseAheadPossible();
+// ParseAheadPossible, for enough files to be worth the threads.
 bool ParseAheadWorthIt(size_t files);
 // A worker's read of the file's bytes.
 bool ReadAhead(const FolderScan& scan, const ScannedFile& file, std::string& bytes);

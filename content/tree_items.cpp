@@ -403,7 +403,7 @@ void BuildTreeItems(ContentScope& scope, RecordList<ItemSet>& items, int listMod
     AppendRoutesHeading(items);
     std::unique_ptr<CacheFileInfo> activityCache = OpenCacheFile(scope.Roots, ACTIVITY_CACHE_FILE);
     std::unique_ptr<ActivitiesAhead> ahead;
-    if (withActivities && ParseAheadWorthIt(routes.size()))
+    if (withActivities && ParseAheadPossible())
         ahead = std::make_unique<ActivitiesAhead>(scope.Roots, routes, *activityCache);
     const uint32_t routeKinds = RouteListKinds(listMode);
     for (size_t r = 0; r < routes.size(); ++r) {

@@ -84,6 +84,7 @@ FolderScan::FolderScan(FolderScan&& other) noexcept
     , m_missing(other.m_missing)
     , m_listed(other.m_listed)
     , m_folders(std::move(other.m_folders))
+    , m_hosts(std::move(other.m_hosts))
     , m_files(std::move(other.m_files))
     , m_slots(std::move(other.m_slots))
 {
@@ -101,6 +102,7 @@ FolderScan& FolderScan::operator=(FolderScan&& other) noexcept
         m_missing = other.m_missing;
         m_listed = other.m_listed;
         m_folders = std::move(other.m_folders);
+        m_hosts = std::move(other.m_hosts);
         m_files = std::move(other.m_files);
         m_slots = std::move(other.m_slots);
         other.m_folders.clear();
@@ -179,6 +181,7 @@ bool FolderScan::ScanHosts(
     const std::vector<std::string>& hosts, const std::vector<std::string>& masks)
 {
     CloseFolders();
+    m_hosts.clear();
     m_files.clear();
     m_slots.clear();
     m_masks.clear();
@@ -202,6 +205,7 @@ bool FolderScan::ScanHosts(
             ? -1
             : ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         m_folders.push_back(fd);
+        m_hosts.push_back(fd < 0 ? std::string() : host);
         if (fd < 0)
             continue;
         const size_t before = listed.size();
@@ -222,6 +226,7 @@ bool FolderScan::ScanHosts(
     }
     if (!anyListed) {
         CloseFolders();
+        m_hosts.clear();
         return false;
     }
 
@@ -260,6 +265,8 @@ bool FolderScan::ScanHosts(
         }
         first = end;
     }
+    // Not kept open: an operation scans thousands of folders, more than a process may hold.
+    CloseFolders();
 
     size_t slots = 16;
     while (slots < m_files.size() * 2)
@@ -308,11 +315,12 @@ bool FolderScan::ReadWithoutFaults(const ScannedFile& file, std::string& bytes) 
 bool FolderScan::ReadBytes(const ScannedFile& file, std::string& bytes, bool withFaults) const
 {
     bytes.clear();
-    if (file.variant >= m_folders.size() || m_folders[file.variant] < 0)
+    if (file.variant >= m_hosts.size() || m_hosts[file.variant].empty())
         return false;
-    const int fd = withFaults && Faults().Fail(FsOp::Open)
-        ? -1
-        : ::openat(m_folders[file.variant], file.name.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string& host = m_hosts[file.variant];
+    const std::string path = host == "/" ? host + file.name : host + "/" + file.name;
+    const int fd
+        = withFaults && Faults().Fail(FsOp::Open) ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     // One read for the whole file as it was listed; a file grown since is read on.

@@ -1,8 +1,9 @@
 #pragma once
 // One folder of the collection read in one pass, for the builders that look at every file of
 // it: each host folder behind the Windows folder (its case variants) is opened once and listed
-// once, the date of each wanted file is taken relative to the open folder, and the files are read
-// relative to it. What it answers is what a lookup of each file by its full path would answer at
+// once, the date of each wanted file is taken relative to the open folder, and the folder is closed
+// again (an operation scans more folders than a process may hold open); files are read by their
+// host paths. What it answers is what a lookup of each file by its full path would answer at
 // the time of the scan (FileDosDateTime, FindEntries, opening the file): a scan is made for one
 // operation and trusted for its length, as the folder listings are.
 
@@ -74,7 +75,8 @@ private:
     std::vector<std::string> m_otherMasks;
     bool m_missing = false;
     bool m_listed = false;
-    std::vector<int> m_folders; // one open descriptor per host folder
+    std::vector<int> m_folders; // one open descriptor per host folder, while it is scanned
+    std::vector<std::string> m_hosts; // the host folders the files are read from; empty: none
     std::vector<ScannedFile> m_files;
     std::vector<uint32_t> m_slots; // open-addressing index into m_files by folded name, + 1
 };

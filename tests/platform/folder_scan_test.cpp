@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -167,6 +168,35 @@ namespace {
                 anyCut = anyCut || !whole;
             }
             EXPECT_TRUE(anyCut);
+        }
+    }
+
+    TEST_F(FolderScanTest, MoreFoldersThanAProcessMayHoldOpenAreAllScannedAndRead)
+    {
+        // Thousands of stock folders are scanned for one operation; a scan that kept its
+        // folder open would fail past the limit and lose those folders' files.
+        constexpr int FOLDERS = 200;
+        for (int i = 0; i < FOLDERS; ++i)
+            Write("TRAINSET/SET" + std::to_string(1000 + i) + "/a.eng", std::to_string(i),
+                1300000000);
+        struct rlimit saved { };
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        struct rlimit low = saved;
+        low.rlim_cur = 64;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        FolderScans scans;
+        const auto subfolders = scans.AddSubfolders("C:\\TRAINSET", { "*.eng" });
+        std::vector<std::string> bytes(subfolders.size());
+        for (size_t i = 0; i < subfolders.size(); ++i) {
+            const FolderScan& scan = *subfolders[i].scan;
+            if (scan.Files().size() == 1)
+                scan.Read(scan.Files()[0], bytes[i]);
+        }
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        ASSERT_EQ(subfolders.size(), static_cast<size_t>(FOLDERS));
+        for (int i = 0; i < FOLDERS; ++i) {
+            ASSERT_EQ(subfolders[i].scan->Files().size(), 1u) << subfolders[i].name;
+            EXPECT_EQ(bytes[i], std::to_string(i));
         }
     }
 
