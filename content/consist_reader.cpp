@@ -12,9 +12,11 @@
 #include "core/string_list.h"
 #include "core/text.h"
 #include "platform/file_system.h"
+#include "platform/folder_scan.h"
 #include "platform/relative_path.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quenby {
 
@@ -180,7 +182,9 @@ namespace {
 
     bool ReadConsistFileAt(ContentScope& scope, const std::string& root, const ItemSet& item,
         ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache,
-        StringList* stockIds, ConsistFile* parsedAhead, bool* parsed);
+        StringList* stockIds, const ListedFile* listed, ConsistFile* parsedAhead, bool* parsed);
+
+    const std::string CONSISTS_PREFIX = "TRAINS\\CONSISTS\\";
 
 } // namespace
 
@@ -188,16 +192,16 @@ bool ReadConsistFile(ContentScope& scope, const std::string& root, const ItemSet
     ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache, StringList* stockIds)
 {
     return ReadConsistFileAt(
-        scope, root, item, info, consistCache, stockCache, stockIds, nullptr, nullptr);
+        scope, root, item, info, consistCache, stockCache, stockIds, nullptr, nullptr, nullptr);
 }
 
 bool ReadConsistFileAhead(ContentScope& scope, const std::string& root, const ItemSet& item,
     ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache,
-    ConsistFile* parsedAhead, bool& parsed)
+    const ListedFile* listed, ConsistFile* parsedAhead, bool& parsed)
 {
     parsed = false;
     return ReadConsistFileAt(
-        scope, root, item, info, consistCache, stockCache, nullptr, parsedAhead, &parsed);
+        scope, root, item, info, consistCache, stockCache, nullptr, listed, parsedAhead, &parsed);
 }
 
 bool ParseConsistBytes(std::string_view bytes, const std::string& fileName, ConsistFile& file)
@@ -225,7 +229,7 @@ namespace {
 
     bool ReadConsistFileAt(ContentScope& scope, const std::string& root, const ItemSet& item,
         ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache,
-        StringList* stockIds, ConsistFile* parsedAhead, bool* parsed)
+        StringList* stockIds, const ListedFile* listed, ConsistFile* parsedAhead, bool* parsed)
     {
         ProcessMessagesIfBusy();
         info.Name = item.FileName;
@@ -238,14 +242,24 @@ namespace {
         info.LotNumber.clear();
         const std::string& section = info.FileName;
 
-        // The name comes from outside (a service, a list file): it must not leave TRAINS\CONSISTS.
-        const std::optional<RelativePath> relative
-            = RelativePath::Make("TRAINS\\CONSISTS\\" + section);
-        if (!relative)
-            return false;
-        const std::string path = JoinRoot(root, *relative);
-        ReaderFile source(consistCache, path);
-        const int32_t age = source.Age();
+        std::string path;
+        std::optional<ReaderFile> source;
+        if (listed) {
+            // The builder's listing gave the name: it stays in TRAINS\CONSISTS.
+            source.emplace(*listed->scans, *listed->scan, *listed->file,
+                ReaderFile::JoinedPathChars(root, CONSISTS_PREFIX)
+                    + ReaderFile::JoinedPathChars("", section) - 1);
+        } else {
+            // The name comes from outside (a service, a list file): it must not leave
+            // TRAINS\CONSISTS.
+            const std::optional<RelativePath> relative
+                = RelativePath::Make(CONSISTS_PREFIX + section);
+            if (!relative)
+                return false;
+            path = JoinRoot(root, *relative);
+            source.emplace(consistCache, path);
+        }
+        const int32_t age = source->Age();
         if (age == -1)
             return false;
 
@@ -262,7 +276,7 @@ namespace {
             file = std::move(*parsedAhead);
         } else {
             MstsTextReader reader;
-            if (!source.Open(reader))
+            if (!source->Open(reader))
                 return false;
             ParseConsistFile(reader, RemoveFileExt(info.FileName), file);
             if (reader.Failed())

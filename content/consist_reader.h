@@ -13,6 +13,7 @@ namespace quenby {
 
 struct CacheFileInfo;
 struct ContentScope;
+struct ListedFile;
 class StringList;
 
 inline const std::string CONSIST_CACHE_FILE = "CACHECON.QBC";
@@ -40,12 +41,14 @@ struct ConsistInfo {
 bool ReadConsistFile(ContentScope& scope, const std::string& root, const ItemSet& item,
     ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache,
     StringList* stockIds);
-// ReadConsistFile without a stock-id list, where what ParseConsistBytes made of the file's bytes
+// ReadConsistFile without a stock-id list. listed, when given, is where the builder's scans found
+// the file under root for a name its listing gave, so that no lookup is needed; what
+// ParseConsistBytes made of the file's bytes
 // (it must be of the file the read finds) is taken in place of a parse when one is needed; it is
 // left emptied then. parsed tells whether the read went past the consist's section.
 bool ReadConsistFileAhead(ContentScope& scope, const std::string& root, const ItemSet& item,
     ConsistInfo& info, CacheFileInfo& consistCache, CacheFileInfo& stockCache,
-    ConsistFile* parsedAhead, bool& parsed);
+    const ListedFile* listed, ConsistFile* parsedAhead, bool& parsed);
 // The parse ReadConsistFile makes of a file, from its bytes, touching nothing else (so it may run
 // on any thread); false when the bytes give no consist.
 bool ParseConsistBytes(std::string_view bytes, const std::string& fileName, ConsistFile& file);

@@ -278,8 +278,8 @@ namespace {
     // parsed read and parsed ahead on worker threads from the first such file on: with current
     // caches none is met, and no name is looked at twice.
     void BuildListedConsistItems(ContentScope& scope, RecordList<ItemSet>& items,
-        const StringList& names, FolderScans& scans, CacheFileInfo& consistCache,
-        CacheFileInfo& stockCache, bool force, StringList* missing)
+        const StringList& names, FolderScans& scans, const FolderScan* const consistScans[2],
+        CacheFileInfo& consistCache, CacheFileInfo& stockCache, bool force, StringList* missing)
     {
         const std::string* const roots[2] = { &scope.Roots.StoreFolder, &scope.Roots.MstsFolder };
         ConsistInfo info;
@@ -353,20 +353,19 @@ namespace {
             aheadRoot.assign(count, -1);
             for (size_t i = first; i < count; ++i) {
                 const std::string& name = names[static_cast<int>(i)];
-                const auto relative = RelativePath::Make(CONSISTS_FOLDER + "\\" + name);
-                if (!relative || !IsSafeRelativePath(name))
+                if (!IsSafeRelativePath(name))
                     continue;
                 for (int root = 0; root < 2; ++root) {
-                    const FolderScan* scan = nullptr;
                     const ScannedFile* file = nullptr;
                     const FolderScans::Answer answer
-                        = scans.Find(JoinRoot(*roots[root], *relative), scan, file);
+                        = FolderScans::FindIn(*consistScans[root], name, file);
                     if (answer == FolderScans::Answer::Missing)
                         continue;
                     if (answer == FolderScans::Answer::Found
                         && !ConsistSectionAnswers(
                             scope, info, name, file->dosDate, consistCache, stockCache)) {
-                        aheadOf[i] = static_cast<int>(ahead.Add(*scan, *file, Parsed { name, {} }));
+                        aheadOf[i] = static_cast<int>(
+                            ahead.Add(*consistScans[root], *file, Parsed { name, {} }));
                         aheadRoot[i] = root;
                     }
                     break;
@@ -389,15 +388,23 @@ namespace {
                     RememberStockParse(
                         stockCache, engineFiles[e].path, engineFiles[e].age, *engine);
             }
+            // The storage folder first, then the MSTS folder, each asked only when its listing
+            // has the file or cannot tell.
             bool parsed = false;
-            int root = 0; // the reads try the storage folder first
-            item->StoreInd = FindInEitherRoot(scope.Roots, name, [&](const std::string& folder) {
+            for (int root = 0; root < 2 && IsSafeRelativePath(name); ++root) {
+                ListedFile listed { &scans, consistScans[root], nullptr };
+                const FolderScans::Answer answer
+                    = FolderScans::FindIn(*consistScans[root], name, listed.file);
+                if (answer == FolderScans::Answer::Missing)
+                    continue;
                 ConsistFile* file
                     = parsedAhead && aheadRoot[i] == root ? &parsedAhead->file : nullptr;
-                ++root;
-                return ReadConsistFileAhead(
-                    scope, folder, *item, info, consistCache, stockCache, file, parsed);
-            });
+                if (ReadConsistFileAhead(scope, *roots[root], *item, info, consistCache, stockCache,
+                        answer == FolderScans::Answer::Found ? &listed : nullptr, file, parsed)) {
+                    item->StoreInd = root == 0 ? STORE_IND_IN_STORE : STORE_IND_IN_USE;
+                    break;
+                }
+            }
             if (parsed && !planned) {
                 planned = true;
                 planFrom(i + 1);
@@ -661,10 +668,11 @@ bool BuildAllConsistItems(
 
     StringList names = NameList();
     FolderScans scans;
-    ScanFolderFiles(
+    const FolderScan& mstsConsists = ScanFolderFiles(
         names, scans, scope.Roots.MstsFolder + "\\" + CONSISTS_FOLDER, { "*.CON" }, "0");
-    ScanFolderFiles(
+    const FolderScan& storeConsists = ScanFolderFiles(
         names, scans, scope.Roots.StoreFolder + "\\" + CONSISTS_FOLDER, { "*.CON" }, "0");
+    const FolderScan* const consistScans[2] = { &storeConsists, &mstsConsists };
     auto consistCache = OpenCacheFileWithoutStaleSections(scope.Roots, names, CONSIST_CACHE_FILE);
     auto stockCache = OpenCacheFile(scope.Roots, STOCK_CACHE_FILE);
     // Consists that named missing stock are parsed only when their file or that stock changed.
@@ -679,7 +687,8 @@ bool BuildAllConsistItems(
         stockScans.ScanSubfoldersOnDemand(root + "\\" + TRAINSET_FOLDER, { "*.WAG", "*.ENG" });
     stockCache->Scans = &stockScans;
     RecordList<ItemSet> found;
-    BuildListedConsistItems(scope, found, names, scans, *consistCache, *stockCache, force, missing);
+    BuildListedConsistItems(
+        scope, found, names, scans, consistScans, *consistCache, *stockCache, force, missing);
 
     if (!scope.MissingStockNames.Empty()) {
         ItemSet stockItem;
@@ -703,8 +712,8 @@ bool BuildAllConsistItems(
         if (anyFound) {
             // Classed again by the completed stock cache.
             ClearRecordList(RECORD_ITEM_SET, found);
-            BuildListedConsistItems(
-                scope, found, names, scans, *consistCache, *stockCache, force, missing);
+            BuildListedConsistItems(scope, found, names, scans, consistScans, *consistCache,
+                *stockCache, force, missing);
         }
     }
 
