@@ -14,6 +14,7 @@
 #include "core/record_lists.h"
 #include "core/shared_state.h"
 #include "core/string_list.h"
+#include "platform/file_system.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,18 +61,33 @@ namespace {
         }
     }
 
-    // Loading each cache on its own: the tree items open three of them for the named lists.
+    // Loading each cache on its own, best of the rounds, beside a plain read of its bytes: the
+    // tree items open three of them for the named lists, and every builder opens its own.
     void PrintCacheLoads()
     {
-        std::printf("\nCache files after the builds (loading each on its own):\n");
+        std::printf("\nCache files after the builds (loading each on its own, best of %d):\n",
+            Rounds() + 2);
         for (const std::string& name :
             { STOCK_CACHE_FILE, CONSIST_CACHE_FILE, PATH_CACHE_FILE, ACTIVITY_CACHE_FILE }) {
-            const auto start = Clock::now();
-            auto cache = OpenCacheFile(ProgramCollection(), name);
-            const double seconds = SecondsSince(start);
-            std::printf("  %-14s %7d sections, loaded in %8s ms\n", name.c_str(),
-                cache->Ini.SectionCount(), Millis(seconds).c_str());
-            CloseCacheFile(std::move(cache));
+            const std::string path = DataFolderPath(ProgramCollection()) + "\\" + name;
+            double load = 0;
+            double raw = 0;
+            int sections = 0;
+            for (int round = 0; round < Rounds() + 2; ++round) {
+                auto start = Clock::now();
+                std::string bytes;
+                ReadWholeFile(path, bytes);
+                const double read = SecondsSince(start);
+                start = Clock::now();
+                auto cache = OpenCacheFile(ProgramCollection(), name);
+                const double seconds = SecondsSince(start);
+                sections = cache->Ini.SectionCount();
+                CloseCacheFile(std::move(cache));
+                raw = round == 0 ? read : std::min(raw, read);
+                load = round == 0 ? seconds : std::min(load, seconds);
+            }
+            std::printf("  %-14s %7d sections, loaded in %6.2f ms, raw read %6.2f ms, x raw %6s\n",
+                name.c_str(), sections, load * 1000.0, raw * 1000.0, Ratio(load, raw).c_str());
         }
     }
 

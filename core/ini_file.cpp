@@ -445,21 +445,27 @@ struct IniFile::Impl {
 
     // The line from pos, trimmed, and the position after its break; lines end at CR, LF or
     // CR LF.
+    // The first CR or LF at pos or after, or n.
+    static size_t LineEnd(const char* b, size_t pos, size_t n)
+    {
+        // Eight bytes at a time while none of them is below 14, as CR and LF are.
+        constexpr uint64_t ones = 0x0101010101010101ULL;
+        for (; pos + 8 <= n; pos += 8) {
+            uint64_t w;
+            std::memcpy(&w, b + pos, 8);
+            if ((w - 14 * ones) & ~w & (0x80 * ones))
+                break;
+        }
+        while (pos < n && b[pos] != '\r' && b[pos] != '\n')
+            ++pos;
+        return pos;
+    }
+
     static std::string_view NextLine(std::string_view all, size_t& pos)
     {
         const char* const b = all.data();
         const size_t n = all.size();
-        size_t end = pos;
-        // Eight bytes at a time while none of them is below 14, as CR and LF are.
-        constexpr uint64_t ones = 0x0101010101010101ULL;
-        for (; end + 8 <= n; end += 8) {
-            uint64_t w;
-            std::memcpy(&w, b + end, 8);
-            if ((w - 14 * ones) & ~w & (0x80 * ones))
-                break;
-        }
-        while (end < n && b[end] != '\r' && b[end] != '\n')
-            ++end;
+        const size_t end = LineEnd(b, pos, n);
         const std::string_view line = TrimView(all.substr(pos, end - pos));
         pos = end + 1;
         if (end + 1 < n && b[end] == '\r' && b[end + 1] == '\n')
@@ -503,6 +509,38 @@ struct IniFile::Impl {
         s.first = static_cast<uint32_t>(entries.size());
         s.count = 0;
         ParseInto(s, s.bodyBegin, s.bodyEnd);
+    }
+
+    // Whether the unparsed lines of the section are already those that writing it gives: each
+    // "key=value" with nothing to trim and a key of its own, ended by CR LF, then one empty
+    // line. A file this program wrote is all such sections, and is written again by copying them.
+    bool WrittenAsItStands(const Section& s) const
+    {
+        constexpr size_t kKeys = 32; // a longer section is written the general way
+        std::string_view keys[kKeys];
+        size_t count = 0;
+        const char* const b = bytes.data();
+        size_t pos = s.bodyBegin;
+        const size_t end = s.bodyEnd;
+        for (;;) {
+            const size_t lineEnd = LineEnd(b, pos, end);
+            if (lineEnd + 1 >= end || b[lineEnd] != '\r' || b[lineEnd + 1] != '\n')
+                return false;
+            if (lineEnd == pos) // the empty line closes the section
+                return lineEnd + 2 == end;
+            const std::string_view line(b + pos, lineEnd - pos);
+            const size_t eq = line.find('=');
+            if (eq == std::string_view::npos || count == kKeys || line[0] == ';' || IsBlank(line[0])
+                || IsBlank(line.back()) || (eq > 0 && IsBlank(line[eq - 1]))
+                || (eq + 1 < line.size() && IsBlank(line[eq + 1])))
+                return false;
+            const std::string_view key = line.substr(0, eq);
+            for (size_t i = 0; i < count; ++i)
+                if (SameName(keys[i], key))
+                    return false;
+            keys[count++] = key;
+            pos = lineEnd + 2;
+        }
     }
 
     // Finds the section headers: a line that, trimmed, begins with "[" and ends with "]". Their
@@ -868,8 +906,7 @@ void IniFile::SetText(std::string_view text)
 std::string IniFile::Text() const
 {
     Impl& impl = *m_impl;
-    // Sections not read yet are written from their lines as they stand, which is what parsing
-    // them would give; the bytes they hold are an upper bound of what they take.
+    // Sections not read yet take about the bytes they hold.
     size_t size = 0;
     for (const Impl::Section& s : impl.sections) {
         if (s.erased)
@@ -889,6 +926,10 @@ std::string IniFile::Text() const
         if (s.erased)
             continue;
         out.append("[").append(s.name).append("]\r\n");
+        if (!s.parsed && impl.WrittenAsItStands(s)) {
+            out.append(impl.bytes, s.bodyBegin, s.bodyEnd - s.bodyBegin);
+            continue;
+        }
         if (!s.parsed)
             impl.ParseBody(s);
         for (uint32_t i = 0; i < s.count; ++i) {

@@ -55,6 +55,21 @@ namespace {
             { "8-bit text as it stands", "[Gare d'\xC3\xA9t\xC3\xA9]\nNom=Tr\xC3\xA8s\n",
                 "[Gare d'\xC3\xA9t\xC3\xA9]\r\nNom=Tr\xC3\xA8s\r\n\r\n" },
             { "nothing", "", "" },
+            // Lines in the written form but for one thing: only that thing is mended.
+            { "written form, repeated key", "[A]\r\nk=1\r\nK=2\r\n\r\n", "[A]\r\nk=1\r\n\r\n" },
+            { "written form, blanks around the '='", "[A]\r\nk =v\r\nm= w\r\n\r\n",
+                "[A]\r\nk=v\r\nm=w\r\n\r\n" },
+            { "written form, a blank ending a value", "[A]\r\nk=v \r\n\r\n", "[A]\r\nk=v\r\n\r\n" },
+            { "written form, a comment", "[A]\r\n;k=v\r\nm=1\r\n\r\n", "[A]\r\nm=1\r\n\r\n" },
+            { "written form, no empty line after a section", "[A]\r\nk=v\r\n[B]\r\nx=1\r\n\r\n",
+                "[A]\r\nk=v\r\n\r\n[B]\r\nx=1\r\n\r\n" },
+            { "written form, two empty lines", "[A]\r\nk=v\r\n\r\n\r\n[B]\r\n\r\n",
+                "[A]\r\nk=v\r\n\r\n[B]\r\n\r\n" },
+            { "written form, a line without '='", "[A]\r\nk=v\r\nnone\r\n\r\n",
+                "[A]\r\nk=v\r\n\r\n" },
+            { "written form, a lone CR", "[A]\r\nk=v\rm=w\r\n\r\n", "[A]\r\nk=v\r\nm=w\r\n\r\n" },
+            { "written form, empty keys and values", "[A]\r\n=v\r\nk=\r\n\r\n",
+                "[A]\r\n=v\r\nk=\r\n\r\n" },
         };
         for (const Case& c : cases)
             EXPECT_EQ(Canonical(c.input), c.written) << c.what;
