@@ -13,12 +13,14 @@
 #include "core/status.h"
 #include "core/string_list.h"
 #include "core/text.h"
+#include "platform/case_fold.h"
 #include "platform/file_system.h"
 #include "platform/relative_path.h"
 
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quenby {
 
@@ -139,8 +141,30 @@ namespace {
     // of a route are compared with the same one or two traffic files.
     struct TrafficServices {
         int32_t age = -1;
-        StringList services;
+        // The services folded, as the sorted list's lookups ignoring case compare them.
+        std::unordered_set<std::string> folded;
     };
+
+    // ServicesAgree against the folded services of a traffic file, by hashing rather than by
+    // searching sorted lists: the same answer.
+    bool ServicesAgreeFolded(const ActivityInfo& info, const StringList& services,
+        const std::unordered_set<std::string>& traffic)
+    {
+        const std::string player = FoldCase(info.PlayerSrv);
+        std::unordered_set<std::string> own;
+        own.reserve(static_cast<size_t>(services.Count()));
+        for (const std::string& service : services) {
+            std::string folded = FoldCase(service);
+            if (!traffic.count(folded) && folded != player)
+                return false;
+            own.insert(std::move(folded));
+        }
+        for (const std::string& service : traffic)
+            if (!own.count(service))
+                return false;
+        return true;
+    }
+
     struct TrafficMemo final : CacheReaderMemo {
         std::unordered_map<std::string, TrafficServices> byPath; // full path as read
     };
@@ -171,13 +195,15 @@ namespace {
                 read.age = -1;
                 return true;
             }
-            read.services = std::move(traffic);
+            read.folded.clear();
+            for (const std::string& service : traffic)
+                read.folded.insert(FoldCase(service));
             read.age = trafficAge;
         } else {
             // As the read it stands for would.
             ProcessMessagesIfBusy();
         }
-        return ServicesAgree(info, services, read.services);
+        return ServicesAgreeFolded(info, services, read.folded);
     }
 
 } // namespace
