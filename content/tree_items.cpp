@@ -301,7 +301,10 @@ namespace {
                 // The MSTS folder answers first, as the reads try it.
                 for (const FolderScan* scan : { ahead->msts, ahead->store })
                     for (const ScannedFile& file : scan->Files()) {
-                        if (ahead->jobs.count(file.folded))
+                        // A host name with a backslash is no single part of a Windows path:
+                        // its reads look it up by path, and are not parsed ahead.
+                        if (ahead->jobs.count(file.folded)
+                            || file.name.find('\\') != std::string::npos)
                             continue;
                         const FolderScan* first = ahead->msts;
                         const ScannedFile* found = nullptr;
