@@ -138,17 +138,25 @@ private:
 // figures are the best of them.
 int Rounds();
 void SetRounds(int rounds);
-// The thread's CPU time, user and system: every file here is in the page cache, so the work is
-// all processor time, and on a shared machine the time spent waiting for a processor would
-// only blur the figures.
+// Elapsed time. The builders parse stale files ahead on worker threads, so the time the user
+// waits is the measure; a clock of the calling thread alone would leave the workers' share out.
+// On a shared machine waiting for a processor blurs the figures: the best of the rounds counts.
 struct Clock {
     static double now()
     {
         struct timespec t { };
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     }
 };
+// Processor time of every thread of the process, user and system: the work a build costs,
+// whichever threads did it.
+inline double ProcessCpuNow()
+{
+    struct timespec t { };
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 inline double SecondsSince(double start)
 {
     return Clock::now() - start;

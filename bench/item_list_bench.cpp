@@ -38,6 +38,8 @@ namespace {
         double floor = 0;
         double empty = 0;
         double current = 0;
+        double emptyCpu = 0; // processor time of all threads
+        double currentCpu = 0;
         size_t emptyItems = 0;
         size_t currentItems = 0;
         int missing = 0;
@@ -52,10 +54,12 @@ namespace {
             StringList missing;
             missing.SetSorted(true);
             missing.SetDuplicates(StringList::Duplicates::Ignore);
+            const double cpuStart = ProcessCpuNow();
             const auto start = Clock::now();
             rows[i].build(kept[i], missing);
             const double seconds = SecondsSince(start);
             (emptyPass ? rows[i].empty : rows[i].current) = seconds;
+            (emptyPass ? rows[i].emptyCpu : rows[i].currentCpu) = ProcessCpuNow() - cpuStart;
             (emptyPass ? rows[i].emptyItems : rows[i].currentItems) = kept[i].size();
             rows[i].missing = missing.Count();
         }
@@ -179,10 +183,12 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
         for (size_t i = 0; i < rows.size(); ++i) {
             if (round == 0 || rows[i].empty < best[i].empty) {
                 best[i].empty = rows[i].empty;
+                best[i].emptyCpu = rows[i].emptyCpu;
                 best[i].emptyItems = rows[i].emptyItems;
             }
             if (round == 0 || rows[i].current < best[i].current) {
                 best[i].current = rows[i].current;
+                best[i].currentCpu = rows[i].currentCpu;
                 best[i].currentItems = rows[i].currentItems;
                 best[i].missing = rows[i].missing;
             }
@@ -220,6 +226,13 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
         std::printf("growth per file, %-21s %6.2f us from empty caches, %6.2f us with current\n",
             row.name, row.empty * 1e6 / static_cast<double>(std::max<size_t>(row.files.size(), 1)),
             row.current * 1e6 / static_cast<double>(std::max<size_t>(row.files.size(), 1)));
+    // The elapsed figures above count worker threads only as far as the main thread waits for
+    // them; this is the whole work.
+    for (const auto& row : rows)
+        std::printf("processor time, all threads, %-21s %8s ms from empty caches (x raw %s), "
+                    "%8s ms with current (x floor %s)\n",
+            row.name, Millis(row.emptyCpu).c_str(), Ratio(row.emptyCpu, row.raw).c_str(),
+            Millis(row.currentCpu).c_str(), Ratio(row.currentCpu, row.floor).c_str());
     const BuilderRow& tree = rows.back();
     const bool treeMet = tree.empty < TREE_SECONDS && tree.current < TREE_SECONDS;
     std::printf("tree items: %s ms from empty caches, %s ms with current caches (target: well "
