@@ -244,11 +244,11 @@ namespace {
 
         std::string path;
         std::optional<ReaderFile> source;
+        const size_t pathChars = ReaderFile::JoinedPathChars(root, CONSISTS_PREFIX)
+            + ReaderFile::JoinedPathChars("", section) - 1;
         if (listed) {
             // The builder's listing gave the name: it stays in TRAINS\CONSISTS.
-            source.emplace(*listed->scans, *listed->scan, *listed->file,
-                ReaderFile::JoinedPathChars(root, CONSISTS_PREFIX)
-                    + ReaderFile::JoinedPathChars("", section) - 1);
+            source.emplace(*listed->scans, *listed->scan, *listed->file, pathChars);
         } else {
             // The name comes from outside (a service, a list file): it must not leave
             // TRAINS\CONSISTS.
@@ -272,7 +272,8 @@ namespace {
             return true;
 
         ConsistFile file;
-        if (parsedAhead) {
+        // A path too long to open is not opened, whoever read the bytes.
+        if (parsedAhead && pathChars <= MstsTextReader::MaxPathChars) {
             file = std::move(*parsedAhead);
         } else {
             MstsTextReader reader;

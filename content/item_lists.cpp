@@ -11,7 +11,9 @@
 #include "core/data_files.h"
 #include "core/file_helpers.h"
 #include "core/messages.h"
+#include "core/msts_text.h"
 #include "core/program_identity.h"
+#include "core/reader_file.h"
 #include "core/shared_state.h"
 #include "core/status.h"
 #include "core/string_list.h"
@@ -334,7 +336,11 @@ namespace {
                     const FolderScans::Answer answer = stockCache.Scans->Find(path, scan, file);
                     if (answer == FolderScans::Answer::Missing)
                         continue;
-                    if (answer == FolderScans::Answer::Found && paths.insert(path).second) {
+                    // A path too long to open is the stock reader's to refuse.
+                    if (answer == FolderScans::Answer::Found
+                        && ReaderFile::JoinedPathChars(*root, relative->Text())
+                            <= MstsTextReader::MaxPathChars
+                        && paths.insert(path).second) {
                         seed.FileName = id;
                         engineOf[i]
                             = static_cast<int>(engines.Add(*scan, *file, StockParseSeed(seed)));

@@ -462,6 +462,9 @@ namespace {
             WriteConsist(i % 4 ? MSTS : STORE, name + ".con", ConsistBody(name, entries));
         }
         WriteConsist(STORE, "C11.con", ConsistBody("Stored one", EngineEntry("Diesel Loco")));
+        // Its full path is too long for the simulator's system to open.
+        const std::string longName(240, 'L');
+        WriteConsist(MSTS, longName + ".con", ConsistBody("Long", EngineEntry("Diesel Loco")));
         const auto build = [&](int threads) {
             SetParseThreads(threads);
             for (const std::string& file : { CONSIST_CACHE_FILE, CONSIST_MISSING_STOCK_FILE })
@@ -488,7 +491,8 @@ namespace {
         EXPECT_EQ(build(4), alone);
         // All consists but the first, which the builder parses before it knows that any must
         // be, and the two first engines they name.
-        EXPECT_EQ(FilesParsedAhead() - before, 13u);
+        EXPECT_EQ(FilesParsedAhead() - before, 14u);
+        EXPECT_THAT(alone, ::testing::HasSubstr("File: '" + longName + ".con'"));
         EXPECT_THAT(alone,
             ::testing::HasSubstr(" "
                 + std::to_string(
