@@ -45,6 +45,12 @@ public:
     // A section looked up once for several reads of its keys; the name it was found by must
     // outlive it. Once sections have been added or erased since, it looks the section up again
     // by that name, so it never reads a stale or a wrong section.
+    //
+    // This is the readers' way through a cache, item by item: FindSection once, then FileDate,
+    // PType and the rest by the ref. Looking sections up in the order the file holds them (a
+    // builder walking its sorted listing over the cache it wrote) costs a comparison of bytes,
+    // not a hash; a key is found by a scan of its section's few keys, which are parsed from the
+    // loaded bytes at the first read of the section.
     class SectionRef {
     private:
         friend class IniFile;
