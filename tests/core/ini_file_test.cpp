@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <random>
 #include <string>
@@ -436,6 +437,209 @@ namespace {
         EXPECT_EQ(ini.Text(), expected);
         EXPECT_EQ(Canonical(expected), expected);
         EXPECT_EQ(ini.ReadInteger("s39", "K149", -1), 39149);
+    }
+
+    // The file as a plain list of sections and keys, read and changed the obvious way: what
+    // the indexed, lazily parsed file must always agree with.
+    class PlainIni {
+    public:
+        struct Section {
+            std::string name;
+            std::vector<std::pair<std::string, std::string>> keys;
+        };
+
+        void SetText(std::string_view text)
+        {
+            m_sections.clear();
+            if (text.substr(0, 3) == "\xEF\xBB\xBF")
+                text.remove_prefix(3);
+            Section* current = nullptr;
+            size_t pos = 0;
+            while (pos < text.size()) {
+                size_t end = pos;
+                while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+                    ++end;
+                const std::string line = Trim(text.substr(pos, end - pos));
+                pos = end
+                    + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+                if (line.empty() || line[0] == ';')
+                    continue;
+                if (line.size() >= 2 && line[0] == '[' && line.back() == ']') {
+                    const std::string name = Trim(line.substr(1, line.size() - 2));
+                    current = Find(name);
+                    if (!current)
+                        current = &m_sections.emplace_back(Section { name, {} });
+                    continue;
+                }
+                const size_t eq = line.find('=');
+                if (!current || eq == std::string::npos)
+                    continue;
+                const std::string key = Trim(line.substr(0, eq));
+                if (!FindKey(*current, key))
+                    current->keys.emplace_back(key, Trim(line.substr(eq + 1)));
+            }
+        }
+        void WriteString(const std::string& section, const std::string& key, std::string value)
+        {
+            for (char& c : value)
+                if (c == '\r' || c == '\n')
+                    c = ' ';
+            Section* s = Find(section);
+            if (!s)
+                s = &m_sections.emplace_back(Section { section, {} });
+            if (auto* entry = FindKey(*s, key))
+                entry->second = value;
+            else
+                s->keys.emplace_back(key, value);
+        }
+        void DeleteKey(const std::string& section, const std::string& key)
+        {
+            if (Section* s = Find(section))
+                std::erase_if(s->keys, [&](const auto& e) { return SameText(e.first, key); });
+        }
+        void EraseSection(const std::string& section)
+        {
+            std::erase_if(m_sections, [&](const Section& s) { return SameText(s.name, section); });
+        }
+        void EraseSectionsNotIn(const StringList& keep, const std::string& spare)
+        {
+            std::erase_if(m_sections, [&](const Section& s) {
+                return !keep.Contains(s.name) && !SameText(s.name, spare);
+            });
+        }
+        std::string ReadString(const std::string& section, const std::string& key) const
+        {
+            const Section* s = const_cast<PlainIni*>(this)->Find(section);
+            const auto* entry
+                = s ? const_cast<PlainIni*>(this)->FindKey(*const_cast<Section*>(s), key) : nullptr;
+            return entry ? entry->second : "<none>";
+        }
+        std::string Text() const
+        {
+            std::string out;
+            for (const Section& s : m_sections) {
+                out += "[" + s.name + "]\r\n";
+                for (const auto& [key, value] : s.keys)
+                    out += key + "=" + value + "\r\n";
+                out += "\r\n";
+            }
+            return out;
+        }
+
+    private:
+        Section* Find(const std::string& name)
+        {
+            for (Section& s : m_sections)
+                if (SameText(s.name, name))
+                    return &s;
+            return nullptr;
+        }
+        std::pair<std::string, std::string>* FindKey(Section& s, const std::string& key)
+        {
+            for (auto& entry : s.keys)
+                if (SameText(entry.first, key))
+                    return &entry;
+            return nullptr;
+        }
+        std::vector<Section> m_sections;
+    };
+
+    // Random texts and random changes, in random letter case, checked against the plain file
+    // after every step: loading, lazy parsing, the index, moved and erased sections and keys.
+    TEST(IniFileRandom, AgreesWithThePlainFileThroughAnyChanges)
+    {
+        std::mt19937 random(8);
+        const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+        const auto inCase = [&](std::string text) {
+            for (char& c : text)
+                if (pick(3) == 0)
+                    c = static_cast<char>(std::islower(static_cast<unsigned char>(c))
+                            ? std::toupper(c)
+                            : std::tolower(c));
+            return text;
+        };
+        const std::vector<std::string> breaks = { "\r\n", "\r\n", "\r\n", "\n", "\r" };
+        for (int trial = 0; trial < 40; ++trial) {
+            const size_t names = 1 + pick(trial < 20 ? 12 : 300);
+            const auto section = [&] { return inCase("Sec" + std::to_string(pick(names))); };
+            const auto key
+                = [&] { return inCase("key" + std::to_string(pick(trial % 3 ? 6 : 40))); };
+            std::string text;
+            for (size_t line = 0, lines = pick(400); line < lines; ++line) {
+                switch (pick(8)) {
+                case 0:
+                    text += " [ " + section() + " ] ";
+                    break;
+                case 1:
+                    text += pick(2) ? ";" + key() + "=x" : "";
+                    break;
+                case 2:
+                    text += "no equals";
+                    break;
+                default:
+                    text += (pick(4) ? "" : " ") + key() + (pick(4) ? "=" : " = ")
+                        + std::to_string(pick(1000)) + (pick(4) ? "" : " [x]");
+                }
+                text += breaks[pick(breaks.size())];
+            }
+            SCOPED_TRACE("trial " + std::to_string(trial));
+            IniFile ini;
+            PlainIni plain;
+            ini.SetText(text);
+            plain.SetText(text);
+            for (int step = 0; step < 600; ++step) {
+                const std::string s = section();
+                const std::string k = key();
+                const IniFile::SectionRef ref = ini.FindSection(s);
+                switch (pick(10)) {
+                case 0:
+                case 1:
+                case 2: {
+                    const std::string value = pick(5) ? std::to_string(pick(100)) : " odd\nvalue ";
+                    ini.WriteString(s, k, value);
+                    plain.WriteString(s, k, value);
+                    break;
+                }
+                case 3:
+                    ini.DeleteKey(s, k);
+                    plain.DeleteKey(s, k);
+                    break;
+                case 4:
+                    if (pick(4) == 0) {
+                        ini.EraseSection(s);
+                        plain.EraseSection(s);
+                    }
+                    break;
+                case 5:
+                    if (pick(20) == 0) {
+                        StringList keep;
+                        for (size_t i = 0; i < names; ++i)
+                            if (pick(2))
+                                keep.Add(inCase("Sec" + std::to_string(i)));
+                        keep.SetSorted(true);
+                        ini.EraseSectionsNotIn(keep, "SEC0");
+                        plain.EraseSectionsNotIn(keep, "SEC0");
+                    }
+                    break;
+                default:
+                    break;
+                }
+                ASSERT_EQ(std::string(ini.ReadStringView(ref, k, "<none>")), plain.ReadString(s, k))
+                    << "step " << step;
+                ASSERT_EQ(ini.ReadString(s, k, "<none>"), plain.ReadString(s, k))
+                    << "step " << step;
+                if (step % 100 == 99) {
+                    ASSERT_EQ(ini.Text(), plain.Text()) << "step " << step;
+                    // And once more from what was written, unread (values are trimmed then).
+                    IniFile again;
+                    again.SetText(ini.Text());
+                    PlainIni plainAgain;
+                    plainAgain.SetText(plain.Text());
+                    ASSERT_EQ(again.Text(), plainAgain.Text()) << "step " << step;
+                }
+            }
+            EXPECT_EQ(ini.Text(), plain.Text());
+        }
     }
 
     class IniFileOnDisk : public DriveFixture { };
