@@ -549,7 +549,7 @@ struct IniFile::Impl {
     {
         Clear();
         changed = false;
-        // Views and positions are kept in 32 bits.
+        // Views and positions are kept in 32 bits (a file that long is refused at loading).
         if (text.size() >= UINT32_MAX)
             text.resize(UINT32_MAX - 1);
         bytes = std::move(text);
@@ -630,7 +630,9 @@ IniFile::IniFile(std::string windowsPath)
     if (m_path.empty() || !FileExists(m_path))
         return;
     std::string bytes;
-    if (!ReadWholeFile(m_path, bytes)) {
+    // Positions in the file are kept in 32 bits; a file past them (never one this program
+    // wrote) is treated as one that cannot be read, so that it is never written back cut short.
+    if (!ReadWholeFile(m_path, bytes) || bytes.size() >= UINT32_MAX) {
         m_readFailed = true;
         return;
     }

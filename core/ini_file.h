@@ -30,7 +30,8 @@ public:
 
     const std::string& FileName() const { return m_path; }
     bool Loaded() const { return m_loaded; } // the file existed and was read
-    // The file exists but could not be read (no rights, locked); the object is then empty.
+    // The file exists but could not be read (no rights, locked, 4 GiB or more); the object is then
+    // empty.
     bool ReadFailed() const { return m_readFailed; }
 
     bool SectionExists(std::string_view section) const;
