@@ -311,7 +311,7 @@ bool ReadActivityFileParsed(const Collection& roots, const std::string& root, co
         MstsTextReader reader;
         ActivityFileLists lists;
         bool whole = true;
-        if (parsedAhead) {
+        if (parsedAhead && source.WithinPathLimit()) {
             TakeParsed(parsedAhead->Info, info);
             lists = std::move(parsedAhead->Lists);
         } else if ((whole = source.Open(reader))) {

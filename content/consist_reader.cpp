@@ -273,7 +273,7 @@ namespace {
 
         ConsistFile file;
         // A path too long to open is not opened, whoever read the bytes.
-        if (parsedAhead && pathChars <= MstsTextReader::MaxPathChars) {
+        if (parsedAhead && source->WithinPathLimit()) {
             file = std::move(*parsedAhead);
         } else {
             MstsTextReader reader;

@@ -59,7 +59,7 @@ namespace {
             return true;
         }
 
-        if (parsedAhead) {
+        if (parsedAhead && source->WithinPathLimit()) {
             info.PType = parsedAhead->PType;
             info.Name = std::move(parsedAhead->Name);
             info.PathStart = std::move(parsedAhead->PathStart);

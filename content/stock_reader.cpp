@@ -149,7 +149,7 @@ namespace {
             if (parsed->age == age)
                 Recall(*parsed, info);
         }
-        if (parsedAhead) {
+        if (parsedAhead && source->WithinPathLimit()) {
             TakeParsed(*parsedAhead, info);
         } else if (!parsed || parsed->age != age) {
             info.Name = stockId;

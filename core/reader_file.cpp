@@ -63,13 +63,18 @@ ReaderFile::~ReaderFile()
         m_scans->GiveBack(std::move(m_buffer));
 }
 
+bool ReaderFile::WithinPathLimit() const
+{
+    // The limit of the simulator's platform, as OpenPath keeps it.
+    return (m_path ? CharacterCount(*m_path) : m_pathChars) <= MstsTextReader::MaxPathChars;
+}
+
 bool ReaderFile::Open(MstsTextReader& reader)
 {
     if (!m_file)
         return reader.OpenPath(*m_path);
     reader.Close();
-    // The limit of the simulator's platform, as OpenPath keeps it.
-    if ((m_path ? CharacterCount(*m_path) : m_pathChars) > MstsTextReader::MaxPathChars)
+    if (!WithinPathLimit())
         return false;
     if (!m_hasBuffer) {
         m_buffer = m_scans->TakeBuffer();

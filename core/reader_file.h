@@ -31,6 +31,9 @@ public:
     // Opens the file for the reader, which reads it until this object goes; false when it does
     // not open (nothing is read then).
     bool Open(MstsTextReader& reader);
+    // Whether the full path is short enough for the simulator's system to open: a parse of the
+    // bytes made elsewhere stands for the file only when Open could have read them.
+    bool WithinPathLimit() const;
 
     // The length in characters of root + "\" + relative, as JoinRoot joins them.
     static size_t JoinedPathChars(std::string_view root, std::string_view relative);

@@ -502,6 +502,50 @@ namespace {
         EXPECT_THAT(alone, ::testing::HasSubstr("missing Cars\\Ghost9.WAG"));
     }
 
+    // A path too long for the simulator's system to open is refused by a read; the same file
+    // parsed ahead on a worker must not be taken in its place.
+    TEST_F(ItemListsTest, StockAndPathsParsedAheadAreThoseOfOneThread)
+    {
+        Write(MSTS, "Routes\\R1\\R1.trk", ROUTE_HEADER, RouteBody("One"));
+        for (int i = 0; i < 6; ++i) {
+            const std::string n = std::to_string(10 + i);
+            WriteStock(i % 2 ? MSTS : STORE, "Cars\\W" + n + ".wag", WagonBody("Wagon " + n));
+            Write(i % 2 ? MSTS : STORE, "Routes\\R1\\PATHS\\P" + n + ".pat", PATH_HEADER,
+                PathBody("Path " + n));
+        }
+        const std::string longName(240, 'L');
+        WriteStock(MSTS, "Cars\\" + longName + ".wag", WagonBody("Long wagon"));
+        Write(MSTS, "Routes\\R1\\PATHS\\" + longName + ".pat", PATH_HEADER, PathBody("Long path"));
+        const auto build = [&](int threads) {
+            SetParseThreads(threads);
+            for (const std::string& file : { STOCK_CACHE_FILE, PATH_CACHE_FILE })
+                DeleteFileAt(DataFolderPath(ProgramCollection()) + "\\" + file);
+            env.window.informationPane.Clear();
+            RecordList<ItemSet> stock, paths;
+            StringList missing = Names({});
+            BuildAllStockItems(scope, stock, false, &missing);
+            BuildAllPathItems(scope, paths, false, &missing);
+            SetParseThreads(0);
+            std::string text;
+            for (const auto* list : { &stock, &paths })
+                for (const auto& item : *list)
+                    text += std::to_string(item->StoreInd) + " " + item->Description + "\n";
+            for (const std::string& name : missing)
+                text += "missing " + name + "\n";
+            text += env.window.informationPane.Text();
+            for (const std::string& file : { STOCK_CACHE_FILE, PATH_CACHE_FILE })
+                text += ReadBytes(DataFolderPath(ProgramCollection()) + "\\" + file);
+            return text;
+        };
+        const std::string alone = build(1);
+        EXPECT_THAT(alone, ::testing::Not(::testing::HasSubstr("Long wagon")));
+        EXPECT_THAT(alone, ::testing::Not(::testing::HasSubstr("Long path")));
+        EXPECT_THAT(alone, ::testing::HasSubstr("Wagon 15"));
+        const size_t before = FilesParsedAhead();
+        EXPECT_EQ(build(4), alone);
+        EXPECT_GT(FilesParsedAhead() - before, 0u);
+    }
+
     // --- Consists that name missing stock, from one build to the next ---------------------------
 
     class KnownMissingStockTest : public ItemListsTest {

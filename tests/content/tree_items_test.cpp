@@ -4,6 +4,7 @@
 #include "content/activity_reader.h"
 #include "content/consist_reader.h"
 #include "content/list_registry.h"
+#include "content/parse_ahead.h"
 #include "content/path_reader.h"
 #include "content/stock_reader.h"
 #include "content/tree_items.h"
@@ -433,16 +434,24 @@ namespace {
         WriteActivity("C:\\MSTS\\Routes\\ALPHA\\ACTIVITIES\\" + longName, "Too long");
         InvalidateListingCache();
 
-        RecordList<ItemSet> items;
-        BuildTreeItems(scope, items, 2, true, true);
-        EXPECT_THAT(Rows(items),
-            ElementsAre(GLOBAL_HEADING, ROUTES_HEADING, Route(2, true),
-                ActivitiesHeading(BETA_ACTIVITIES), Route(1, false),
-                ActivitiesHeading(ALPHA_ACTIVITIES), Activity(2, "First run", "run1.act"),
-                Activity(1, "Second run", "run2.act")));
-        EXPECT_THAT(env.window.informationPane.Text(),
-            HasSubstr("Activity information in the following file was not found"));
-        EXPECT_THAT(env.window.informationPane.Text(), HasSubstr(longName));
+        // Parsed ahead on workers, its bytes are read all the same: they must not be taken.
+        for (int threads : { 4, 1 }) {
+            SCOPED_TRACE(threads);
+            SetParseThreads(threads);
+            DeleteFileAt(DataFolderPath(ProgramCollection()) + "\\" + ACTIVITY_CACHE_FILE);
+            env.window.informationPane.Clear();
+            RecordList<ItemSet> items;
+            BuildTreeItems(scope, items, 2, true, true);
+            SetParseThreads(0);
+            EXPECT_THAT(Rows(items),
+                ElementsAre(GLOBAL_HEADING, ROUTES_HEADING, Route(2, true),
+                    ActivitiesHeading(BETA_ACTIVITIES), Route(1, false),
+                    ActivitiesHeading(ALPHA_ACTIVITIES), Activity(2, "First run", "run1.act"),
+                    Activity(1, "Second run", "run2.act")));
+            EXPECT_THAT(env.window.informationPane.Text(),
+                HasSubstr("Activity information in the following file was not found"));
+            EXPECT_THAT(env.window.informationPane.Text(), HasSubstr(longName));
+        }
     }
 
     // The scenario saved from an older state of the folders.
