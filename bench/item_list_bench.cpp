@@ -4,6 +4,7 @@
 #include "bench/benches.h"
 
 #include "content/activity_reader.h"
+#include "content/consist_file.h"
 #include "content/consist_reader.h"
 #include "content/content_state.h"
 #include "content/item_lists.h"
@@ -11,15 +12,18 @@
 #include "content/stock_reader.h"
 #include "content/tree_items.h"
 #include "core/data_files.h"
+#include "core/msts_text.h"
 #include "core/record_lists.h"
 #include "core/shared_state.h"
 #include "core/string_list.h"
+#include "core/text.h"
 #include "platform/file_system.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quenby::bench {
@@ -95,6 +99,39 @@ namespace {
         }
     }
 
+    // The consist builder reads the first engine of every driveable consist as well (once each,
+    // for the name its file gives): those files are part of what it reads. Found after a build,
+    // from the consist cache's types and each consist's own first engine.
+    std::vector<const InstalledFile*> FirstEnginesOfDriveableConsists(
+        const Installation& installation)
+    {
+        std::unordered_map<std::string, const InstalledFile*> stockById;
+        for (const InstalledFile& file : installation.Of(FileKind::Stock))
+            stockById.emplace(UpperCase(StockId(file)), &file);
+        auto cache = OpenCacheFile(ProgramCollection(), CONSIST_CACHE_FILE);
+        std::vector<const InstalledFile*> engines;
+        std::unordered_map<std::string, bool> seen;
+        for (const InstalledFile& consist : installation.Of(FileKind::Consist)) {
+            if (!(cache->Ini.ReadInteger(consist.name, "PType", 0) & PTYPE_DRIVEABLE))
+                continue;
+            MstsTextReader reader;
+            if (!reader.OpenPath(
+                    Program().MstsFolder + "\\" + consist.folder + "\\" + consist.name))
+                continue;
+            ConsistFile parsed;
+            ParseConsistFile(reader, RemoveFileExt(consist.name), parsed);
+            for (const ConsistFile::Entry& entry : parsed.Entries) {
+                if (!entry.IsEngine)
+                    continue;
+                const auto found = stockById.find(UpperCase(entry.Stock.StockId));
+                if (found != stockById.end() && seen.emplace(found->first, true).second)
+                    engines.push_back(found->second);
+                break;
+            }
+        }
+        CloseCacheFile(std::move(cache));
+        return engines;
+    }
 } // namespace
 
 bool RunItemListBench(BenchWorld& world, const Installation& installation)
@@ -116,7 +153,7 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
                 ContentScope scope = ProgramContentScope();
                 BuildAllPathItems(scope, items, false, &missing);
             } },
-        { "BuildTreeItems", { FileKind::Route, FileKind::Activity },
+        { "BuildTreeItems", { FileKind::Route, FileKind::Activity, FileKind::Traffic },
             [](RecordList<ItemSet>& items, StringList&) {
                 ContentScope scope = ProgramContentScope();
                 BuildTreeItems(scope, items, LIST_MODE_BOTH, true, true);
@@ -131,6 +168,7 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
             return 1;
         case FileKind::Path:
         case FileKind::Activity:
+        case FileKind::Traffic:
             return 2;
         default:
             return 0;
@@ -195,6 +233,15 @@ bool RunItemListBench(BenchWorld& world, const Installation& installation)
         }
     }
     rows = std::move(best);
+    for (auto& row : rows)
+        if (std::string(row.name) == "BuildAllConsistItems") {
+            const auto engines = FirstEnginesOfDriveableConsists(installation);
+            row.files.insert(row.files.end(), engines.begin(), engines.end());
+            std::printf("BuildAllConsistItems reads %zu first engines of driveable consists "
+                        "too: they count in its raw read\n",
+                engines.size());
+            row.raw = BestRawRead(row.files);
+        }
     for (auto& row : rows) {
         row.raw = std::min(row.raw, BestRawRead(row.files));
         row.floor = std::min(row.floor, BestDateFloor(row.folders));
