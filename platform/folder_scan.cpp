@@ -238,6 +238,11 @@ bool FolderScan::ScanHosts(
             return a.name < b.name;
         return a.variant < b.variant;
     });
+    // The files of a folder mostly share their times (a collection is unpacked at once), and
+    // the time zone's rules make local time dear: each time is taken to a date once.
+    bool dated = false;
+    int64_t datedSeconds = 0;
+    int32_t datedAs = -1;
     m_files.reserve(listed.size());
     for (size_t first = 0; first < listed.size();) {
         size_t end = first + 1;
@@ -258,7 +263,13 @@ bool FolderScan::ScanHosts(
             if (!several && !Faults().Fail(FsOp::Stat)
                 && ::fstatat(m_folders[entry.variant], file.name.c_str(), &st, 0) == 0
                 && !S_ISDIR(st.st_mode)) {
-                file.dosDate = ToDosDateTime(static_cast<int64_t>(st.st_mtim.tv_sec));
+                const auto seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+                if (!dated || seconds != datedSeconds) {
+                    dated = true;
+                    datedSeconds = seconds;
+                    datedAs = ToDosDateTime(seconds);
+                }
+                file.dosDate = datedAs;
                 file.size = static_cast<uint64_t>(st.st_size);
             }
             m_files.push_back(std::move(file));
