@@ -52,6 +52,115 @@ namespace {
         return {};
     }
 
+    // The route folders of the two roots for one operation: each root's Routes folder is listed
+    // once, and each route folder once for its .trk files, in place of a lookup by path of each
+    // route folder in each root for each question. The answers are those of the lookups: which
+    // folders Routes holds (ListFolderEntries) and the first .trk of each (FirstMatchingFile).
+    class RouteFolderScans {
+    public:
+        explicit RouteFolderScans(const Collection& roots)
+            : m_roots(roots)
+        {
+        }
+        RouteFolderScans(const RouteFolderScans&) = delete;
+        RouteFolderScans& operator=(const RouteFolderScans&) = delete;
+
+        // ListRouteFolders of one root.
+        void List(StringList& list, const std::string& root, const std::string& prefix)
+        {
+            const bool msts = root == m_roots.MstsFolder;
+            std::vector<std::string> names;
+            if (msts || root == m_roots.StoreFolder) {
+                Root& listed = Listed(msts ? MSTS : STORE);
+                names.reserve(listed.folders.size());
+                for (const auto& folder : listed.folders)
+                    names.push_back(folder.name);
+            } else {
+                StringList folders;
+                ListFolderEntries(folders, root + "\\Routes", true, "*.*", "0");
+                for (const std::string& name : folders)
+                    names.push_back(name);
+            }
+            for (const std::string& name : names) {
+                if (FirstTrk(MSTS, name).empty() && FirstTrk(STORE, name).empty())
+                    continue;
+                list.Add(prefix == "0" ? name : prefix + "\\" + name);
+            }
+        }
+
+        // The first .trk file of Routes\<name> in the MSTS folder or the storage folder, as
+        // FirstMatchingFile finds it; empty when there is none.
+        std::string FirstTrk(bool inMsts, const std::string& name)
+        {
+            const std::string folder = RootFolder(inMsts) + "\\Routes\\" + name;
+            // A name that a lookup by path would take apart is left to the lookup.
+            if (!IsSingleName(name))
+                return FirstMatchingFile(folder, "*.trk");
+            Root& root = Listed(inMsts);
+            const auto it = root.byName.find(FoldCase(name));
+            const FolderScan* scan = nullptr;
+            if (it != root.byName.end())
+                scan = it->second;
+            else if (!root.whole)
+                scan = root.byName[FoldCase(name)] = &m_scans.Add(folder, "*.trk");
+            if (!scan || scan->Files().empty())
+                return {};
+            return scan->Files().front().name;
+        }
+
+    private:
+        static constexpr bool MSTS = true;
+        static constexpr bool STORE = false;
+
+        struct Root {
+            bool scanned = false;
+            bool whole = false; // a folder not listed is one a lookup does not find
+            std::vector<FolderScans::Subfolder> folders;
+            std::unordered_map<std::string, const FolderScan*> byName; // by the folded name
+        };
+
+        static bool IsSingleName(std::string_view name)
+        {
+            if (name.empty() || name == "." || name == "..")
+                return false;
+            for (const char ch : name) {
+                const auto c = static_cast<unsigned char>(ch);
+                if (c < 0x20 || c == '\\' || c == '/' || c == '<' || c == '>' || c == '"'
+                    || c == '|' || c == '?' || c == '*' || c == ':')
+                    return false;
+            }
+            return true;
+        }
+
+        const std::string& RootFolder(bool msts) const
+        {
+            return msts ? m_roots.MstsFolder : m_roots.StoreFolder;
+        }
+
+        Root& Listed(bool msts)
+        {
+            Root& root = msts ? m_msts : m_store;
+            if (!root.scanned) {
+                root.scanned = true;
+                const std::string routes = RootFolder(msts) + "\\Routes";
+                ProcessMessagesIfBusy();
+                SetStatusDetail(Msg("STATUS_TEXT_SEARCHING") + " '" + routes + "'");
+                RefreshStatusBar();
+                root.folders = m_scans.AddSubfolders(routes, { "*.trk" }, &root.whole);
+                for (const auto& folder : root.folders)
+                    root.byName.emplace(FoldCase(folder.name), folder.scan);
+                SetStatusDetail("");
+                RefreshStatusBar();
+            }
+            return root;
+        }
+
+        const Collection& m_roots;
+        FolderScans m_scans;
+        Root m_msts;
+        Root m_store;
+    };
+
     // ListFolderEntries of the files of a folder, through a scan kept for the operation: the same
     // names, and the folder's files dated once for the readers that follow.
     const FolderScan& ScanFolderFiles(StringList& list, FolderScans& scans,
@@ -786,10 +895,11 @@ bool BuildAllPathItems(
     };
     // ListRouteFilesByType of the paths, with each PATHS folder scanned on the way.
     StringList allRoutes = NameList();
+    RouteFolderScans routeFolders(scope.Roots);
     for (const int rootIndex : { ListedFolders::MSTS, ListedFolders::STORE }) {
         const std::string& root = rootOf(rootIndex);
         StringList routes = NameList();
-        ListRouteFolders(scope.Roots, routes, root, "0");
+        routeFolders.List(routes, root, "0");
         for (const std::string& route : routes) {
             const std::string relative = "Routes\\" + route + "\\PATHS";
             listing.Add(rootIndex, relative,
@@ -832,9 +942,10 @@ bool BuildRoutePathItems(ContentScope& scope, RecordList<ItemSet>& items,
 
 void BuildRouteItems(const Collection& roots, RecordList<ItemSet>& items)
 {
+    RouteFolderScans routeFolders(roots);
     StringList names = NameList();
-    ListRouteFolders(roots, names, roots.MstsFolder, "0");
-    ListRouteFolders(roots, names, roots.StoreFolder, "0");
+    routeFolders.List(names, roots.MstsFolder, "0");
+    routeFolders.List(names, roots.StoreFolder, "0");
     RouteInfo info;
     for (const std::string& name : names) {
         auto item = std::make_unique<ItemSet>();
@@ -842,13 +953,12 @@ void BuildRouteItems(const Collection& roots, RecordList<ItemSet>& items)
         item->StoreInd = STORE_IND_NONE;
         const std::string folder = "Routes\\" + name;
         // A .trk in the MSTS folder decides, even when it cannot be read.
-        const std::string mstsTrk = FirstMatchingFile(roots.MstsFolder + "\\" + folder, "*.trk");
+        const std::string mstsTrk = routeFolders.FirstTrk(true, name);
         if (!mstsTrk.empty()) {
             if (ReadRouteFile(roots.MstsFolder, folder, mstsTrk, info))
                 item->StoreInd = STORE_IND_IN_USE;
         } else {
-            const std::string storeTrk
-                = FirstMatchingFile(roots.StoreFolder + "\\" + folder, "*.trk");
+            const std::string storeTrk = routeFolders.FirstTrk(false, name);
             if (!storeTrk.empty() && ReadRouteFile(roots.StoreFolder, folder, storeTrk, info))
                 item->StoreInd = STORE_IND_IN_STORE;
         }
@@ -867,15 +977,8 @@ void BuildRouteItems(const Collection& roots, RecordList<ItemSet>& items)
 bool ListRouteFolders(
     const Collection& roots, StringList& list, const std::string& root, const std::string& prefix)
 {
-    StringList folders;
-    ListFolderEntries(folders, root + "\\Routes", true, "*.*", "0");
-    for (const std::string& name : folders) {
-        const std::string folder = "\\Routes\\" + name;
-        if (FirstMatchingFile(roots.MstsFolder + folder, "*.TRK").empty()
-            && FirstMatchingFile(roots.StoreFolder + folder, "*.TRK").empty())
-            continue;
-        list.Add(prefix == "0" ? name : prefix + "\\" + name);
-    }
+    RouteFolderScans routeFolders(roots);
+    routeFolders.List(list, root, prefix);
     return true;
 }
 
