@@ -838,6 +838,52 @@ namespace {
                         "or the file itself was not found\nFolder: ''\nFile: ''\nDesc: 'Broken'"));
     }
 
+    TEST_F(ItemListsTest, RouteFoldersAreOneFolderWhateverTheirCaseInEitherRoot)
+    {
+        ASSERT_TRUE(CreateFolders(MSTS + "\\Routes"));
+        ASSERT_TRUE(CreateFolders(STORE + "\\Routes"));
+        const std::string msts = env.HostPath(MSTS + "\\Routes");
+        const std::string store = env.HostPath(STORE + "\\Routes");
+        const auto host = [](const std::string& path, const std::string& name) {
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            std::ofstream(path, std::ios::binary) << MstsFileBytes(ROUTE_HEADER, RouteBody(name));
+        };
+        // Two spellings of one folder, the .trk in the second only.
+        std::filesystem::create_directories(msts + "/case/PATHS");
+        host(msts + "/CASE/case.trk", "Case");
+        // The first .trk by the fold, not by the bytes.
+        host(msts + "/Fold/B.trk", "Bee");
+        host(msts + "/Fold/a.trk", "Ay");
+        // The MSTS folder of another spelling holds no .trk: the storage folder's decides.
+        std::filesystem::create_directories(msts + "/ONLY/PATHS");
+        host(store + "/only/only.trk", "Only stored");
+        // A storage spelling of an MSTS route does not make it stored.
+        host(msts + "/Twice/twice.trk", "Twice in use");
+        host(store + "/TWICE/twice.trk", "Twice stored");
+        InvalidateListingCache();
+
+        StringList folders = Names({});
+        EXPECT_TRUE(ListRouteFolders(ProgramCollection(), folders, MSTS, "0"));
+        EXPECT_THAT(folders.Items(), ElementsAre("CASE", "Fold", "ONLY", "Twice"));
+        StringList stored = Names({});
+        EXPECT_TRUE(ListRouteFolders(ProgramCollection(), stored, STORE, "0"));
+        EXPECT_THAT(stored.Items(), ElementsAre("only", "TWICE"));
+
+        RecordList<ItemSet> routes;
+        BuildRouteItems(ProgramCollection(), routes);
+        EXPECT_THAT(Rows(routes),
+            ElementsAre("1 Case [case.trk]", "1 Ay [a.trk]", "2 Only stored [only.trk]",
+                "1 Twice in use [twice.trk]"));
+        EXPECT_EQ(routes[0]->Folder, "Routes\\CASE");
+        EXPECT_EQ(routes[2]->Folder, "Routes\\ONLY");
+        EXPECT_THAT(Errors(), IsEmpty());
+
+        StringList paths;
+        ListRouteFilesByType(ProgramCollection(), PTYPE_ROUTE, paths, STORE);
+        EXPECT_THAT(
+            paths.Items(), ElementsAre("Routes\\only\\only.trk", "Routes\\TWICE\\twice.trk"));
+    }
+
     TEST_F(ItemListsTest, RouteFilesOfOneKindAreListedBelowEachRoute)
     {
         Write(MSTS, "Routes\\R1\\R1.trk", ROUTE_HEADER, RouteBody("One"));
