@@ -230,12 +230,18 @@ bool FolderScan::ScanHosts(
         return false;
     }
 
-    // The order of a Windows folder search, as FindEntries gives it.
-    std::sort(listed.begin(), listed.end(), [](const ListedEntry& a, const ListedEntry& b) {
-        if (a.folded != b.folded)
-            return a.folded < b.folded;
-        if (a.name != b.name)
-            return a.name < b.name;
+    // The order of a Windows folder search, as FindEntries gives it. The entries stay where
+    // they were listed; only their places are sorted, which moves no names.
+    std::vector<uint32_t> order(listed.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&listed](uint32_t left, uint32_t right) {
+        const ListedEntry& a = listed[left];
+        const ListedEntry& b = listed[right];
+        if (const int byFold = a.folded.compare(b.folded); byFold != 0)
+            return byFold < 0;
+        if (const int byName = a.name.compare(b.name); byName != 0)
+            return byName < 0;
         return a.variant < b.variant;
     });
     // The files of a folder mostly share their times (a collection is unpacked at once), and
@@ -244,14 +250,14 @@ bool FolderScan::ScanHosts(
     int64_t datedSeconds = 0;
     int32_t datedAs = -1;
     m_files.reserve(listed.size());
-    for (size_t first = 0; first < listed.size();) {
+    for (size_t first = 0; first < order.size();) {
         size_t end = first + 1;
-        while (end < listed.size() && listed[end].folded == listed[first].folded)
+        while (end < order.size() && listed[order[end]].folded == listed[order[first]].folded)
             ++end;
         // Several entries of one name are one folder when all are folders, else no single file.
         const bool several = end - first > 1;
         for (size_t i = first; i < end; ++i) {
-            ListedEntry& entry = listed[i];
+            ListedEntry& entry = listed[order[i]];
             if (entry.isFolder)
                 continue;
             ScannedFile file;

@@ -129,6 +129,44 @@ namespace {
         ExpectAgreement("C:\\order", "*.trk", {});
     }
 
+    TEST_F(FolderScanTest, OrdersByTheFoldThenByNameThenByHostFolder)
+    {
+        struct Case {
+            const char* folder; // its spellings on disk get the files in turn
+            std::vector<std::pair<const char*, const char*>> files; // spelling, name
+            std::vector<std::string> expected; // names, with "!" for no single file
+        };
+        const std::vector<Case> cases = {
+            { "One", { { "One", "b.con" }, { "One", "A.con" }, { "One", "c.CON" } },
+                { "A.con", "b.con", "c.CON" } },
+            // Case variants of a name in one folder: both listed, neither one file.
+            { "Two", { { "Two", "b.con" }, { "Two", "B.con" }, { "Two", "a.con" } },
+                { "a.con", "!B.con", "!b.con" } },
+            // The same in two spellings of the folder: by name first, then by folder.
+            { "Three",
+                { { "Three", "x.con" }, { "THREE", "X.con" }, { "THREE", "x.CON" },
+                    { "three", "y.con" } },
+                { "!X.con", "!x.CON", "!x.con", "y.con" } },
+            // Names of one spelling in two folders; "_" and "[" after the letters.
+            { "Four",
+                { { "Four", "m.con" }, { "FOUR", "M.con" }, { "Four", "A_.con" },
+                    { "FOUR", "A[.con" }, { "four", "AZ.con" }, { "Four", "t.con" },
+                    { "FOUR", "t.con" } },
+                { "AZ.con", "A[.con", "A_.con", "!M.con", "!m.con", "!t.con", "!t.con" } },
+        };
+        for (const Case& c : cases) {
+            for (const auto& [spelling, name] : c.files)
+                Write(std::string(spelling) + "/" + name, name, 1000000000);
+            FolderScan scan;
+            ASSERT_TRUE(scan.Scan(std::string("C:\\") + c.folder, "*.con")) << c.folder;
+            std::vector<std::string> names;
+            for (const ScannedFile& file : scan.Files())
+                names.push_back((file.ambiguous ? "!" : "") + file.name);
+            EXPECT_EQ(names, c.expected) << c.folder;
+            ExpectAgreement(std::string("C:\\") + c.folder, "*.con", {});
+        }
+    }
+
     TEST_F(FolderScanTest, AFailedListingOrReadIsNoScanAndNoBytes)
     {
         Write("F/one.wag", "bytes", 1000000000);
