@@ -318,6 +318,35 @@ namespace {
         std::vector<std::array<Place, 2>> m_places;
     };
 
+    // Reads an item from the first root whose listing has it, storage folder first: readUnlisted
+    // (root) where no scan covers the root, readListed(root, file, takeParsed) where one found
+    // it. What was parsed ahead is of that first root, so only its read may take it. The
+    // item's StoreInd, STORE_IND_NONE when neither root gave it.
+    template <typename ReadUnlisted, typename ReadListed>
+    int32_t ReadFromListedRoots(ItemPlaces& places, size_t item, std::string_view folder,
+        std::string_view name, ReadUnlisted readUnlisted, ReadListed readListed)
+    {
+        bool takeParsed = true;
+        for (int root : { ListedFolders::STORE, ListedFolders::MSTS }) {
+            ListedFile listed;
+            bool read = false;
+            switch (places.Locate(item, root, folder, name, listed)) {
+            case FolderScans::Answer::Missing:
+                continue;
+            case FolderScans::Answer::NotScanned:
+                read = readUnlisted(root);
+                break;
+            case FolderScans::Answer::Found:
+                read = readListed(root, listed, takeParsed);
+                break;
+            }
+            takeParsed = false;
+            if (read)
+                return root == ListedFolders::STORE ? STORE_IND_IN_STORE : STORE_IND_IN_USE;
+        }
+        return STORE_IND_NONE;
+    }
+
     // A stock id as the builder's listing gives it: <stock folder>\<file>.
     bool SplitListedStockId(std::string_view id, std::string_view& folder, std::string_view& name)
     {
@@ -615,28 +644,15 @@ namespace {
                 StockInfo* parsedAhead = aheadOf.empty() || aheadOf[static_cast<size_t>(i)] < 0
                     ? nullptr
                     : ahead.Take(static_cast<size_t>(aheadOf[static_cast<size_t>(i)]));
-                for (int root : { ListedFolders::STORE, ListedFolders::MSTS }) {
-                    ListedFile listed;
-                    bool read = false;
-                    switch (places.Locate(static_cast<size_t>(i), root, folder, name, listed)) {
-                    case FolderScans::Answer::Missing:
-                        continue;
-                    case FolderScans::Answer::NotScanned:
-                        read = ReadStockFile(scope, *roots[root], *item, info, stockCache);
-                        break;
-                    case FolderScans::Answer::Found:
-                        read = ReadListedStockFile(
-                            scope, *roots[root], listed, *item, info, stockCache, parsedAhead);
-                        break;
-                    }
-                    // What was parsed ahead is of the first root that has the file.
-                    parsedAhead = nullptr;
-                    if (read) {
-                        item->StoreInd
-                            = root == ListedFolders::STORE ? STORE_IND_IN_STORE : STORE_IND_IN_USE;
-                        break;
-                    }
-                }
+                item->StoreInd = ReadFromListedRoots(
+                    places, static_cast<size_t>(i), folder, name,
+                    [&](int root) {
+                        return ReadStockFile(scope, *roots[root], *item, info, stockCache);
+                    },
+                    [&](int root, const ListedFile& listed, bool takeParsed) {
+                        return ReadListedStockFile(scope, *roots[root], listed, *item, info,
+                            stockCache, takeParsed ? parsedAhead : nullptr);
+                    });
             }
             if (item->StoreInd == STORE_IND_NONE) {
                 ReportNotFound(item.get(), NotFoundText("TYPE_STOCK_ITEM_LEG"));
@@ -725,29 +741,13 @@ namespace {
                 PathInfo* parsedAhead = aheadOf.empty() || aheadOf[static_cast<size_t>(i)] < 0
                     ? nullptr
                     : ahead.Take(static_cast<size_t>(aheadOf[static_cast<size_t>(i)]));
-                for (int root : { ListedFolders::STORE, ListedFolders::MSTS }) {
-                    ListedFile listed;
-                    bool read = false;
-                    switch (places.Locate(
-                        static_cast<size_t>(i), root, item->Folder, item->FileName, listed)) {
-                    case FolderScans::Answer::Missing:
-                        continue;
-                    case FolderScans::Answer::NotScanned:
-                        read = ReadPathFile(scope, *roots[root], info, pathCache);
-                        break;
-                    case FolderScans::Answer::Found:
-                        read = ReadListedPathFile(
-                            scope, *roots[root], listed, info, pathCache, parsedAhead);
-                        break;
-                    }
-                    // What was parsed ahead is of the first root that has the file.
-                    parsedAhead = nullptr;
-                    if (read) {
-                        item->StoreInd
-                            = root == ListedFolders::STORE ? STORE_IND_IN_STORE : STORE_IND_IN_USE;
-                        break;
-                    }
-                }
+                item->StoreInd = ReadFromListedRoots(
+                    places, static_cast<size_t>(i), item->Folder, item->FileName,
+                    [&](int root) { return ReadPathFile(scope, *roots[root], info, pathCache); },
+                    [&](int root, const ListedFile& listed, bool takeParsed) {
+                        return ReadListedPathFile(scope, *roots[root], listed, info, pathCache,
+                            takeParsed ? parsedAhead : nullptr);
+                    });
             }
             if (item->StoreInd == STORE_IND_NONE) {
                 ReportNotFound(nullptr,
