@@ -87,14 +87,35 @@ int ExtractListState(const std::string& value)
 StringList GetRouteLists(
     const Collection& roots, const std::string& ownerFolder, uint32_t listKind, bool activatedOnly)
 {
+    RouteListIndex index(roots);
+    return index.Lists(ownerFolder, listKind, activatedOnly);
+}
+
+RouteListIndex::RouteListIndex(const Collection& roots)
+    : m_roots(roots)
+{
+}
+
+RouteListIndex::~RouteListIndex() { CloseCacheFile(std::move(m_index)); }
+
+StringList RouteListIndex::Lists(
+    const std::string& ownerFolder, uint32_t listKind, bool activatedOnly)
+{
     const std::string section = GetListSectionName(listKind);
-    auto index = OpenCacheFile(roots, ListIndexFile(ownerFolder));
+    const std::string file = ListIndexFile(ownerFolder);
+    if (m_index && file != m_file)
+        CloseCacheFile(std::move(m_index));
+    if (!m_index) {
+        m_index = OpenCacheFile(m_roots, file);
+        m_file = file;
+    }
+    CacheFileInfo& index = *m_index;
     StringList keys;
-    index->Ini.ReadSection(section, keys);
-    if (keys.Empty() && !index->Refused
-        && FileExists(GetRouteDataFolder(roots, ownerFolder) + AddDataFileExtension(section))) {
-        index->Ini.WriteString(section, section, "12," + Msg("ORIGINAL_LIST_LEG"));
-        index->Modified = true;
+    index.Ini.ReadSection(section, keys);
+    if (keys.Empty() && !index.Refused
+        && FileExists(GetRouteDataFolder(m_roots, ownerFolder) + AddDataFileExtension(section))) {
+        index.Ini.WriteString(section, section, "12," + Msg("ORIGINAL_LIST_LEG"));
+        index.Modified = true;
         keys.Add(section);
     }
 
@@ -105,14 +126,17 @@ StringList GetRouteLists(
     std::vector<Line> lines;
     lines.reserve(static_cast<size_t>(keys.Count()));
     for (const std::string& key : keys) {
-        const std::string value = index->Ini.ReadString(section, key, "");
+        const std::string value = index.Ini.ReadString(section, key, "");
         if (activatedOnly && ExtractListState(value) != STORE_IND_LIST_ON)
             continue;
         lines.push_back({ ExtractListName(value), AddDataFileExtension(key) + "=" + value });
     }
     std::stable_sort(lines.begin(), lines.end(),
         [](const Line& a, const Line& b) { return CompareText(a.name, b.name) < 0; });
-    CloseCacheFile(std::move(index));
+    // Saved now, as each kind's own opening saved it; read again by the next kind, as is one
+    // that was refused, whose message the next opening shows again.
+    if (index.Modified || index.Refused)
+        CloseCacheFile(std::move(m_index));
 
     StringList result;
     for (const Line& line : lines)

@@ -3,14 +3,16 @@
 // list kind, named after the kind, with one key per named list (the list file's name without
 // ".QBC") whose value is <state>,<name>.
 
+#include "core/collection.h"
 #include "core/string_list.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace quenby {
 
-struct Collection;
+struct CacheFileInfo;
 
 // "CONSISTS", "MAINTCON", "MAINTSTK", "PATHS" or "MAINTPAT" for the five list kinds. Any other
 // value is an internal fault: the error box is shown and the program stops with exit code 1.
@@ -27,6 +29,24 @@ std::string ListIndexFile(const std::string& ownerFolder);
 // Empty when there is none.
 StringList GetRouteLists(
     const Collection& roots, const std::string& ownerFolder, uint32_t listKind, bool activatedOnly);
+
+// GetRouteLists asked for several kinds in turn: an owner's ROUTE.QBC is read once while it
+// stays as read, and read again after it was saved or could not be opened, so that the lines,
+// the files and the messages are those of one GetRouteLists per kind.
+class RouteListIndex {
+public:
+    explicit RouteListIndex(const Collection& roots);
+    ~RouteListIndex();
+    RouteListIndex(const RouteListIndex&) = delete;
+    RouteListIndex& operator=(const RouteListIndex&) = delete;
+
+    StringList Lists(const std::string& ownerFolder, uint32_t listKind, bool activatedOnly);
+
+private:
+    Collection m_roots;
+    std::string m_file; // ListIndexFile of the open index
+    std::unique_ptr<CacheFileInfo> m_index;
+};
 
 // The text after the first comma of an index value, or the whole value when it has none; at most
 // 999 characters.

@@ -247,6 +247,7 @@ namespace {
     void AddListSectionsWith(RecordList<ItemSet>& items, const std::string& ownerFolder,
         uint32_t kindMask, bool treeForm, ListCaches& caches)
     {
+        RouteListIndex index(caches.Scope().Roots);
         for (const ListKindInfo& info : LIST_KINDS) {
             if (!(kindMask & info.kind))
                 continue;
@@ -255,7 +256,7 @@ namespace {
                 = info.kind == PTYPE_MAINTENANCE_STOCK && ownerFolder == GLOBAL_CONSISTS_FOLDER
                 ? GLOBAL_STOCK_FOLDER
                 : ownerFolder;
-            const StringList lists = GetRouteLists(caches.Scope().Roots, owner, info.kind, false);
+            const StringList lists = index.Lists(owner, info.kind, false);
             // Index 0 also when nothing is registered: the tree shows the kind's heading alone.
             for (int index = 0; index == 0 || index < lists.Count(); ++index)
                 AddListSectionItemsWith(

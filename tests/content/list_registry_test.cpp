@@ -156,6 +156,40 @@ namespace {
         EXPECT_FALSE(FolderExists("C:\\STORE\\QBDATA\\Empty"));
     }
 
+    TEST_F(ListRegistryTest, KindsAskedInTurnAnswerAsEachAskedAlone)
+    {
+        WriteBytes(
+            "C:\\STORE\\QBDATA\\R1\\ROUTE.QBC", "[PATHS]\r\nPATHS=11,zeta\r\n\r\n" + VERSION);
+        WriteBytes("C:\\STORE\\QBDATA\\R1\\CONSISTS.QBC", LIST);
+        WriteBytes("C:\\STORE\\QBDATA\\R1\\MAINTSTK.QBC", LIST);
+        WriteBytes(
+            "C:\\STORE\\QBDATA\\ROUTE.QBC", "[MAINTSTK]\r\nMAINTSTK=12,Yard\r\n\r\n" + VERSION);
+        using Lines = std::vector<std::string>;
+        RouteListIndex index(ProgramCollection());
+        // Each registration is saved, and seen by the kinds after it.
+        EXPECT_EQ(index.Lists("Routes\\R1", PTYPE_EXPLORE_MODE_CONSIST, false).Items(),
+            Lines { "CONSISTS.QBC=12,Original List" });
+        EXPECT_TRUE(index.Lists("Routes\\R1", PTYPE_MAINTENANCE_CONSIST, false).Empty());
+        EXPECT_EQ(index.Lists("Routes\\R1", PTYPE_MAINTENANCE_STOCK, true).Items(),
+            Lines { "MAINTSTK.QBC=12,Original List" });
+        EXPECT_EQ(index.Lists("Routes\\R1", PTYPE_EXPLORE_MODE_PATH, false).Items(),
+            Lines { "PATHS.QBC=11,zeta" });
+        const IniFile saved("C:\\STORE\\QBDATA\\R1\\ROUTE.QBC");
+        EXPECT_EQ(saved.ReadString("CONSISTS", "CONSISTS", ""), "12,Original List");
+        EXPECT_EQ(saved.ReadString("MAINTSTK", "MAINTSTK", ""), "12,Original List");
+        EXPECT_EQ(saved.ReadString("PATHS", "PATHS", ""), "11,zeta");
+        // Another owner's index, and back.
+        EXPECT_EQ(index.Lists("TRAINS\\TRAINSET", PTYPE_MAINTENANCE_STOCK, false).Items(),
+            Lines { "MAINTSTK.QBC=12,Yard" });
+        EXPECT_EQ(index.Lists("Routes\\R1", PTYPE_MAINTENANCE_STOCK, false).Items(),
+            Lines { "MAINTSTK.QBC=12,Original List" });
+        EXPECT_TRUE(env.messages.shown.empty());
+        // An index that is refused is reported for each kind, as each opening reports it.
+        EXPECT_TRUE(index.Lists("Routes\\..", PTYPE_EXPLORE_MODE_CONSIST, false).Empty());
+        EXPECT_TRUE(index.Lists("Routes\\..", PTYPE_EXPLORE_MODE_PATH, false).Empty());
+        EXPECT_EQ(env.messages.Texts().size(), 2u);
+    }
+
     TEST_F(ListRegistryTest, AnOwnerFolderThatClimbsOutReadsNoLists)
     {
         WriteBytes("C:\\STORE\\ROUTE.QBC", "[CONSISTS]\r\nCONSISTS=12,Outside\r\n\r\n" + VERSION);
