@@ -535,7 +535,8 @@ namespace {
             // The storage folder first, then the MSTS folder, each asked only when its listing
             // has the file or cannot tell.
             bool parsed = false;
-            for (int root = 0; root < 2 && IsSafeRelativePath(name); ++root) {
+            const bool safe = IsSafeRelativePath(name);
+            for (int root = 0; root < 2 && safe; ++root) {
                 ListedFile listed { &scans, consistScans[root], nullptr };
                 const FolderScans::Answer answer
                     = FolderScans::FindIn(*consistScans[root], name, listed.file);

@@ -4,6 +4,7 @@
 #include "platform/file_system.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -367,18 +368,26 @@ bool FolderScan::ReadBytes(const ScannedFile& file, std::string& bytes, bool wit
 
 namespace {
 
+    // What Windows forbids in a name, by byte: one look for each of a name's bytes, as every
+    // lookup in a scan asks this.
+    constexpr std::array<bool, 256> FORBIDDEN_IN_NAMES = [] {
+        std::array<bool, 256> forbidden {};
+        for (int c = 0; c < 0x20; ++c)
+            forbidden[static_cast<size_t>(c)] = true;
+        for (const char c : std::string_view("<>\"|?*:/"))
+            forbidden[static_cast<unsigned char>(c)] = true;
+        return forbidden;
+    }();
+
     // A name as a lookup by path takes it without parsing: no "." or "..", nothing Windows
     // forbids in a name. Anything else is left to the file system.
     bool IsPlainName(std::string_view name)
     {
         if (name.empty() || name == "." || name == "..")
             return false;
-        for (char ch : name) {
-            const auto c = static_cast<unsigned char>(ch);
-            if (c < 0x20 || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*'
-                || c == ':' || c == '/')
+        for (const char c : name)
+            if (FORBIDDEN_IN_NAMES[static_cast<unsigned char>(c)])
                 return false;
-        }
         return true;
     }
 
