@@ -153,13 +153,13 @@ namespace {
         return missing;
     }
 
-    // The consist from its section when no parse is needed; its missing stock is listed then,
-    // as the parse lists it.
+    // The consist from its section (whose FileDate is cachedDate) when no parse is needed; its
+    // missing stock is listed then, as the parse lists it.
     bool TakeCurrentSection(ContentScope& scope, CacheFileInfo& consistCache,
-        const IniFile& stockIni, const IniFile::SectionRef& entry, int32_t age, ConsistInfo& info)
+        const IniFile& stockIni, const IniFile::SectionRef& entry, int32_t cachedDate, int32_t age,
+        ConsistInfo& info)
     {
         const IniFile& ini = consistCache.Ini;
-        const int32_t cachedDate = ini.ReadInteger(entry, "FileDate", -1);
         if (cachedDate == age) {
             TakeSection(ini, entry, info);
             return true;
@@ -268,7 +268,7 @@ namespace {
         const IniFile::SectionRef entry = ini.FindSection(section);
         const int32_t cachedDate = ini.ReadInteger(entry, "FileDate", -1);
         if (!info.ForceRead && !stockIds
-            && TakeCurrentSection(scope, consistCache, stockIni, entry, age, info))
+            && TakeCurrentSection(scope, consistCache, stockIni, entry, cachedDate, age, info))
             return true;
 
         ConsistFile file;
