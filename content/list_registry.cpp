@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "core/user_interface.h"
 #include "platform/file_system.h"
+#include "platform/folder_scan.h"
 
 #include <algorithm>
 #include <vector>
@@ -98,6 +99,32 @@ RouteListIndex::RouteListIndex(const Collection& roots)
 
 RouteListIndex::~RouteListIndex() { CloseCacheFile(std::move(m_index)); }
 
+bool RouteListIndex::DataFileExists(const std::string& dataFolder, const std::string& name)
+{
+    if (!m_dataScan || dataFolder != m_dataFolder) {
+        std::vector<std::string> masks;
+        for (const uint32_t kind : { PTYPE_EXPLORE_MODE_CONSIST, PTYPE_MAINTENANCE_CONSIST,
+                 PTYPE_MAINTENANCE_STOCK, PTYPE_EXPLORE_MODE_PATH, PTYPE_MAINTENANCE_PATH })
+            masks.push_back(AddDataFileExtension(GetListSectionName(kind)));
+        m_dataScan = std::make_unique<FolderScan>();
+        m_dataScan->Scan(ExcludeTrailingBackslash(dataFolder), masks);
+        m_dataFolder = dataFolder;
+    }
+    const ScannedFile* file = nullptr;
+    switch (FolderScans::FindIn(*m_dataScan, name, file)) {
+    case FolderScans::Answer::Missing:
+        return false;
+    case FolderScans::Answer::Found:
+        // A file the scan could not date (a link to nothing) is left to the lookup.
+        if (file->dosDate != -1)
+            return true;
+        break;
+    case FolderScans::Answer::NotScanned:
+        break;
+    }
+    return FileExists(dataFolder + name);
+}
+
 StringList RouteListIndex::Lists(
     const std::string& ownerFolder, uint32_t listKind, bool activatedOnly)
 {
@@ -113,7 +140,8 @@ StringList RouteListIndex::Lists(
     StringList keys;
     index.Ini.ReadSection(section, keys);
     if (keys.Empty() && !index.Refused
-        && FileExists(GetRouteDataFolder(m_roots, ownerFolder) + AddDataFileExtension(section))) {
+        && DataFileExists(
+            GetRouteDataFolder(m_roots, ownerFolder), AddDataFileExtension(section))) {
         index.Ini.WriteString(section, section, "12," + Msg("ORIGINAL_LIST_LEG"));
         index.Modified = true;
         keys.Add(section);

@@ -13,6 +13,7 @@
 namespace quenby {
 
 struct CacheFileInfo;
+class FolderScan;
 
 // "CONSISTS", "MAINTCON", "MAINTSTK", "PATHS" or "MAINTPAT" for the five list kinds. Any other
 // value is an internal fault: the error box is shown and the program stops with exit code 1.
@@ -43,9 +44,14 @@ public:
     StringList Lists(const std::string& ownerFolder, uint32_t listKind, bool activatedOnly);
 
 private:
+    bool DataFileExists(const std::string& dataFolder, const std::string& name);
+
     Collection m_roots;
     std::string m_file; // ListIndexFile of the open index
     std::unique_ptr<CacheFileInfo> m_index;
+    // The owner's data folder, listed once for the files named after the kinds.
+    std::string m_dataFolder;
+    std::unique_ptr<FolderScan> m_dataScan;
 };
 
 // The text after the first comma of an index value, or the whole value when it has none; at most

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,11 @@ namespace {
         WriteBytes("C:\\STORE\\QBDATA\\R1\\MAINTSTK.QBC", LIST);
         WriteBytes(
             "C:\\STORE\\QBDATA\\ROUTE.QBC", "[MAINTSTK]\r\nMAINTSTK=12,Yard\r\n\r\n" + VERSION);
+        // Neither a folder nor a link to nothing is a list file.
+        ASSERT_TRUE(CreateFolders("C:\\STORE\\QBDATA\\R1\\MAINTPAT.QBC"));
+        std::filesystem::create_symlink(
+            "nowhere.QBC", env.HostPath("C:\\STORE\\QBDATA\\R1") + "/MAINTCON.QBC");
+        InvalidateListingCache();
         using Lines = std::vector<std::string>;
         RouteListIndex index(ProgramCollection());
         // Each registration is saved, and seen by the kinds after it.
@@ -174,6 +180,7 @@ namespace {
             Lines { "MAINTSTK.QBC=12,Original List" });
         EXPECT_EQ(index.Lists("Routes\\R1", PTYPE_EXPLORE_MODE_PATH, false).Items(),
             Lines { "PATHS.QBC=11,zeta" });
+        EXPECT_TRUE(index.Lists("Routes\\R1", PTYPE_MAINTENANCE_PATH, false).Empty());
         const IniFile saved("C:\\STORE\\QBDATA\\R1\\ROUTE.QBC");
         EXPECT_EQ(saved.ReadString("CONSISTS", "CONSISTS", ""), "12,Original List");
         EXPECT_EQ(saved.ReadString("MAINTSTK", "MAINTSTK", ""), "12,Original List");
