@@ -19,13 +19,16 @@ namespace quenby {
 
 namespace {
 
-    bool IsSystemDefault(const RouteInfo& spec) { return (spec.PType & PTYPE_GLOBAL) != 0; }
-
-    std::string SpecFileName(const RouteInfo& spec)
+    bool IsSystemDefault(const RouteInfo& routeInfo)
     {
-        if (IsSystemDefault(spec))
+        return (routeInfo.PType & PTYPE_GLOBAL) != 0;
+    }
+
+    std::string RouteDataFileName(const RouteInfo& routeInfo)
+    {
+        if (IsSystemDefault(routeInfo))
             return "ROUTE.QBC";
-        return ExtractFileName(ExcludeTrailingBackslash(spec.Folder)) + "\\ROUTE.QBC";
+        return ExtractFileName(ExcludeTrailingBackslash(routeInfo.Folder)) + "\\ROUTE.QBC";
     }
 
     TextPane* InformationPane()
@@ -48,21 +51,21 @@ namespace {
 
 } // namespace
 
-bool CheckTSectionFile(RouteInfo& spec)
+bool CheckTSectionFile(RouteInfo& routeInfo)
 {
-    spec.TSectionBuild.clear();
+    routeInfo.TSectionBuild.clear();
     MstsTextReader reader;
     auto unreadable = [&] {
-        if (IsSystemDefault(spec))
-            ShowError(Msg("TSECTION_DEFAULT_ERROR_3") + spec.TSectionFileName
+        if (IsSystemDefault(routeInfo))
+            ShowError(Msg("TSECTION_DEFAULT_ERROR_3") + routeInfo.TSectionFileName
                 + Msg("TSECTION_MISSING_ERROR_1"));
         else
-            ShowError(Msg("TSECTION_SPECIFIC_ERROR_1") + spec.Name
-                + Msg("TSECTION_SPECIFIC_ERROR_2") + spec.TSectionFileName
+            ShowError(Msg("TSECTION_SPECIFIC_ERROR_1") + routeInfo.Name
+                + Msg("TSECTION_SPECIFIC_ERROR_2") + routeInfo.TSectionFileName
                 + Msg("TSECTION_MISSING_ERROR_1"));
         return false;
     };
-    if (!reader.OpenPath(spec.TSectionFileName))
+    if (!reader.OpenPath(routeInfo.TSectionFileName))
         return unreadable();
     std::string line;
     std::string rest;
@@ -70,7 +73,7 @@ bool CheckTSectionFile(RouteInfo& spec)
         if (MatchKeyword(line, "_INFO", rest)) {
             const std::string content = StripQuotes(reader.BracketedValue(rest));
             if (SameText(LeftText(content, 5), "Build"))
-                spec.TSectionBuild = content;
+                routeInfo.TSectionBuild = content;
         } else if (MatchKeyword(line, "TrackSections", rest)) {
             reader.Close();
             return true;
@@ -78,58 +81,58 @@ bool CheckTSectionFile(RouteInfo& spec)
     }
     if (reader.Failed()) {
         // Cut short by a read error: said as for a file that does not open, with no build.
-        spec.TSectionBuild.clear();
+        routeInfo.TSectionBuild.clear();
         return unreadable();
     }
     reader.Close();
     return false;
 }
 
-bool LoadTSectionSpec(RouteInfo& spec)
+bool LoadTSectionSpec(RouteInfo& routeInfo)
 {
-    spec.TSectionFileName.clear();
-    spec.TSectionDescription.clear();
-    spec.TSectionBuild.clear();
-    spec.TSectionSimulation = 0;
-    spec.TSectionMaintenance = 0;
-    auto file = OpenCacheFile(ProgramCollection(), SpecFileName(spec));
+    routeInfo.TSectionFileName.clear();
+    routeInfo.TSectionDescription.clear();
+    routeInfo.TSectionBuild.clear();
+    routeInfo.TSectionSimulation = 0;
+    routeInfo.TSectionMaintenance = 0;
+    auto file = OpenCacheFile(ProgramCollection(), RouteDataFileName(routeInfo));
     const IniFile& ini = file->Ini;
     bool found = false;
     if (ini.SectionExists(TSECTION_SECTION)) {
-        spec.TSectionFileName = ini.ReadString(TSECTION_SECTION, "TSectionFileName", "");
-        spec.TSectionDescription = ini.ReadString(TSECTION_SECTION, "TSectionDescription", "");
-        spec.TSectionSimulation = ini.ReadInteger(TSECTION_SECTION, "TSectionSimulation", 0);
-        spec.TSectionMaintenance = ini.ReadInteger(TSECTION_SECTION, "TSectionMaintenance", 0);
+        routeInfo.TSectionFileName = ini.ReadString(TSECTION_SECTION, "TSectionFileName", "");
+        routeInfo.TSectionDescription = ini.ReadString(TSECTION_SECTION, "TSectionDescription", "");
+        routeInfo.TSectionSimulation = ini.ReadInteger(TSECTION_SECTION, "TSectionSimulation", 0);
+        routeInfo.TSectionMaintenance = ini.ReadInteger(TSECTION_SECTION, "TSectionMaintenance", 0);
         found = true;
     }
     CloseCacheFile(std::move(file));
     return found;
 }
 
-bool SaveTSectionSpec(const RouteInfo& spec)
+bool SaveTSectionSpec(const RouteInfo& routeInfo)
 {
-    auto file = OpenCacheFile(ProgramCollection(), SpecFileName(spec));
+    auto file = OpenCacheFile(ProgramCollection(), RouteDataFileName(routeInfo));
     IniFile& ini = file->Ini;
-    if (spec.TSectionFileName.empty()) {
+    if (routeInfo.TSectionFileName.empty()) {
         if (ini.SectionExists(TSECTION_SECTION)) {
             ini.EraseSection(TSECTION_SECTION);
             file->Modified = true;
         }
     } else {
-        ini.WriteString(TSECTION_SECTION, "TSectionFileName", spec.TSectionFileName);
-        ini.WriteString(TSECTION_SECTION, "TSectionDescription", spec.TSectionDescription);
-        ini.WriteInteger(TSECTION_SECTION, "TSectionSimulation", spec.TSectionSimulation);
-        ini.WriteInteger(TSECTION_SECTION, "TSectionMaintenance", spec.TSectionMaintenance);
+        ini.WriteString(TSECTION_SECTION, "TSectionFileName", routeInfo.TSectionFileName);
+        ini.WriteString(TSECTION_SECTION, "TSectionDescription", routeInfo.TSectionDescription);
+        ini.WriteInteger(TSECTION_SECTION, "TSectionSimulation", routeInfo.TSectionSimulation);
+        ini.WriteInteger(TSECTION_SECTION, "TSectionMaintenance", routeInfo.TSectionMaintenance);
         file->Modified = true;
     }
     CloseCacheFile(std::move(file));
     return true;
 }
 
-bool LoadDefaultTSectionSpec(RouteInfo* spec)
+bool LoadDefaultTSectionSpec(RouteInfo* routeInfo)
 {
     RouteInfo temporary;
-    RouteInfo& record = spec ? *spec : temporary;
+    RouteInfo& record = routeInfo ? *routeInfo : temporary;
     record.PType = PTYPE_GLOBAL;
     return LoadTSectionSpec(record);
 }

@@ -38,15 +38,15 @@ struct ConflictInfo {
 // Whether the file named by TSectionFileName is a valid variant (it has a "TrackSections" line);
 // fills TSectionBuild from its last "_INFO ( Build ... )" block. A file that does not open is
 // reported in an error box that names the route, or the system default when PType has bit 1.
-bool CheckTSectionFile(RouteInfo& spec);
+bool CheckTSectionFile(RouteInfo& routeInfo);
 // Reads the specification of the system default (PType bit 1) or of the route named by Folder.
 // True when one exists; the fields are emptied first either way.
-bool LoadTSectionSpec(RouteInfo& spec);
+bool LoadTSectionSpec(RouteInfo& routeInfo);
 // Writes the specification; an empty path erases it. Always true (a failed write is reported by
 // the data file).
-bool SaveTSectionSpec(const RouteInfo& spec);
-// LoadTSectionSpec of the system default, into spec when given.
-bool LoadDefaultTSectionSpec(RouteInfo* spec);
+bool SaveTSectionSpec(const RouteInfo& routeInfo);
+// LoadTSectionSpec of the system default, into routeInfo when given.
+bool LoadDefaultTSectionSpec(RouteInfo* routeInfo);
 
 // Appends one row per route of the object tree: those In Use, or every route with allRoutes.
 // True when built (also with no system default: no rows then); false when a variant could not be

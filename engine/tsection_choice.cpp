@@ -40,17 +40,17 @@ std::string FormatTSectionFileDate(const std::string& path)
     return text;
 }
 
-std::string TSectionBuildInfo(const RouteInfo& spec)
+std::string TSectionBuildInfo(const RouteInfo& routeInfo)
 {
     return "("
-        + (spec.TSectionBuild.empty() ? FormatTSectionFileDate(spec.TSectionFileName)
-                                      : spec.TSectionBuild)
+        + (routeInfo.TSectionBuild.empty() ? FormatTSectionFileDate(routeInfo.TSectionFileName)
+                                           : routeInfo.TSectionBuild)
         + ")";
 }
 
-bool AcceptTSectionParams(RouteInfo& spec, const TSectionParamsInput& input)
+bool AcceptTSectionParams(RouteInfo& routeInfo, const TSectionParamsInput& input)
 {
-    const bool systemDefault = (spec.PType & 1) != 0;
+    const bool systemDefault = (routeInfo.PType & 1) != 0;
     if (!input.path.empty()) {
         if (!FileExists(input.path))
             return Refuse(Msg("INVALID_FILENAME"));
@@ -62,7 +62,7 @@ bool AcceptTSectionParams(RouteInfo& spec, const TSectionParamsInput& input)
             return Refuse(Msg("TSECTION_TARGET_ERROR1") + Msg("TSECTION_TARGET_ERROR3"));
         if (input.maintenance == TSECTION_ACTION_ANY)
             return Refuse(Msg("TSECTION_MAINTENANCE_ERROR"));
-        RouteInfo candidate = spec;
+        RouteInfo candidate = routeInfo;
         candidate.TSectionFileName = input.path;
         if (!CheckTSectionFile(candidate))
             return Refuse(Msg("TSECTION_INVALID_FILE"));
@@ -87,11 +87,11 @@ bool AcceptTSectionParams(RouteInfo& spec, const TSectionParamsInput& input)
         if (!names.empty())
             return Refuse(Msg("TSECTION_NO_DEFAULT_ERROR2") + names);
     }
-    spec.TSectionFileName = input.path;
-    spec.TSectionDescription = input.description;
-    spec.TSectionSimulation = input.simulation;
-    spec.TSectionMaintenance = input.maintenance;
-    SaveTSectionSpec(spec);
+    routeInfo.TSectionFileName = input.path;
+    routeInfo.TSectionDescription = input.description;
+    routeInfo.TSectionSimulation = input.simulation;
+    routeInfo.TSectionMaintenance = input.maintenance;
+    SaveTSectionSpec(routeInfo);
     return true;
 }
 

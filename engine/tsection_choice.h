@@ -14,7 +14,7 @@ namespace quenby {
 // for a missing file.
 std::string FormatTSectionFileDate(const std::string& path);
 // "(" + the build, or the file's date when it has none, + ")".
-std::string TSectionBuildInfo(const RouteInfo& spec);
+std::string TSectionBuildInfo(const RouteInfo& routeInfo);
 
 // What the user entered in the specification dialog; a box left without a choice is -1.
 struct TSectionParamsInput {
@@ -26,7 +26,7 @@ struct TSectionParamsInput {
 // The OK of the specification dialog: the checks in order, each failure in its box (false: the
 // dialog stays open); on success the specification takes the input and is saved (an empty path
 // erases it), after the reminder when the system default is saved and no route has its own.
-bool AcceptTSectionParams(RouteInfo& spec, const TSectionParamsInput& input);
+bool AcceptTSectionParams(RouteInfo& routeInfo, const TSectionParamsInput& input);
 
 // The five column texts of a row: "*" for a ticked conflicting row, the route's name, the build
 // (or the file's date), the action's text and the file.

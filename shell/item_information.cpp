@@ -78,29 +78,31 @@ namespace {
 
     // --- Routes ----------------------------------------------------------------------------------
 
-    void WriteTsectionInformation(RouteInfo& spec, TextPane* pane)
+    void WriteTsectionInformation(RouteInfo& routeInfo, TextPane* pane)
     {
-        const bool systemDefault = spec.PType & 0x1;
+        const bool systemDefault = routeInfo.PType & 0x1;
         Line(pane,
             Msg("TREE_HEADING_TSECTION_NAME") + " ("
                 + Msg(systemDefault ? "TREE_HEADING_TSECTION_DEFAULT"
                                     : "TREE_HEADING_TSECTION_SPECIFIED")
                 + "):");
-        Line(pane, INDENT4 + Msg("TREE_HEADING_FILE_NAME") + ": " + spec.TSectionFileName);
-        if (CheckTSectionFile(spec)) {
+        Line(pane, INDENT4 + Msg("TREE_HEADING_FILE_NAME") + ": " + routeInfo.TSectionFileName);
+        if (CheckTSectionFile(routeInfo)) {
             std::string build = INDENT4 + Msg("TREE_HEADING_TSECTION_BUILD") + ": ";
-            if (!spec.TSectionBuild.empty())
-                build += "(" + spec.TSectionBuild + ") ";
-            Line(pane, build + "(" + FormatFileDate(spec.TSectionFileName) + ")");
+            if (!routeInfo.TSectionBuild.empty())
+                build += "(" + routeInfo.TSectionBuild + ") ";
+            Line(pane, build + "(" + FormatFileDate(routeInfo.TSectionFileName) + ")");
         }
-        if (!spec.TSectionDescription.empty())
-            Line(pane, INDENT4 + Msg("TREE_HEADING_DESCRIPTION") + ": " + spec.TSectionDescription);
+        if (!routeInfo.TSectionDescription.empty())
+            Line(pane,
+                INDENT4 + Msg("TREE_HEADING_DESCRIPTION") + ": " + routeInfo.TSectionDescription);
         Line(pane, INDENT4 + Msg("TREE_HEADING_TSECTION_ACTION") + ":");
         Line(pane, INDENT8 + Msg("TREE_HEADING_TSECTION_ACTION_SIMULATION") + ":");
-        Line(pane, INDENT12 + GetTextLine(Msg("TSECTION_ACTION_STRINGS"), spec.TSectionSimulation));
+        Line(pane,
+            INDENT12 + GetTextLine(Msg("TSECTION_ACTION_STRINGS"), routeInfo.TSectionSimulation));
         Line(pane, INDENT8 + Msg("TREE_HEADING_TSECTION_ACTION_MAINTENANCE") + ":");
-        Line(
-            pane, INDENT12 + GetTextLine(Msg("TSECTION_ACTION_STRINGS"), spec.TSectionMaintenance));
+        Line(pane,
+            INDENT12 + GetTextLine(Msg("TSECTION_ACTION_STRINGS"), routeInfo.TSectionMaintenance));
         Line(pane, "");
     }
 

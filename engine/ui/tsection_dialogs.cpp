@@ -54,9 +54,9 @@ namespace {
 
 } // namespace
 
-TTSECTIONParamsBoxDlg::TTSECTIONParamsBoxDlg(RouteInfo& spec, QWidget* owner)
+TTSECTIONParamsBoxDlg::TTSECTIONParamsBoxDlg(RouteInfo& routeInfo, QWidget* owner)
     : QDialog(owner)
-    , m_spec(spec)
+    , m_routeInfo(routeInfo)
 {
     setObjectName("TSECTIONParamsBoxDlg");
     setWindowTitle("TSECTION.DAT Parameters ");
@@ -131,17 +131,17 @@ void TTSECTIONParamsBoxDlg::FormShow()
         OpenTSECTIONDialogBtn->setText(QString());
     }
     std::string caption = "TSECTION.DAT Parameters ";
-    if (m_spec.PType & 1) {
+    if (m_routeInfo.PType & 1) {
         caption = Msg("TREE_HEADING_TSECTION_DEFAULT") + " " + caption;
         SetTSECTIONLbl1->setText(
             Q(Msg("TSECTION_SET_LEG1_START") + " " + Msg("TSECTION_SET_LEG1_DEFAULT")));
         SetTSECTIONLbl2->setText(
             Q(Msg("TSECTION_SET_LEG2_START") + " " + Msg("TSECTION_SET_LEG2_DEFAULT")));
     } else {
-        caption += " (" + m_spec.Name + ")";
+        caption += " (" + m_routeInfo.Name + ")";
         SetTSECTIONLbl1->setText(
             Q(Msg("TSECTION_SET_LEG1_START") + " " + Msg("TSECTION_SET_LEG1_ROUTE")));
-        SetTSECTIONLbl2->setText(Q(Msg("TSECTION_SET_LEG2_START") + " '" + m_spec.Name + "' "
+        SetTSECTIONLbl2->setText(Q(Msg("TSECTION_SET_LEG2_START") + " '" + m_routeInfo.Name + "' "
             + Msg("TSECTION_SET_LEG2_ROUTE")));
     }
     setWindowTitle(Q(ProductNameText + " - " + caption));
@@ -157,31 +157,31 @@ void TTSECTIONParamsBoxDlg::FormShow()
         Q("Choose the action to take when unstoring in Simulation mode" + list));
     MaintenanceActionCmbx->setToolTip(
         Q("Choose the action to take when unstoring in Maintenance mode" + list));
-    if (LoadTSectionSpec(m_spec))
+    if (LoadTSectionSpec(m_routeInfo))
         FillTSectionParams();
 }
 
 void TTSECTIONParamsBoxDlg::FillTSectionParams()
 {
-    Path->setText(Q(m_spec.TSectionFileName));
-    if (CheckTSectionFile(m_spec))
-        BuildInfoLbl->setText(Q(TSectionBuildInfo(m_spec)));
-    Description->setText(Q(m_spec.TSectionDescription));
-    Choose(SimulationActionCmbx, m_spec.TSectionSimulation);
-    Choose(MaintenanceActionCmbx, m_spec.TSectionMaintenance);
+    Path->setText(Q(m_routeInfo.TSectionFileName));
+    if (CheckTSectionFile(m_routeInfo))
+        BuildInfoLbl->setText(Q(TSectionBuildInfo(m_routeInfo)));
+    Description->setText(Q(m_routeInfo.TSectionDescription));
+    Choose(SimulationActionCmbx, m_routeInfo.TSectionSimulation);
+    Choose(MaintenanceActionCmbx, m_routeInfo.TSectionMaintenance);
 }
 
 void TTSECTIONParamsBoxDlg::OpenTSECTIONDialogBtnClick()
 {
-    const std::string start = m_spec.TSectionFileName.empty()
+    const std::string start = m_routeInfo.TSectionFileName.empty()
         ? Program().MstsFolder
-        : ExtractFileDir(m_spec.TSectionFileName);
+        : ExtractFileDir(m_routeInfo.TSectionFileName);
     const std::string chosen = ChooseFile(start);
     if (chosen.empty())
         return;
-    m_spec.TSectionFileName = chosen;
-    m_spec.TSectionSimulation = TSECTION_ACTION_THIS_BUILD;
-    m_spec.TSectionMaintenance = TSECTION_ACTION_THIS_BUILD;
+    m_routeInfo.TSectionFileName = chosen;
+    m_routeInfo.TSectionSimulation = TSECTION_ACTION_THIS_BUILD;
+    m_routeInfo.TSectionMaintenance = TSECTION_ACTION_THIS_BUILD;
     FillTSectionParams();
 }
 
@@ -192,7 +192,7 @@ void TTSECTIONParamsBoxDlg::OKButtonClick()
     input.description = Description->text().toStdString();
     input.simulation = Choice(SimulationActionCmbx);
     input.maintenance = Choice(MaintenanceActionCmbx);
-    if (AcceptTSectionParams(m_spec, input))
+    if (AcceptTSectionParams(m_routeInfo, input))
         accept();
 }
 

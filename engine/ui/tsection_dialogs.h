@@ -25,9 +25,9 @@ namespace quenby {
 class TTSECTIONParamsBoxDlg : public QDialog {
     Q_OBJECT
 public:
-    // spec: PType bit 1 for the system default, else the route's Folder and Name; the caller owns
-    // it.
-    TTSECTIONParamsBoxDlg(RouteInfo& spec, QWidget* owner = nullptr);
+    // routeInfo: PType bit 1 for the system default, else the route's Folder and Name; the caller
+    // owns it.
+    TTSECTIONParamsBoxDlg(RouteInfo& routeInfo, QWidget* owner = nullptr);
 
     QLabel* SetTSECTIONLbl1 = nullptr;
     QLabel* SetTSECTIONLbl2 = nullptr;
@@ -52,7 +52,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    RouteInfo& m_spec;
+    RouteInfo& m_routeInfo;
     bool m_shown = false;
 };
 

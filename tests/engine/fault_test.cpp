@@ -71,9 +71,9 @@ namespace {
             Clear(STORE);
             WriteRouteFile(MSTS, "USA1", "Usa One");
             WriteRouteFile(MSTS, "USA2", "Usa Two");
-            ActivitySpec spec;
-            spec.playerService = "S1";
-            WriteActivityFile(MSTS, "USA2", "A2", spec);
+            ActivityContents contents;
+            contents.playerService = "S1";
+            WriteActivityFile(MSTS, "USA2", "A2", contents);
             WriteBytes(MSTS + "\\ROUTES\\USA2\\ACTIVITIES\\A2.asv", "saved");
             WriteServiceFile(STORE, "USA1", "S1", "C1", "P1");
             WritePathFile(MSTS, "USA2", "P9");

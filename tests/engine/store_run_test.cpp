@@ -216,11 +216,11 @@ namespace {
         // An activity whose AI service runs a consist of missing stock over a missing path.
         WriteConsistFile(MSTS, "BADCON", {}, { "NOSUCH NOFOLDER" });
         WriteServiceFile(MSTS, route, "BADSRV", "BADCON", "NOPATH");
-        ActivitySpec spec;
-        spec.name = "Broken";
-        spec.playerService = "BADSRV";
-        spec.pathId = "NOPATH";
-        WriteActivityFile(MSTS, route, "BROKEN", spec);
+        ActivityContents contents;
+        contents.name = "Broken";
+        contents.playerService = "BADSRV";
+        contents.pathId = "NOPATH";
+        WriteActivityFile(MSTS, route, "BROKEN", contents);
         InvalidateListingCache();
         original = SnapshotTree(env.HostPath(MSTS));
         shell.LoadFromFolders();

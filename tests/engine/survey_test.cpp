@@ -59,7 +59,7 @@ namespace {
             WriteRouteFile(MSTS, "USA1", "Usa One");
             WritePathFile(MSTS, "USA1", "P1");
             WriteServiceFile(MSTS, "USA1", "S1", "C1", "P1");
-            ActivitySpec a1;
+            ActivityContents a1;
             a1.playerService = "S1";
             a1.pathId = "P1";
             WriteActivityFile(MSTS, "USA1", "A1", a1);
@@ -106,11 +106,11 @@ namespace {
     TEST_F(SurveyTest, ActivityNeedsFollowTheFolderRulesAndReportWhatIsMissing)
     {
         // The MSTS folder's copy answers first.
-        ActivitySpec stored;
+        ActivityContents stored;
         stored.playerService = "S9";
         WriteActivityFile(STORE, "USA1", "A1", stored);
         // A2 names a missing AI service and has no PathID.
-        ActivitySpec a2;
+        ActivityContents a2;
         a2.playerService = "S1";
         a2.services = { "GONE" };
         WriteTrafficFile(MSTS, "USA1", "T", { "GONE" });
@@ -136,7 +136,7 @@ namespace {
 
     TEST_F(SurveyTest, EntriesThatLeaveTheirRootAreErrorItemsAndNeverWanted)
     {
-        ActivitySpec a;
+        ActivityContents a;
         a.playerService = "..\\..\\..\\..\\X";
         a.pathId = "P1";
         a.looseWagons = { "EVIL ..\\..\\.." };
@@ -208,7 +208,7 @@ namespace {
     TEST_F(SurveyTest, TheClosureSaysWhenItStopsWithActivitiesStillNew)
     {
         // A2 uses the wanted path but has no node in the tree, so it stays new in every round.
-        ActivitySpec a2;
+        ActivityContents a2;
         a2.playerService = "S1";
         a2.pathId = "P1";
         WriteActivityFile(MSTS, "USA1", "A2", a2);
@@ -236,7 +236,7 @@ namespace {
 
     TEST_F(SurveyTest, TheClosureMarksTheActivitiesThatUseTheWantedItems)
     {
-        ActivitySpec a2;
+        ActivityContents a2;
         a2.playerService = "S1";
         a2.pathId = "P1";
         WriteActivityFile(STORE, "USA1", "A2", a2);
@@ -261,7 +261,7 @@ namespace {
     TEST_F(SurveyTest, ARouteWithoutADriveablePathAndAMissingPathAreReported)
     {
         WritePathFile(MSTS, "USA1", "P1", false);
-        ActivitySpec a2;
+        ActivityContents a2;
         a2.playerService = "S1";
         a2.pathId = "NOPE";
         WriteActivityFile(MSTS, "USA1", "A1", a2);
@@ -323,7 +323,7 @@ namespace {
         WriteServiceFile(STORE, "USA1", "LONE", "C2", "P1");
         WritePathFile(STORE, "USA1", "P2");
         WriteConsistFile(STORE, "C2", { "GP38 US" }, {});
-        ActivitySpec a2;
+        ActivityContents a2;
         a2.playerService = "S1";
         a2.pathId = "P1";
         WriteActivityFile(MSTS, "USA1", "A2", a2);
@@ -354,7 +354,7 @@ namespace {
         WriteConsistFile(MSTS, "C2", { "GP38 US" }, {});
         WriteServiceFile(MSTS, "USA1", "S2", "C2", "P1");
         WriteServiceFile(MSTS, "USA1", "S3", "C2", "P1");
-        ActivitySpec a2;
+        ActivityContents a2;
         a2.playerService = "S1";
         a2.pathId = "P1";
         a2.services = { "S2", "S3" };

@@ -29,11 +29,11 @@ namespace {
     protected:
         RouteInfo Route(const std::string& name)
         {
-            RouteInfo spec;
-            spec.PType = PTYPE_ROUTE;
-            spec.Folder = "Routes\\" + name;
-            spec.Name = name;
-            return spec;
+            RouteInfo routeInfo;
+            routeInfo.PType = PTYPE_ROUTE;
+            routeInfo.Folder = "Routes\\" + name;
+            routeInfo.Name = name;
+            return routeInfo;
         }
         TSectionParamsInput Input(const std::string& path, int maintenance = 2)
         {
@@ -75,8 +75,8 @@ namespace {
         for (const ParamsCase& c : CASES) {
             SCOPED_TRACE(c.name);
             env.messages.shown.clear();
-            RouteInfo spec = Route("R");
-            const bool accepted = AcceptTSectionParams(spec, Input(c.path, c.maintenance));
+            RouteInfo routeInfo = Route("R");
+            const bool accepted = AcceptTSectionParams(routeInfo, Input(c.path, c.maintenance));
             EXPECT_EQ(accepted, std::string(c.error).empty());
             if (!accepted) {
                 ASSERT_FALSE(env.messages.shown.empty());

@@ -39,14 +39,14 @@ namespace {
         void Spec(
             const std::string& folder, const std::string& path, int simulation, int maintenance = 0)
         {
-            RouteInfo spec;
-            spec.PType = folder.empty() ? PTYPE_GLOBAL : PTYPE_ROUTE;
-            spec.Folder = folder;
-            spec.TSectionFileName = path;
-            spec.TSectionDescription = "about " + ExtractFileName(path);
-            spec.TSectionSimulation = simulation;
-            spec.TSectionMaintenance = maintenance;
-            SaveTSectionSpec(spec);
+            RouteInfo routeInfo;
+            routeInfo.PType = folder.empty() ? PTYPE_GLOBAL : PTYPE_ROUTE;
+            routeInfo.Folder = folder;
+            routeInfo.TSectionFileName = path;
+            routeInfo.TSectionDescription = "about " + ExtractFileName(path);
+            routeInfo.TSectionSimulation = simulation;
+            routeInfo.TSectionMaintenance = maintenance;
+            SaveTSectionSpec(routeInfo);
         }
         FakeShell shell;
     };
@@ -74,11 +74,11 @@ namespace {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             WriteMstsFile("C:\\Variants\\TSECTION.DAT", Header, c.body);
-            RouteInfo spec;
-            spec.TSectionFileName = "C:\\Variants\\TSECTION.DAT";
-            spec.TSectionBuild = "stale";
-            EXPECT_EQ(CheckTSectionFile(spec), c.valid);
-            EXPECT_EQ(spec.TSectionBuild, c.build);
+            RouteInfo routeInfo;
+            routeInfo.TSectionFileName = "C:\\Variants\\TSECTION.DAT";
+            routeInfo.TSectionBuild = "stale";
+            EXPECT_EQ(CheckTSectionFile(routeInfo), c.valid);
+            EXPECT_EQ(routeInfo.TSectionBuild, c.build);
         }
         EXPECT_TRUE(env.messages.shown.empty());
     }
@@ -111,14 +111,14 @@ namespace {
         for (int i = 0; i < 100; ++i)
             body += "SectionIdx ( 0123456789 0123456789 0123456789 )\n";
         WriteMstsFile("C:\\Variants\\TSECTION.DAT", Header, body + "TrackSections ( 5\n)");
-        RouteInfo spec;
-        spec.PType = PTYPE_ROUTE;
-        spec.Name = "Marias Pass";
-        spec.TSectionFileName = "C:\\Variants\\TSECTION.DAT";
-        ASSERT_TRUE(CheckTSectionFile(spec));
+        RouteInfo routeInfo;
+        routeInfo.PType = PTYPE_ROUTE;
+        routeInfo.Name = "Marias Pass";
+        routeInfo.TSectionFileName = "C:\\Variants\\TSECTION.DAT";
+        ASSERT_TRUE(CheckTSectionFile(routeInfo));
         FaultSwitch& faults = ProgramFileSystem().Faults();
         faults.Arm(FsOp::Read, 0, 0);
-        ASSERT_TRUE(CheckTSectionFile(spec));
+        ASSERT_TRUE(CheckTSectionFile(routeInfo));
         const uint64_t reads = faults.Seen(FsOp::Read);
         faults.Disarm();
         ASSERT_GE(reads, 4096u) << "armed, a stream is read a byte at a time";
@@ -126,18 +126,18 @@ namespace {
             for (const uint64_t n : { uint64_t { 1 }, reads / 2, reads - 1 }) {
                 SCOPED_TRACE(std::to_string(n) + " of " + std::to_string(reads));
                 env.messages.shown.clear();
-                spec.PType = owner;
+                routeInfo.PType = owner;
                 faults.Arm(FsOp::Read, n, EIO);
-                EXPECT_FALSE(CheckTSectionFile(spec));
+                EXPECT_FALSE(CheckTSectionFile(routeInfo));
                 EXPECT_TRUE(faults.Fired());
                 faults.Disarm();
-                EXPECT_EQ(spec.TSectionBuild, "");
+                EXPECT_EQ(routeInfo.TSectionBuild, "");
                 EXPECT_THAT(env.messages.Texts(),
                     ElementsAre(owner == PTYPE_ROUTE ? Msg("TSECTION_SPECIFIC_ERROR_1")
                                 + "Marias Pass" + Msg("TSECTION_SPECIFIC_ERROR_2")
-                                + spec.TSectionFileName + Msg("TSECTION_MISSING_ERROR_1")
+                                + routeInfo.TSectionFileName + Msg("TSECTION_MISSING_ERROR_1")
                                                      : Msg("TSECTION_DEFAULT_ERROR_3")
-                                + spec.TSectionFileName + Msg("TSECTION_MISSING_ERROR_1")));
+                                + routeInfo.TSectionFileName + Msg("TSECTION_MISSING_ERROR_1")));
             }
     }
 

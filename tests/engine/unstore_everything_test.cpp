@@ -157,10 +157,10 @@ namespace {
     {
         WriteBytes("C:\\Variants\\default.dat", "variant");
         PutFile(Msts("GLOBAL\\TSECTION.DAT"), "old", 1'300'000'000);
-        RouteInfo spec;
-        spec.PType = PTYPE_GLOBAL;
-        spec.TSectionFileName = "C:\\Variants\\default.dat";
-        SaveTSectionSpec(spec);
+        RouteInfo routeInfo;
+        routeInfo.PType = PTYPE_GLOBAL;
+        routeInfo.TSectionFileName = "C:\\Variants\\default.dat";
+        SaveTSectionSpec(routeInfo);
         EXPECT_TRUE(UnstoreEverything(false, nullptr));
         EXPECT_EQ(ReadBytes(Msts("GLOBAL\\TSECTION.DAT")), "variant");
     }

@@ -31,11 +31,11 @@ namespace {
 
     TEST_F(TSectionDialogsTest, BrowsingSetsBothActionsAndOkSavesTheRoute)
     {
-        RouteInfo spec;
-        spec.PType = PTYPE_ROUTE;
-        spec.Folder = "Routes\\USA1";
-        spec.Name = "Usa One";
-        TTSECTIONParamsBoxDlg dialog(spec);
+        RouteInfo routeInfo;
+        routeInfo.PType = PTYPE_ROUTE;
+        routeInfo.Folder = "Routes\\USA1";
+        routeInfo.Name = "Usa One";
+        TTSECTIONParamsBoxDlg dialog(routeInfo);
         dialog.show();
         QApplication::processEvents();
         EXPECT_EQ(dialog.windowTitle(), "Quenby - TSECTION.DAT Parameters  (Usa One)");

@@ -23,26 +23,27 @@ void WriteRouteFile(const std::string& root, const std::string& route, const std
 }
 
 void WriteActivityFile(const std::string& root, const std::string& route,
-    const std::string& fileStem, const ActivitySpec& spec)
+    const std::string& fileStem, const ActivityContents& contents)
 {
     std::string body = "Tr_Activity (\n\tSerial ( 1 )\n\tTr_Activity_Header (\n\t\tRouteID ( "
-        + route + " )\n\t\tName ( \"" + spec.name + "\" )\n";
-    if (!spec.pathId.empty())
-        body += "\t\tPathID ( " + spec.pathId + " )\n";
+        + route + " )\n\t\tName ( \"" + contents.name + "\" )\n";
+    if (!contents.pathId.empty())
+        body += "\t\tPathID ( " + contents.pathId + " )\n";
     body += "\t\tStartTime ( 12 0 0 )\n\t)\n\tTr_Activity_File (\n";
-    if (!spec.playerService.empty())
-        body += "\t\tPlayer_Service_Definition ( " + spec.playerService
+    if (!contents.playerService.empty())
+        body += "\t\tPlayer_Service_Definition ( " + contents.playerService
             + "\n\t\t\tPlayer_Traffic_Definition ( 0 )\n\t\t)\n";
-    if (!spec.traffic.empty() || !spec.services.empty()) {
-        body += "\t\tTraffic_Definition ( " + (spec.traffic.empty() ? "T" : spec.traffic) + "\n";
-        for (const std::string& service : spec.services)
+    if (!contents.traffic.empty() || !contents.services.empty()) {
+        body += "\t\tTraffic_Definition ( " + (contents.traffic.empty() ? "T" : contents.traffic)
+            + "\n";
+        for (const std::string& service : contents.services)
             body += "\t\t\tService_Definition ( " + service + " 3600\n\t\t\t)\n";
         body += "\t\t)\n";
     }
-    if (!spec.looseWagons.empty()) {
+    if (!contents.looseWagons.empty()) {
         body += "\t\tActivityObjects (\n\t\t\tActivityObject (\n\t\t\t\tTrain_Config (\n"
                 "\t\t\t\t\tTrainCfg ( Loose\n";
-        for (const std::string& wagon : spec.looseWagons)
+        for (const std::string& wagon : contents.looseWagons)
             body += "\t\t\t\t\t\tWagon (\n\t\t\t\t\t\t\tWagonData ( " + wagon
                 + " )\n\t\t\t\t\t\t)\n";
         body += "\t\t\t\t\t)\n\t\t\t\t)\n\t\t\t)\n\t\t)\n";

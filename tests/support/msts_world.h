@@ -8,7 +8,7 @@
 
 namespace quenby::testing {
 
-struct ActivitySpec {
+struct ActivityContents {
     std::string name = "Run";
     std::string playerService; // service name without ".srv"; empty for none
     std::string pathId; // PathID without ".pat"; empty for none
@@ -19,7 +19,7 @@ struct ActivitySpec {
 
 void WriteRouteFile(const std::string& root, const std::string& route, const std::string& name);
 void WriteActivityFile(const std::string& root, const std::string& route,
-    const std::string& fileStem, const ActivitySpec& spec);
+    const std::string& fileStem, const ActivityContents& contents);
 // Train_Config and PathID are given without extensions; an empty one leaves the keyword out.
 void WriteServiceFile(const std::string& root, const std::string& route,
     const std::string& fileStem, const std::string& consist, const std::string& pathId);

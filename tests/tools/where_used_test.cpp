@@ -51,12 +51,12 @@ namespace {
             WritePathFile(STORE, "USA1", "P3");
             WriteServiceFile(MSTS, "USA1", "S1", "C1", "P1");
             WriteServiceFile(STORE, "USA1", "S2", "C2", "P1");
-            ActivitySpec a1;
+            ActivityContents a1;
             a1.name = "Activity One";
             a1.playerService = "S1";
             a1.pathId = "P1";
             WriteActivityFile(MSTS, "USA1", "A1", a1);
-            ActivitySpec a2;
+            ActivityContents a2;
             a2.name = "Activity Two";
             a2.playerService = "S2";
             a2.pathId = "P2";
