@@ -38,7 +38,7 @@ namespace {
     constexpr double GO_SECONDS = 1.0;
 
     // The tree of the Classic page built from the folders, marked as the user marks it.
-    class BenchShell : public ShellServices {
+    class BenchShell : public QuietShell {
     public:
         void Load()
         {
@@ -69,22 +69,12 @@ namespace {
         }
 
         ObjectTree* QuenbyObjects() override { return &tree; }
-        void LoadObjectTree(const std::string&, int) override { }
-        void RefreshMainFormState() override { }
-        void ShowSelectedNodeInformation() override { }
-        int QuerySaveScenario(const void*) override { return 1; }
-        bool SimulationTabShown() const override { return true; }
-        void ShowSimulationTab() override { }
-        void ClearOpenScenarioFileName() override { }
         void SelectNode(ObjectTreeNode* node) override { selected = node; }
         void SetSelectedNodeState(int state, bool) override
         {
             if (selected)
                 selected->Data()->StoreInd = state;
         }
-        bool SelectDefaultRoutes() override { return true; }
-        int MainPage() const override { return 1; }
-        int ActivityExploreTab() const override { return 0; }
 
         ItemTree tree;
         ObjectTreeNode* selected = nullptr;

@@ -42,6 +42,25 @@ public:
     virtual int ActivityExploreTab() const = 0;
 };
 
+// A shell that changes nothing: no tree, nothing refreshed, no scenario question asked. The
+// engine's stand-in; others derive from it and override only what they need.
+class QuietShell : public ShellServices {
+public:
+    ObjectTree* QuenbyObjects() override { return nullptr; }
+    void LoadObjectTree(const std::string&, int) override { }
+    void RefreshMainFormState() override { }
+    void ShowSelectedNodeInformation() override { }
+    int QuerySaveScenario(const void*) override { return 1; }
+    bool SimulationTabShown() const override { return true; }
+    void ShowSimulationTab() override { }
+    void ClearOpenScenarioFileName() override { }
+    void SelectNode(ObjectTreeNode*) override { }
+    void SetSelectedNodeState(int, bool) override { }
+    bool SelectDefaultRoutes() override { return true; }
+    int MainPage() const override { return 1; }
+    int ActivityExploreTab() const override { return 0; }
+};
+
 // The Easy page's part in an explore session while the simulator runs.
 class ExploreServices {
 public:

@@ -161,25 +161,7 @@ namespace {
 
 } // namespace
 
-bool FolderScan::Scan(const std::string& windowsFolder, const std::vector<std::string>& masks)
-{
-    CloseFolders();
-    m_files.clear();
-    m_slots.clear();
-    m_masks.clear();
-    m_coversAll = false;
-    m_endings.clear();
-    m_otherMasks.clear();
-    m_missing = false;
-    m_listed = false;
-    for (const std::string& mask : masks)
-        if (!IsValidMask(mask))
-            return false;
-    return ScanHosts(HostFolders(windowsFolder), masks);
-}
-
-bool FolderScan::ScanHosts(
-    const std::vector<std::string>& hosts, const std::vector<std::string>& masks)
+void FolderScan::Clear()
 {
     CloseFolders();
     m_hosts.clear();
@@ -191,6 +173,22 @@ bool FolderScan::ScanHosts(
     m_otherMasks.clear();
     m_missing = false;
     m_listed = false;
+}
+
+bool FolderScan::Scan(const std::string& windowsFolder, const std::vector<std::string>& masks)
+{
+    // A bad mask is refused before the folder is looked for.
+    Clear();
+    for (const std::string& mask : masks)
+        if (!IsValidMask(mask))
+            return false;
+    return ScanHosts(HostFolders(windowsFolder), masks);
+}
+
+bool FolderScan::ScanHosts(
+    const std::vector<std::string>& hosts, const std::vector<std::string>& masks)
+{
+    Clear();
     for (const std::string& mask : masks)
         if (!IsValidMask(mask))
             return false;

@@ -65,6 +65,7 @@ public:
 
 private:
     void CloseFolders();
+    void Clear(); // back to a scan of nothing, its folders closed
     bool ReadBytes(const ScannedFile& file, std::string& bytes, bool withFaults) const;
 
     std::vector<std::string> m_masks;

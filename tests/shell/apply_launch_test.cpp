@@ -10,6 +10,7 @@
 #include "shell/shell_links.h"
 #include "shell/shell_state.h"
 #include "tests/shell/fake_form.h"
+#include "tests/support/items.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace quenby::testing {
 namespace {
 
     // The engine's view of the window, over a tree of the test's own.
-    class TreeShell : public ShellServices {
+    class TreeShell : public QuietShell {
     public:
         explicit TreeShell(ClassicTree& tree)
             : m_tree(tree)
@@ -27,35 +28,10 @@ namespace {
         }
         ~TreeShell() override { Engine().shell = nullptr; }
         ObjectTree* QuenbyObjects() override { return &m_tree; }
-        void LoadObjectTree(const std::string&, int) override { }
-        void RefreshMainFormState() override { }
-        void ShowSelectedNodeInformation() override { }
-        int QuerySaveScenario(const void*) override { return 1; }
-        bool SimulationTabShown() const override { return true; }
-        void ShowSimulationTab() override { }
-        void ClearOpenScenarioFileName() override { }
-        void SelectNode(ObjectTreeNode*) override { }
-        void SetSelectedNodeState(int, bool) override { }
-        bool SelectDefaultRoutes() override { return true; }
-        int MainPage() const override { return 1; }
-        int ActivityExploreTab() const override { return 0; }
 
     private:
         ClassicTree& m_tree;
     };
-
-    std::unique_ptr<ItemSet> Item(int level, uint32_t type, int store, const std::string& name,
-        const std::string& folder = "", const std::string& file = "")
-    {
-        auto item = std::make_unique<ItemSet>();
-        item->PLevel = level;
-        item->PType = type;
-        item->StoreInd = store;
-        item->Description = name;
-        item->Folder = folder;
-        item->FileName = file;
-        return item;
-    }
 
     class ApplyLaunchTest : public EnvironmentTest {
     protected:
@@ -63,11 +39,11 @@ namespace {
         {
             WriteMstsFileFolders();
             RecordList<ItemSet> items;
-            items.push_back(Item(0, 0x12, -1, "Routes", "Routes"));
+            items.push_back(ItemOf(0, 0x12, -1, "Routes", "Routes"));
             items.push_back(
-                Item(1, PTYPE_ROUTE, routeState, "Alpha", "Routes\\ALPHA", "alpha.trk"));
-            items.push_back(Item(2, 0x14, -1, "Activities", "Routes\\ALPHA\\ACTIVITIES"));
-            items.push_back(Item(
+                ItemOf(1, PTYPE_ROUTE, routeState, "Alpha", "Routes\\ALPHA", "alpha.trk"));
+            items.push_back(ItemOf(2, 0x14, -1, "Activities", "Routes\\ALPHA\\ACTIVITIES"));
+            items.push_back(ItemOf(
                 3, PTYPE_ACTIVITY, activityState, "Run", "Routes\\ALPHA\\ACTIVITIES", "a.act"));
             tree.FillFromItemList(items);
             Links().LaunchProgram = [this](const std::string& path, const std::string&,

@@ -4,6 +4,7 @@
 #include "core/shared_state.h"
 #include "shell/main_form_state.h"
 #include "shell/shell_state.h"
+#include "tests/support/items.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -13,37 +14,25 @@
 namespace quenby::testing {
 namespace {
 
-    std::unique_ptr<ItemSet> Item(int level, uint32_t type, int store,
-        const std::string& description, const std::string& folder = "",
-        const std::string& file = "")
-    {
-        auto item = std::make_unique<ItemSet>();
-        item->PLevel = level;
-        item->PType = type;
-        item->StoreInd = store;
-        item->Description = description;
-        item->Folder = folder;
-        item->FileName = file;
-        return item;
-    }
-
     // Global heading with one list heading, Routes with two routes; the first has two activities.
     void FillSample(ClassicTree& tree)
     {
         RecordList<ItemSet> items;
-        items.push_back(Item(0, 0x11, -1, "Global Settings", "TRAINS\\CONSISTS"));
-        items.push_back(Item(1, PTYPE_EXPLORE_MODE_CONSIST | PTYPE_HEADING, 12,
+        items.push_back(ItemOf(0, 0x11, -1, "Global Settings", "TRAINS\\CONSISTS"));
+        items.push_back(ItemOf(1, PTYPE_EXPLORE_MODE_CONSIST | PTYPE_HEADING, 12,
             "Explore Mode Consists", "TRAINS\\CONSISTS", "CONSISTS.QBC"));
-        items.push_back(Item(0, 0x12, -1, "Routes", "Routes"));
-        items.push_back(Item(1, PTYPE_ROUTE, 2, "Alpha", "Routes\\ALPHA", "alpha.trk"));
-        items.push_back(Item(2, 0x14, -1, "Activities", "Routes\\ALPHA\\ACTIVITIES"));
-        items.push_back(Item(3, PTYPE_ACTIVITY, 2, "Run A", "Routes\\ALPHA\\ACTIVITIES", "a.act"));
-        items.push_back(Item(3, PTYPE_ACTIVITY, 2, "Run B", "Routes\\ALPHA\\ACTIVITIES", "b.act"));
-        items.push_back(Item(2, PTYPE_MAINTENANCE_CONSIST | PTYPE_HEADING, 11,
+        items.push_back(ItemOf(0, 0x12, -1, "Routes", "Routes"));
+        items.push_back(ItemOf(1, PTYPE_ROUTE, 2, "Alpha", "Routes\\ALPHA", "alpha.trk"));
+        items.push_back(ItemOf(2, 0x14, -1, "Activities", "Routes\\ALPHA\\ACTIVITIES"));
+        items.push_back(
+            ItemOf(3, PTYPE_ACTIVITY, 2, "Run A", "Routes\\ALPHA\\ACTIVITIES", "a.act"));
+        items.push_back(
+            ItemOf(3, PTYPE_ACTIVITY, 2, "Run B", "Routes\\ALPHA\\ACTIVITIES", "b.act"));
+        items.push_back(ItemOf(2, PTYPE_MAINTENANCE_CONSIST | PTYPE_HEADING, 11,
             "Maintenance Mode Consists", "Routes\\ALPHA", ""));
-        items.push_back(Item(3, PTYPE_MAINTENANCE_CONSIST | PTYPE_HEADING, 11, "List one",
+        items.push_back(ItemOf(3, PTYPE_MAINTENANCE_CONSIST | PTYPE_HEADING, 11, "List one",
             "Routes\\ALPHA", "MAINTCON1.QBC"));
-        items.push_back(Item(1, PTYPE_ROUTE, 1, "Beta", "Routes\\BETA", "beta.trk"));
+        items.push_back(ItemOf(1, PTYPE_ROUTE, 1, "Beta", "Routes\\BETA", "beta.trk"));
         tree.FillFromItemList(items);
     }
 

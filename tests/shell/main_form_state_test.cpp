@@ -5,25 +5,13 @@
 #include "core/shared_state.h"
 #include "shell/shell_state.h"
 #include "tests/shell/fake_form.h"
+#include "tests/support/items.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
 namespace quenby::testing {
 namespace {
-
-    std::unique_ptr<ItemSet> Item(int level, uint32_t type, int store, const std::string& name,
-        const std::string& folder = "", const std::string& file = "")
-    {
-        auto item = std::make_unique<ItemSet>();
-        item->PLevel = level;
-        item->PType = type;
-        item->StoreInd = store;
-        item->Description = name;
-        item->Folder = folder;
-        item->FileName = file;
-        return item;
-    }
 
     class MainFormStateTest : public EnvironmentTest {
     protected:
@@ -32,13 +20,13 @@ namespace {
             LoadVersionInfo();
             form["MainPageControl"].page = MAIN_PAGE_CLASSIC;
             RecordList<ItemSet> items;
-            items.push_back(Item(0, 0x11, -1, "Global Settings", "TRAINS\\CONSISTS"));
-            items.push_back(Item(0, 0x12, -1, "Routes", "Routes"));
-            items.push_back(Item(1, PTYPE_ROUTE, 2, "Alpha", "Routes\\ALPHA", "alpha.trk"));
-            items.push_back(Item(2, 0x14, -1, "Activities", "Routes\\ALPHA\\ACTIVITIES"));
+            items.push_back(ItemOf(0, 0x11, -1, "Global Settings", "TRAINS\\CONSISTS"));
+            items.push_back(ItemOf(0, 0x12, -1, "Routes", "Routes"));
+            items.push_back(ItemOf(1, PTYPE_ROUTE, 2, "Alpha", "Routes\\ALPHA", "alpha.trk"));
+            items.push_back(ItemOf(2, 0x14, -1, "Activities", "Routes\\ALPHA\\ACTIVITIES"));
             items.push_back(
-                Item(3, PTYPE_ACTIVITY, 2, "Run", "Routes\\ALPHA\\ACTIVITIES", "a.act"));
-            items.push_back(Item(1, PTYPE_ROUTE, 2, "Beta", "Routes\\BETA", "beta.trk"));
+                ItemOf(3, PTYPE_ACTIVITY, 2, "Run", "Routes\\ALPHA\\ACTIVITIES", "a.act"));
+            items.push_back(ItemOf(1, PTYPE_ROUTE, 2, "Beta", "Routes\\BETA", "beta.trk"));
             tree.FillFromItemList(items);
             Program().CurrentScenarioFile.clear();
             ShellProgram().ScenarioModified = false;
