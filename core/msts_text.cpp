@@ -24,17 +24,17 @@ namespace {
             text.erase(0, start);
     }
 
-    // Characters, not bytes: the platform's limit counts what a user sees in the path.
-    size_t CharacterCount(std::string_view utf8)
-    {
-        size_t count = 0;
-        for (char c : utf8)
-            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-                ++count;
-        return count;
-    }
-
 } // namespace
+
+size_t MstsTextReader::PathChars(std::string_view utf8Path)
+{
+    // The platform's limit counts what a user sees in the path.
+    size_t count = 0;
+    for (char c : utf8Path)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
 
 void JoinQuotedTokensInPlace(std::string& text, std::string_view next)
 {
@@ -155,7 +155,7 @@ bool MstsTextReader::OpenPath(const std::string& windowsPath)
     m_linesRead = 0;
     // The simulator's platform cannot open a longer path at all, so neither do we: the file
     // counts as not opening, as it would there.
-    if (CharacterCount(windowsPath) > MaxPathChars || !m_reader.Open(windowsPath)) {
+    if (PathChars(windowsPath) > MaxPathChars || !m_reader.Open(windowsPath)) {
         m_atEnd = true;
         return false;
     }

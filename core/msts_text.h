@@ -15,6 +15,8 @@ class MstsTextReader {
 public:
     // The longest full path the simulator's platform opens, in characters.
     static constexpr size_t MaxPathChars = 259;
+    // A path's length as that limit counts it: characters, not bytes.
+    static size_t PathChars(std::string_view utf8Path);
 
     // Lets pending messages run while busy, then opens root + "\" + relative path. False when the
     // file does not open (nothing is read then); a full path longer than MaxPathChars counts as

@@ -7,19 +7,6 @@
 
 namespace quenby {
 
-namespace {
-
-    size_t CharacterCount(std::string_view utf8)
-    {
-        size_t count = 0;
-        for (char c : utf8)
-            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-                ++count;
-        return count;
-    }
-
-} // namespace
-
 ReaderFile::ReaderFile(const CacheFileInfo& cache, const std::string& windowsPath)
     : m_path(&windowsPath)
     , m_scans(cache.Scans)
@@ -54,7 +41,8 @@ ReaderFile::ReaderFile(
 size_t ReaderFile::JoinedPathChars(std::string_view root, std::string_view relative)
 {
     const bool separated = !root.empty() && (root.back() == '\\' || root.back() == '/');
-    return CharacterCount(root) + (separated ? 0 : 1) + CharacterCount(relative);
+    return MstsTextReader::PathChars(root) + (separated ? 0 : 1)
+        + MstsTextReader::PathChars(relative);
 }
 
 ReaderFile::~ReaderFile()
@@ -66,7 +54,8 @@ ReaderFile::~ReaderFile()
 bool ReaderFile::WithinPathLimit() const
 {
     // The limit of the simulator's platform, as OpenPath keeps it.
-    return (m_path ? CharacterCount(*m_path) : m_pathChars) <= MstsTextReader::MaxPathChars;
+    return (m_path ? MstsTextReader::PathChars(*m_path) : m_pathChars)
+        <= MstsTextReader::MaxPathChars;
 }
 
 bool ReaderFile::Open(MstsTextReader& reader)
