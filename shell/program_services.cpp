@@ -11,6 +11,7 @@ void FillUnbuiltParts(ProgramServices& services)
     hooks.RefreshEasyPage = [] {};
     hooks.CheckForNewActivitySaves = [] {};
     hooks.ServiceViewerWindows = [](bool) {};
+    services.links.ShowItemInViewer = [](const ItemSet&) {};
     services.easyRefresh = [](FormControls&, const ClassicTree&) {};
 }
 

@@ -30,7 +30,7 @@ struct ProgramServices {
 // The hooks and the Easy page's refresh of the parts that are not built yet, as the window does
 // without them: no language module (the language menu stays off), no background, no splash work
 // (the window's own, filled with it), nothing of the Easy page to refresh, no saved games looked
-// for, no viewer windows.
+// for, no viewer windows and nothing shown in a viewer.
 void FillUnbuiltParts(ProgramServices& services);
 
 } // namespace quenby

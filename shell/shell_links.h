@@ -5,6 +5,7 @@
 // fills each link of the program's services; a link left empty is an internal error where it is
 // needed, and the step is refused.
 
+#include "core/item_set.h"
 #include "core/record_lists.h"
 
 #include <functional>
@@ -33,6 +34,9 @@ struct ShellLinks {
     // chosen file, empty when cancelled.
     std::function<std::string(const std::string& file, const std::string& folder)>
         ChooseScenarioFile;
+    // Every request to view a consist or stock item (the tree, the Easy page, the list editors):
+    // the internal 3D viewer, or SVIEW, as the settings choose.
+    std::function<void(const ItemSet& item)> ShowItemInViewer;
 };
 
 } // namespace quenby
