@@ -263,6 +263,22 @@ void ClassicTree::SetNodeState(TreeNode* node, int state)
     NotifyChanged(node);
 }
 
+void ClassicTree::SetStateImage(TreeNode* node, int index)
+{
+    if (!node || node->m_stateIndex == index)
+        return;
+    node->m_stateIndex = index;
+    NotifyChanged(node);
+}
+
+void ClassicTree::SetNodeText(TreeNode* node, const std::string& text)
+{
+    if (!node || node->m_text == text)
+        return;
+    node->m_text = text;
+    NotifyChanged(node);
+}
+
 void ClassicTree::Select(TreeNode* node)
 {
     if (node == m_selected)

@@ -120,6 +120,9 @@ public:
 
     // A mark: StoreInd and state image together.
     void SetNodeState(TreeNode* node, int state);
+    // The state image alone (-1 for none), and the caption alone; the item is left as it is.
+    void SetStateImage(TreeNode* node, int index);
+    void SetNodeText(TreeNode* node, const std::string& text);
 
     TreeNode* Selected() const { return m_selected; }
     void Select(TreeNode* node); // nullptr clears the selection

@@ -33,6 +33,7 @@
 #include "shell/ui/easy_background.h"
 #include "shell/ui/main_form_popup.h"
 #include "shell/ui/text_panes.h"
+#include "shell/ui/tree_list_view.h"
 #include "shell/ui/tree_model.h"
 #include "shell/window_keys.h"
 #include "shell/window_layout.h"
@@ -200,6 +201,8 @@ TMainForm::TMainForm(ProgramServices& services)
     m_model = new ObjectTreeModel(m_tree, this);
     m_objectView->setModel(m_model);
     m_tree.SetObserver(this);
+    auto* lists = new TreeListView(*m_objectView, *m_model, m_tree);
+    connect(lists, &TreeListView::ListToggled, this, [this] { RefreshState(); });
     connect(m_objectView->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex& current) {
             if (m_syncingView)
