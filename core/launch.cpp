@@ -78,9 +78,17 @@ LaunchOutcome Launcher::LaunchProgram(const std::string& program, const std::str
     request.windowsRunner = WindowsRunner();
     ShellOpenResult started = ShellOpen(request);
     if (!started.started) {
-        ShowError(GetLaunchErrorText(started.error));
+        if (!started.missingRunner.empty())
+            ShowError(Msg("LAUNCH_RUNNER_MISSING_LEG1") + " '" + started.missingRunner + "'\n\n"
+                + Msg("LAUNCH_RUNNER_MISSING_LEG2") + " \"" + WINDOWS_RUNNER_SETTING + "\" ("
+                + SETTINGS_KEY + ").");
+        else if (started.error == SE_ERR_FNF || started.error == SE_ERR_PNF)
+            ShowError(GetLaunchErrorText(started.error) + "\n'" + request.file + "'");
+        else
+            ShowError(GetLaunchErrorText(started.error));
         return LaunchOutcome::NotStarted;
     }
+    m_runnerProgramFile = started.windowsProgramFile;
     if (minimiseSelf)
         m_host.MinimiseApplication();
     if (!noWait || mode != LAUNCH_MODE_PLAIN)
@@ -130,11 +138,14 @@ LaunchOutcome Launcher::WaitForProgram(
             const ProcessesInfo identity = m_explore.ReadMSTSTitleClass();
             // Two empty texts would look for another instance of Quenby, not the simulator.
             if (!identity.Class.empty() || !identity.Title.empty())
-                window = FindProgramWindow(identity.Class, identity.Title);
+                window = FindStartedProgramWindow(identity, process.Id(), m_runnerProgramFile);
             if (window == 0 && polls > WINDOW_SEARCH_POLLS) {
-                ShowError(InternalErrorStart(3553) + "\n" + Msg("WAIT_ACTION_ERR_LEG1"));
                 busy.reset();
-                outcome = LaunchOutcome::GaveUp;
+                ShowError(InternalErrorStart(3553) + "\n" + Msg("WAIT_ACTION_ERR_LEG1"));
+                // The session's files are still in use while the simulator runs: the caller's
+                // tidy-up must wait for its end.
+                busy.emplace();
+                outcome = WaitForEnd(process);
                 break;
             }
         }
@@ -153,6 +164,47 @@ LaunchOutcome Launcher::WaitForProgram(
     process.Close();
     WriteSetting(WAITING_SEMAPHORE, "0");
     return outcome;
+}
+
+LaunchOutcome Launcher::WaitForEnd(ProcessHandle& process)
+{
+    for (;;) {
+        ProcessMessagesIfBusy();
+        int errorCode = 0;
+        const ProcessWait wait = WaitForProcessEnd(process, POLL_MILLISECONDS, errorCode);
+        if (wait == ProcessWait::TimedOut)
+            continue;
+        m_host.RestoreApplication();
+        if (wait == ProcessWait::Failed) {
+            ShowError(
+                InternalErrorStart(3532) + " - " + IntToStr(-1) + " [" + IntToStr(errorCode) + "]");
+            return LaunchOutcome::WaitFailed;
+        }
+        return LaunchOutcome::GaveUp;
+    }
+}
+
+WindowHandle Launcher::FindStartedProgramWindow(
+    const ProcessesInfo& identity, uint32_t processId, const std::string& programFile)
+{
+    if (identity.Named)
+        return FindProgramWindow(identity.Class, identity.Title);
+    for (const WindowHandle window : m_desktop.TopLevelWindows()) {
+        if (window == 0
+            || !SameText(
+                ClipCharacters(m_desktop.WindowTitle(window), WINDOW_TEXT_LIMIT), identity.Title))
+            continue;
+        const std::optional<uint32_t> owner = m_desktop.WindowProcessId(window);
+        if (owner && processId != 0 && *owner == processId)
+            return window;
+        for (const std::string& name : m_desktop.WindowClassNames(window)) {
+            const std::string clipped = ClipCharacters(name, WINDOW_TEXT_LIMIT);
+            if (SameText(clipped, identity.Class)
+                || (!programFile.empty() && SameText(clipped, programFile)))
+                return window;
+        }
+    }
+    return 0;
 }
 
 WindowHandle Launcher::FindProgramWindow(

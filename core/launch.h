@@ -25,6 +25,10 @@ struct ProcessesInfo {
     uint32_t ProcessId = 0xFFFFFFFFu;
     bool FirstCall = true;
     WindowHandle Found = 0;
+    // The title and class were named by the user (QB_TEMP_PARAM.DAT): only they identify the
+    // window. Otherwise a program started through the runner is also known by its process and by
+    // a class that names its file, as Wine names its windows' classes.
+    bool Named = false;
 };
 
 // How a launch ended, so that a caller can tell a program that ended from one that is still
@@ -93,8 +97,17 @@ public:
     WindowHandle FindProgramWindow(const std::string& windowClass, const std::string& windowTitle);
     // One step of the search; false ends it.
     bool MatchProgramWindow(WindowHandle window, ProcessesInfo& info);
+    // The window of a program this launcher started: the title must match, and then the class,
+    // or the window's process (processId, 0 for none), or a class that is the program's file
+    // name (empty for none). With identity.Named only the title and class count.
+    WindowHandle FindStartedProgramWindow(
+        const ProcessesInfo& identity, uint32_t processId, const std::string& programFile);
 
 private:
+    // The plain wait for the end of a program whose watch was given up; GaveUp once it ended.
+    LaunchOutcome WaitForEnd(ProcessHandle& process);
+    // The file of the Windows program the last start ran through the runner; empty otherwise.
+    std::string m_runnerProgramFile;
     DesktopWindows& m_desktop;
     LaunchHost& m_host;
     ExploreWatcher& m_explore;

@@ -292,6 +292,11 @@ namespace {
         { "INVALID_QBS_FILE", "The file specified below is invalid, or is not a QUENBY file" },
         { "INVALID_QBS_FOLDER", "The folder specified cannot be used to save Scenario files" },
         { "IN_ERROR_LEG", "In Error/Warning" },
+        { "LAUNCH_RUNNER_MISSING_LEG1",
+            "The program cannot be started: the program that runs Windows programs was not "
+            "found:" },
+        { "LAUNCH_RUNNER_MISSING_LEG2",
+            "Install it, or name the program that runs Windows programs in the setting" },
         { "LAUNCH_TOO_LONG_LEG",
             "The program cannot be started: its path or its parameters are too long." },
         { "LISTEDIT_POPUP_EDIT_LOT_CAPTION", "Edit &Lot Number" },

@@ -413,6 +413,8 @@ ProcessesInfo ReadMSTSTitleClass(const std::string& programFolder)
     ProcessesInfo info;
     info.Title = parameters.ReadString("MSTS Title Class", "WindowTitle", "Train Simulator");
     info.Class = parameters.ReadString("MSTS Title Class", "WindowClass", "TrainSim");
+    info.Named = parameters.ValueExists("MSTS Title Class", "WindowTitle")
+        || parameters.ValueExists("MSTS Title Class", "WindowClass");
     return info;
 }
 

@@ -76,6 +76,12 @@ public:
     // Deletes the temporary explore files of the route from both folders; with a name list,
     // only when the list held such a name (they are taken out of it).
     virtual void DeleteExploreTempFiles(const std::string& routeFolder, StringList* names) = 0;
+    // Writes the set-up's explore service, activity and marker into the MSTS folder and stores
+    // the base activity for the session; false (reported, nothing left behind) when it failed.
+    virtual bool GenerateExploreActivity() = 0;
+    // After a waited session that reloaded a saved explore: the saved explores listed again and
+    // the chosen one reloaded.
+    virtual void ReloadSavedExplores() = 0;
 };
 
 class WhereUsedSearch;

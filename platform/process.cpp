@@ -284,6 +284,7 @@ ShellOpenResult ShellOpen(const ShellOpenRequest& request)
     const bool bare = request.file.find_first_of("\\/:") == std::string::npos;
 
     std::vector<std::string> argv;
+    std::string windowsProgramFile;
     if (windowsProgram) {
         // The file is looked for first: a missing program is missing whatever would run it.
         std::string program = request.file;
@@ -302,9 +303,13 @@ ShellOpenResult ShellOpen(const ShellOpenRequest& request)
             runnerPath = IsExecutableFile(runner) ? runner : std::string();
         else if (!runner.empty())
             runnerPath = SearchPath(runner);
-        if (runnerPath.empty())
-            return Refused(SE_ERR_NOASSOC);
+        if (runnerPath.empty()) {
+            ShellOpenResult refused = Refused(SE_ERR_NOASSOC);
+            refused.missingRunner = runner;
+            return refused;
+        }
         argv = { runnerPath, program };
+        windowsProgramFile = program.substr(program.find_last_of("\\/") + 1);
     } else {
         std::string program;
         if (bare) {
@@ -356,6 +361,7 @@ ShellOpenResult ShellOpen(const ShellOpenRequest& request)
 
     ShellOpenResult result;
     result.started = true;
+    result.windowsProgramFile = windowsProgramFile;
     ProcessAccess::Pid(result.process) = pid;
     ProcessAccess::Pidfd(result.process) = OpenPidfd(pid);
     return result;

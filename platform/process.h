@@ -65,6 +65,10 @@ struct ShellOpenRequest {
 struct ShellOpenResult {
     bool started = false;
     int error = 0; // the shell's error number when not started
+    // A Windows program refused because its runner could not be found: the runner as named.
+    std::string missingRunner;
+    // A Windows program started through the runner: its file name without the folder.
+    std::string windowsProgramFile;
     ProcessHandle process;
 };
 // Starts the program in the current folder with the program's environment. A file that is

@@ -8,6 +8,7 @@
 #include "core/shared_state.h"
 #include "core/text.h"
 #include "core/user_interface.h"
+#include "easy/explore_activity.h"
 #include "engine/shell_services.h"
 #include "engine/survey.h"
 #include "engine/tsection.h"
@@ -135,9 +136,8 @@ bool ApplyConfiguration(
         if (Program().ExploreBaseActivity && Program().ExploreSetup.SaveNumber > 0) {
             if (!text.empty())
                 text += "\n\n";
-            // The explore generator names the session; until it is there the number stands.
-            text
-                += Msg("EXPLORE_LOAD_REMINDER") + IntToStr(Program().ExploreSetup.SaveNumber) + "'";
+            text += Msg("EXPLORE_LOAD_REMINDER")
+                + MakeExploreActivityName(Program().ExploreSetup.SaveNumber) + "'";
         }
         if (!text.empty())
             ShowMessage(text, MessageIcon::Information);
@@ -170,8 +170,9 @@ bool ApplyAndLaunch(FormControls& form, ClassicTree& tree, const LaunchWindow& w
     const bool startRd = ReadSettingBool("Start RD");
     const bool wait = spawnWait && !Program().BatchMode && (!startRd || explore);
     const bool noWait = !wait;
-    // The explore generator writes its files here once it is there; until then none is written.
-    const bool exploreWritten = false;
+    // A generation that failed has said so; the simulator then starts without the session.
+    const bool exploreWritten = explore && ServiceWired(services.engine.explore, "explore")
+        && services.engine.explore->GenerateExploreActivity();
 
     const ShellLinks& links = services.links;
     int launched = -1;
@@ -214,6 +215,8 @@ bool ApplyAndLaunch(FormControls& form, ClassicTree& tree, const LaunchWindow& w
                 ExtractFileDir(Program().ExploreBaseActivity->Folder), nullptr);
         if (form.RowIndex("ExploreLoadCmbx") != 1)
             Program().ExploreSetup.SaveNumber = -1;
+        else if (ServiceWired(services.engine.explore, "explore"))
+            services.engine.explore->ReloadSavedExplores();
     }
     if (window.restore)
         window.restore();

@@ -127,13 +127,6 @@ namespace {
     }
 } // namespace
 
-// The Easy page watches explore sessions; until it is there no session is ever set up.
-class TMainForm::NoExploreWatcher : public ExploreWatcher {
-public:
-    ProcessesInfo ReadMSTSTitleClass() override { return {}; }
-    int ExploreWaitCallback(int) override { return 0; }
-};
-
 class TMainForm::FormHost : public QtMainWindowHost {
 public:
     explicit FormHost(TMainForm& form)
@@ -261,8 +254,15 @@ TMainForm::TMainForm(ProgramServices& services)
     }
     m_desktop = CreateX11DesktopWindows();
     m_launchHost = std::make_unique<QtLaunchHost>(this);
-    m_exploreWatcher = std::make_unique<NoExploreWatcher>();
-    m_launcher = std::make_unique<Launcher>(*m_desktop, *m_launchHost, *m_exploreWatcher);
+    m_explore = std::make_unique<EasyExploreServices>(m_services);
+    m_explore->SetProgramFolder(m_programFolder);
+    m_launcher = std::make_unique<Launcher>(*m_desktop, *m_launchHost, *m_explore);
+}
+
+void TMainForm::SetProgramFolder(const std::string& windowsFolder)
+{
+    m_programFolder = windowsFolder;
+    m_explore->SetProgramFolder(windowsFolder);
 }
 
 int TMainForm::LaunchProgram(const std::string& path, const std::string& params,

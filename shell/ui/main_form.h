@@ -7,6 +7,7 @@
 #include "core/ui/qt_launch_host.h"
 #include "engine/shell_services.h"
 #include "shell/classic_tree.h"
+#include "shell/explore_services.h"
 #include "shell/form_controls.h"
 #include "shell/program_services.h"
 #include "shell/scenario_query.h"
@@ -61,7 +62,7 @@ public:
     // there); it decides whether the page's panels are docked or placed by the resize.
     void ShowEasyBackground();
     // The folder whose BACKGRND.JPG is the picture: the program's own unless a test sets another.
-    void SetProgramFolder(const std::string& windowsFolder) { m_programFolder = windowsFolder; }
+    void SetProgramFolder(const std::string& windowsFolder);
     const EasyBackgroundPicture* EasyBackground() const { return m_background; }
 
     // The Edit menu's items follow the control that has the focus.
@@ -73,6 +74,8 @@ public:
     QTreeView* ObjectView() const { return m_objectView; }
     QTextEdit* Information() const { return InformationMemo; }
     QtMainWindowHost& Host() { return *m_host; }
+    // The explore session's services, for the engine's and the launcher's calls.
+    EasyExploreServices& Explore() { return *m_explore; }
     // A control or menu item by its name; nullptr, after an internal error, when there is none.
     QObject* Control(std::string_view name) const;
     // The launcher and the window finder, for the services' links.
@@ -168,10 +171,9 @@ private:
 
     ProgramServices& m_services;
     std::unique_ptr<QtMainWindowHost> m_host;
-    class NoExploreWatcher;
     std::unique_ptr<DesktopWindows> m_desktop;
     std::unique_ptr<QtLaunchHost> m_launchHost;
-    std::unique_ptr<ExploreWatcher> m_exploreWatcher;
+    std::unique_ptr<EasyExploreServices> m_explore;
     std::unique_ptr<Launcher> m_launcher;
     ClassicTree m_tree;
     ObjectTreeModel* m_model = nullptr;

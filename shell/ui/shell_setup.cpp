@@ -58,6 +58,7 @@ void ConnectMainForm(
     // The status bar, the Information pane and the busy state every floor reports to.
     Program().MainWindow = &form.Host();
     services.engine.shell = &form;
+    services.engine.explore = &form.Explore();
     services.hooks.ShowEasyBackground = [&form] { form.ShowEasyBackground(); };
     services.links.LaunchProgram
         = [&form](const std::string& path, const std::string& params, const std::string& label,

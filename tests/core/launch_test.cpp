@@ -229,7 +229,11 @@ namespace {
                 LaunchOutcome::NotStarted)
                 << program;
             ASSERT_EQ(env.messages.shown.size(), 1u) << program;
-            EXPECT_EQ(env.messages.shown[0].text, Msg(key)) << program;
+            // A file that is missing is named.
+            const bool missing
+                = key == "ERROR_FILE_NOT_FOUND_LEG" || key == "ERROR_PATH_NOT_FOUND_LEG";
+            EXPECT_EQ(env.messages.shown[0].text, Msg(key) + (missing ? "\n'" + program + "'" : ""))
+                << program;
             EXPECT_EQ(env.messages.shown[0].caption, Program().ProductNameText);
             EXPECT_EQ(env.messages.shown[0].icon, MessageIcon::Error);
         }
@@ -308,12 +312,23 @@ namespace {
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(text, env.HostPath("C:\\MSTS\\Train.exe") + "\n-toolset\na b\n");
 
-        // Without a runner that can be found nothing is associated with the program.
-        WriteSetting(WINDOWS_RUNNER_SETTING, Host("no-such-runner"));
-        EXPECT_EQ(
-            launcher.LaunchProgram("C:\\MSTS\\train.exe", "", "", true, LAUNCH_MODE_PLAIN, false),
-            LaunchOutcome::NotStarted);
-        EXPECT_EQ(env.messages.Texts(), std::vector<std::string> { Msg("SE_ERR_NOASSOC_LEG") });
+        // A runner that cannot be found is named, with the setting that names it.
+        for (const std::string& missing : { Host("no-such-runner"), std::string("no-such-wine") }) {
+            env.messages.shown.clear();
+            host.events.clear();
+            WriteSetting(WINDOWS_RUNNER_SETTING, missing);
+            EXPECT_EQ(launcher.LaunchProgram(
+                          "C:\\MSTS\\train.exe", "", "", true, LAUNCH_MODE_PLAIN, false),
+                LaunchOutcome::NotStarted);
+            EXPECT_EQ(env.messages.Texts(),
+                std::vector<std::string> {
+                    "The program cannot be started: the program that runs Windows programs was "
+                    "not found: '"
+                    + missing
+                    + "'\n\nInstall it, or name the program that runs Windows programs in the "
+                      "setting \"Windows Program Runner\" (SOFTWARE\\Holvane\\Quenby)." });
+            EXPECT_TRUE(host.events.empty());
+        }
     }
 
     TEST_F(LaunchTest, AnExploreWatchWithoutWaitEndsWhenTheWatcherSettles)
@@ -361,20 +376,37 @@ namespace {
     {
         desktop.windows.push_back({ 5, 777, "Train Simulator", { "Notepad" } });
         desktop.windows.push_back({ 6, 777, "Other", { "TrainSim" } });
-        EXPECT_EQ(
-            launcher.LaunchProgram("/bin/sh", UntilStopped(), "", false, LAUNCH_MODE_EXPLORE, true),
-            LaunchOutcome::GaveUp);
-        EXPECT_EQ(desktop.listings, 151);
-        EXPECT_EQ(watcher.identityReads, 151);
-        EXPECT_TRUE(watcher.modes.empty());
-        EXPECT_EQ(env.messages.Texts(),
-            std::vector<std::string> { "Error: Unexpected result at Module: 'Common'  Line No.: "
-                                       "3553\n\nQuenby cannot find the MSTS application window." });
-        EXPECT_EQ(env.messages.shown[0].icon, MessageIcon::Error);
-        EXPECT_FALSE(Exists("stop")); // not waited for, not ended
-        EXPECT_EQ(host.events, std::vector<std::string> { "minimise" });
-        EXPECT_EQ(ReadSetting("Waiting Semaphore"), "0");
-        EXPECT_FALSE(Program().BusyMode);
+        for (const bool noWait : { false, true }) {
+            ::unlink(Host("stop").c_str());
+            desktop.listings = watcher.identityReads = 0;
+            host.events.clear();
+            env.messages.shown.clear();
+            // The simulator runs on for a while after the box: the wait lasts until it ends.
+            int pausesAfterBox = 0;
+            bool busyAfterBox = false;
+            onPause = [&] {
+                if (!env.messages.shown.empty() && ++pausesAfterBox == 20) {
+                    busyAfterBox = Program().BusyMode;
+                    Touch("stop");
+                }
+            };
+            EXPECT_EQ(launcher.LaunchProgram(
+                          "/bin/sh", UntilStopped(), "", noWait, LAUNCH_MODE_EXPLORE, true),
+                LaunchOutcome::GaveUp);
+            EXPECT_EQ(desktop.listings, 151);
+            EXPECT_EQ(watcher.identityReads, 151);
+            EXPECT_TRUE(watcher.modes.empty());
+            EXPECT_EQ(env.messages.Texts(),
+                std::vector<std::string> { "Error: Unexpected result at Module: 'Common'  Line "
+                                           "No.: 3553\n\nQuenby cannot find the MSTS application "
+                                           "window." });
+            EXPECT_EQ(env.messages.shown[0].icon, MessageIcon::Error);
+            EXPECT_GE(pausesAfterBox, 20);
+            EXPECT_TRUE(busyAfterBox);
+            EXPECT_EQ(host.events, (std::vector<std::string> { "minimise", "restore" }));
+            EXPECT_EQ(ReadSetting("Waiting Semaphore"), "0");
+            EXPECT_FALSE(Program().BusyMode);
+        }
     }
 
     TEST_F(LaunchTest, AnEmptySimulatorIdentityNeverTakesAnotherQuenbyForTheSimulator)
@@ -386,6 +418,11 @@ namespace {
         desktop.listings = 0;
         watcher.title.clear();
         watcher.windowClass.clear();
+        int polls = 0;
+        onPause = [&] {
+            if (++polls == 160)
+                Touch("stop");
+        };
         EXPECT_EQ(
             launcher.LaunchProgram("/bin/sh", UntilStopped(), "", true, LAUNCH_MODE_EXPLORE, false),
             LaunchOutcome::GaveUp);
@@ -441,6 +478,33 @@ namespace {
         desktop.windows.push_back({ 5, 13, longTitle, { "Long" } });
         EXPECT_EQ(launcher.FindProgramWindow("Long", longTitle.substr(0, 259)), 5u);
         EXPECT_EQ(launcher.FindProgramWindow("Long", longTitle), 0u);
+    }
+
+    TEST_F(LaunchTest, AProgramStartedThroughTheRunnerIsKnownByItsTitleAndProcessOrFile)
+    {
+        // As Wine shows the simulator: the class names the program's file, not "TrainSim".
+        desktop.windows = {
+            { 1, 40, "Train Simulator", { "notepad.exe", "notepad.exe" } },
+            { 2, 41, "Other", { "train.exe", "train.exe" } },
+            { 3, 42, "Train Simulator", { "train.exe", "train.exe" } },
+            { 4, 43, "TRAIN SIMULATOR", { "explorer.exe" } },
+        };
+        ProcessesInfo identity;
+        identity.Title = "Train Simulator";
+        identity.Class = "TrainSim";
+        EXPECT_EQ(launcher.FindStartedProgramWindow(identity, 0, "TRAIN.EXE"), 3u);
+        EXPECT_EQ(launcher.FindStartedProgramWindow(identity, 43, "TRAIN.EXE"), 3u);
+        EXPECT_EQ(launcher.FindStartedProgramWindow(identity, 43, ""), 4u);
+        EXPECT_EQ(launcher.FindStartedProgramWindow(identity, 41, ""), 0u); // its title differs
+        EXPECT_EQ(launcher.FindStartedProgramWindow(identity, 0, ""), 0u);
+        desktop.windows.push_back({ 5, 44, "train simulator", { "x", "TRAINSIM" } });
+        EXPECT_EQ(launcher.FindStartedProgramWindow(identity, 0, ""), 5u);
+        // Named by the user, only the title and class count.
+        identity.Named = true;
+        identity.Class = "train.exe";
+        EXPECT_EQ(launcher.FindStartedProgramWindow(identity, 43, "notepad.exe"), 3u);
+        identity.Class = "Nothing";
+        EXPECT_EQ(launcher.FindStartedProgramWindow(identity, 43, "train.exe"), 0u);
     }
 
     TEST_F(LaunchTest, TheSearchForAnotherInstancePassesOverOurOwnWindows)

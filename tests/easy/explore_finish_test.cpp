@@ -141,12 +141,14 @@ namespace {
             const char* file; // null: no file
             const char* title;
             const char* windowClass;
+            bool named; // only these identify the window
         } cases[] = {
-            { nullptr, "Train Simulator", "TrainSim" },
+            { nullptr, "Train Simulator", "TrainSim", false },
             { "[MSTS Title Class]\r\nWindowTitle=Train\r\nWindowClass=train.exe\r\n", "Train",
-                "train.exe" },
-            { "[MSTS Title Class]\r\nWindowClass=train.exe\r\n", "Train Simulator", "train.exe" },
-            { "[Other]\r\nWindowTitle=Train\r\n", "Train Simulator", "TrainSim" },
+                "train.exe", true },
+            { "[MSTS Title Class]\r\nWindowClass=train.exe\r\n", "Train Simulator", "train.exe",
+                true },
+            { "[Other]\r\nWindowTitle=Train\r\n", "Train Simulator", "TrainSim", false },
         };
         for (const auto& c : cases) {
             DeleteFileAt("C:\\PROGRAM\\QB_TEMP_PARAM.DAT");
@@ -156,6 +158,7 @@ namespace {
             const ProcessesInfo info = ReadMSTSTitleClass("C:\\PROGRAM");
             EXPECT_EQ(info.Title, c.title);
             EXPECT_EQ(info.Class, c.windowClass);
+            EXPECT_EQ(info.Named, c.named);
         }
     }
 

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 // Xlib's macros come after every header of the program.
+#include "tests/support/x_server.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -20,6 +22,7 @@ namespace quenby {
 namespace {
 
     using test::ScopedEnv;
+    using testing::XServer;
 
     TEST(DesktopWindowsTest, WithoutADisplayThereAreNoWindows)
     {
@@ -33,65 +36,12 @@ namespace {
         desktop->BringToFront(42);
     }
 
-    // A private X server for one test; skipped where none is installed.
-    class XServer {
-    public:
-        XServer()
-        {
-            const char* candidates[] = { "/usr/bin/Xvfb", "/usr/local/bin/Xvfb" };
-            std::string program;
-            for (const char* c : candidates)
-                if (::access(c, X_OK) == 0)
-                    program = c;
-            if (program.empty())
-                return;
-            for (int number = 90 + ::getpid() % 50; number < 200 && !m_client; ++number) {
-                struct stat st { };
-                const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-                if (::stat(lock.c_str(), &st) == 0)
-                    continue;
-                ShellOpenResult server = ShellOpen({ program,
-                    ":" + std::to_string(number) + " -nolisten tcp -screen 0 320x200x24", "" });
-                if (!server.started)
-                    return;
-                m_name = ":" + std::to_string(number);
-                for (int tries = 0; tries < 100 && !m_client; ++tries) {
-                    int error = 0;
-                    if (WaitForProcessEnd(server.process, 50, error) != ProcessWait::TimedOut)
-                        break; // that number was taken after all
-                    m_client = XOpenDisplay(m_name.c_str());
-                }
-                if (m_client)
-                    m_server = std::move(server.process);
-            }
-        }
-        ~XServer()
-        {
-            if (m_client)
-                XCloseDisplay(m_client);
-            if (m_server.IsOpen()) {
-                ::kill(static_cast<pid_t>(m_server.Id()), SIGTERM);
-                int error = 0;
-                for (int i = 0; i < 100; ++i)
-                    if (WaitForProcessEnd(m_server, 50, error) != ProcessWait::TimedOut)
-                        break;
-            }
-        }
-        Display* Client() const { return m_client; }
-        const std::string& Name() const { return m_name; }
-
-        Window MakeWindow()
-        {
-            const Window w
-                = XCreateSimpleWindow(m_client, DefaultRootWindow(m_client), 0, 0, 50, 50, 0, 0, 0);
-            return w;
-        }
-
-    private:
-        ProcessHandle m_server;
-        Display* m_client = nullptr;
-        std::string m_name;
-    };
+    // A window of the test's own on the private server.
+    Window MakeWindow(const XServer& server)
+    {
+        return XCreateSimpleWindow(
+            server.Client(), DefaultRootWindow(server.Client()), 0, 0, 50, 50, 0, 0, 0);
+    }
 
     TEST(DesktopWindowsTest, ReadsOtherProgramsWindowsFromTheDisplay)
     {
@@ -99,7 +49,7 @@ namespace {
         if (!server.Client())
             GTEST_SKIP() << "no X server to test with";
         Display* x = server.Client();
-        const Window simulator = server.MakeWindow();
+        const Window simulator = MakeWindow(server);
         XStoreName(x, simulator, "Train Simulator");
         XClassHint hint { const_cast<char*>("train.exe"), const_cast<char*>("TrainSim") };
         XSetClassHint(x, simulator, &hint);
@@ -107,14 +57,14 @@ namespace {
         XChangeProperty(x, simulator, XInternAtom(x, "_NET_WM_PID", False), XA_CARDINAL, 32,
             PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
 
-        const Window unicode = server.MakeWindow();
+        const Window unicode = MakeWindow(server);
         XStoreName(x, unicode, "plain");
         const std::string name = "Z\xc3\xbcrich";
         XChangeProperty(x, unicode, XInternAtom(x, "_NET_WM_NAME", False),
             XInternAtom(x, "UTF8_STRING", False), 8, PropModeReplace,
             reinterpret_cast<const unsigned char*>(name.data()), static_cast<int>(name.size()));
 
-        const Window latin = server.MakeWindow();
+        const Window latin = MakeWindow(server);
         XStoreName(x, latin, "Caf\xe9");
         XSync(x, False);
 

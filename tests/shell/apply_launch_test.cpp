@@ -1,6 +1,7 @@
 #include "shell/apply_launch.h"
 
 #include "content/content_state.h"
+#include "core/launch.h"
 #include "core/settings.h"
 #include "core/shared_state.h"
 #include "core/user_interface.h"
@@ -43,7 +44,16 @@ namespace {
             deleted.push_back(routeFolder);
             EXPECT_EQ(names, nullptr);
         }
+        bool GenerateExploreActivity() override
+        {
+            ++generations;
+            return generated;
+        }
+        void ReloadSavedExplores() override { ++reloads; }
         std::vector<std::string> deleted;
+        bool generated = true;
+        int generations = 0;
+        int reloads = 0;
     };
 
     class NoWhereUsed : public WhereUsedSearch {
@@ -75,9 +85,10 @@ namespace {
             services.engine = { &shell, &explore, &whereUsed, &question };
             FillUnbuiltParts(services);
             services.links.LaunchProgram = [this](const std::string& path, const std::string&,
-                                               const std::string&, bool noWait, int, bool) {
+                                               const std::string&, bool noWait, int mode, bool) {
                 launches.push_back(path);
                 lastNoWait = noWait;
+                lastMode = mode;
                 return launchResult;
             };
         }
@@ -102,6 +113,7 @@ namespace {
         FakeForm form;
         std::vector<std::string> launches;
         bool lastNoWait = false;
+        int lastMode = -1;
         int launchResult = 0;
     };
 
@@ -210,6 +222,20 @@ namespace {
         EXPECT_FALSE(closed);
         EXPECT_EQ(explore.deleted, std::vector<std::string> { "Routes\\ALPHA" });
         EXPECT_EQ(Program().ExploreSetup.SaveNumber, -1);
+        EXPECT_EQ(explore.generations, 1);
+        EXPECT_EQ(lastMode, LAUNCH_MODE_EXPLORE);
+        EXPECT_EQ(explore.reloads, 0);
+
+        // A reload keeps its number and lists the saved explores again; a generation that failed
+        // starts the simulator without the watch.
+        Program().ExploreSetup.SaveNumber = 4;
+        form["ExploreLoadCmbx"].row = 1;
+        explore.generated = false;
+        EXPECT_TRUE(ApplyAndLaunch(form, tree, window, false, -1, services));
+        EXPECT_EQ(explore.generations, 2);
+        EXPECT_EQ(lastMode, LAUNCH_MODE_PLAIN);
+        EXPECT_EQ(explore.reloads, 1);
+        EXPECT_EQ(Program().ExploreSetup.SaveNumber, 4);
     }
 
     TEST_F(ApplyLaunchTest, CancelAtTheSaveQuestionLaunchesNothing)
