@@ -17,6 +17,9 @@
 #include "core/ui/font_choice.h"
 #include "core/ui/image_lists.h"
 #include "core/user_interface.h"
+#include "engine/ui/path_select_dialog.h"
+#include "engine/ui/set_fixed_dialog.h"
+#include "engine/ui/tsection_dialogs.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/version_info.h"
@@ -24,13 +27,16 @@
 #include "shell/item_information.h"
 #include "shell/main_form_state.h"
 #include "shell/object_tree_load.h"
+#include "shell/option_toggles.h"
 #include "shell/scenario_query.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_links.h"
 #include "shell/shell_state.h"
 #include "shell/startup_settings.h"
+#include "shell/tool_settings.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/easy_background.h"
+#include "shell/ui/launch_settings_dialog.h"
 #include "shell/ui/main_form_popup.h"
 #include "shell/ui/text_panes.h"
 #include "shell/ui/tree_list_view.h"
@@ -180,6 +186,10 @@ TMainForm::TMainForm(ProgramServices& services)
     MainPageControl->setMinimumSize(750, 535);
     BuildEasyPage(easy);
     BuildClassicPage(classic);
+    // The three RailDriver boxes are one setting; the refresh shows it in all three.
+    for (const char* name : { "StartRDCbx", "ActStartRDCbx", "ExpStartRDCbx" })
+        connect(qobject_cast<QCheckBox*>(Control(name)), &QCheckBox::clicked, this,
+            [](bool checked) { WriteSettingBool(checked, "Start RD"); });
     MainPageControl->setCurrentIndex(MAIN_PAGE_CLASSIC);
     setCentralWidget(MainPageControl);
     connect(MainPageControl, &QTabWidget::currentChanged, this, [this] { RefreshState(); });
@@ -385,7 +395,8 @@ void TMainForm::BuildMenus()
     connect(AddAction(routes, "UnstoreRouteMnu", "&Unstore Selected Route(s)"), &QAction::triggered,
         this, [this] { StoreBtnClick(STORE_IND_IN_USE); });
     AddAction(routes, "UnStoreThisRouteOnlyMnu", "Unstore This Route Only");
-    AddAction(routes, "SetTSECTIONMnu", "&TSECTION.DAT Settings ...");
+    connect(AddAction(routes, "SetTSECTIONMnu", "&TSECTION.DAT Settings ..."), &QAction::triggered,
+        this, &TMainForm::SetTSECTIONMnuClick);
 
     QMenu* activities = AddMenu(nullptr, "ActivitiesMnu", "&Activities");
     connect(AddAction(activities, "StoreActivityMnu", "&Store Selected Activity(ies)"),
@@ -444,9 +455,19 @@ void TMainForm::BuildMenus()
     AddAction(reports, "WhereUsedNoUnusedMnu", "Where Used (no unused items)");
     AddAction(reports, "UnusedItemsMnu", "Unused Items");
     AddAction(reports, "WhereUsedCompleteMnu", "Where Used (Complete)");
-    AddAction(tools, "TSectionMnu", "System Default &TSECTION.DAT Settings ...");
-    AddAction(tools, "StartCBMnu", "Start ConBuilder");
-    AddAction(tools, "StartRRMnu", "Start Route_Riter");
+    connect(AddAction(tools, "TSectionMnu", "System Default &TSECTION.DAT Settings ..."),
+        &QAction::triggered, this, &TMainForm::TSectionMnuClick);
+    const auto windowExists = [this](const std::string& windowClass, const std::string& title) {
+        return m_launcher->FindProgramWindow(windowClass, title) != WindowHandle {};
+    };
+    connect(AddAction(tools, "StartCBMnu", "Start ConBuilder"), &QAction::triggered, this,
+        [this, windowExists] {
+            StartOutsideTool(ConBuilderTool(), m_services.links, windowExists);
+        });
+    connect(AddAction(tools, "StartRRMnu", "Start Route_Riter"), &QAction::triggered, this,
+        [this, windowExists] {
+            StartOutsideTool(RouteRiterTool(), m_services.links, windowExists);
+        });
     QMenu* options = AddMenu(tools, "Options1", "&Options");
     const struct {
         const char* name;
@@ -490,15 +511,30 @@ void TMainForm::BuildMenus()
             "for MSTS editing, will not be displayed" },
         { "SuppressWarningMessagesMnu", "Suppress Warning Messages",
             "Suppress warning type messages from the Information pane." },
-        { "SuppressWhereUsedMnu", "Suppress 'Where Used' Analysis of Errors", "" },
-        { "SuppressErrorsMnu", "Suppress Error/Warning Highlighting", "" },
+        { "SuppressWhereUsedMnu", "Suppress 'Where Used' Analysis of Errors",
+            "If checked, the analysis, which shows where items that are in error have been used, "
+            "will not be carried out" },
+        { "SuppressErrorsMnu", "Suppress Error/Warning Highlighting",
+            "If checked, items in error (or warning) in the list editors will not be highlighted" },
         { "StrictSMSChecking", "&Strict .SMS Checking",
             "If checked, Quenby will report all missing aliased .SMS files as errors" },
         { "UseSVIEWMnu", "Use SVIEW as item viewer",
             "If checked, items will be viewed with SVIEW instead of the internal viewer" },
     };
-    for (const auto& c : checks)
-        AddAction(options, c.name, c.caption, c.hint, true);
+    OptionToggleWindow toggleWindow;
+    toggleWindow.refreshState = [this] { RefreshState(); };
+    toggleWindow.showEasyBackground = [this] { ShowEasyBackground(); };
+    toggleWindow.formResize = [this] {
+        ApplyTreeWidth();
+        LayoutEasyPage();
+    };
+    for (const auto& c : checks) {
+        QAction* item = AddAction(options, c.name, c.caption, c.hint, true);
+        const std::string name = c.name;
+        connect(item, &QAction::triggered, this, [this, name, toggleWindow](bool checked) {
+            OptionToggleClick(name, checked, *this, toggleWindow);
+        });
+    }
     qobject_cast<QAction*>(Control("StrictSMSChecking"))->setVisible(false);
     AddAction(options, "DefaultScenarioMnu", "Use &Default Scenario", "", true);
     connect(
@@ -508,9 +544,15 @@ void TMainForm::BuildMenus()
         &QAction::triggered, this,
         [this] { ChooseAndSaveFont(DialogFontAsker(this), "ListHighlight", true); });
     options->addSeparator();
-    AddAction(options, "StorageFolder1", "Quenby Storage &Folder ...");
-    AddAction(options, "FixedObjects1", "Fixed &Objects ...");
-    AddAction(options, "MSTSTopFolder", "&MSTS Folder ...");
+    connect(AddAction(options, "StorageFolder1", "Quenby Storage &Folder ..."), &QAction::triggered,
+        this, &TMainForm::StorageFolder1Click);
+    connect(AddAction(options, "FixedObjects1", "Fixed &Objects ..."), &QAction::triggered, this,
+        [this] {
+            TSetFixedDlg dialog(this);
+            RunModal(dialog);
+        });
+    connect(AddAction(options, "MSTSTopFolder", "&MSTS Folder ..."), &QAction::triggered, this,
+        [this] { ChooseMstsFolder(m_services.links); });
     AddAction(options, "MSTSLaunchSettings", "MSTS &Launch Settings ...");
     AddAction(options, "EditorSettingsMnu", "Editor Sett&ings ...");
     AddAction(options, "ConBuilderMnu", "C&onBuilder Settings ...");
@@ -518,7 +560,11 @@ void TMainForm::BuildMenus()
     AddAction(options, "RDLaunchSettings", "RailDriver Launch Settings ...");
     AddAction(options, "RCLaunchSettings", "&Route Control Launch Settings ...")->setVisible(false);
     AddAction(options, "SVIEWSettingsMnu", "SVIEW Settings ...");
-    AddAction(options, "ViewerScreenshotFolderMnu", "Viewer Screenshot Folder ...");
+    for (const LaunchSettingsRow& row : LaunchSettingsRows())
+        connect(qobject_cast<QAction*>(Control(row.item)), &QAction::triggered, this,
+            [this, &row] { LaunchSettingsClick(row); });
+    connect(AddAction(options, "ViewerScreenshotFolderMnu", "Viewer Screenshot Folder ..."),
+        &QAction::triggered, this, [this] { ChooseScreenshotFolder(m_services.links); });
     AddMenu(tools, "LanguageMnu", "&Language");
 
     QMenu* help = AddMenu(nullptr, "HelpMnu", "&Help");
@@ -1303,6 +1349,52 @@ void TMainForm::BusyMenuClick()
 {
     if (CancelMenuWhenBusy())
         CloseMenuLater(qobject_cast<QMenu*>(sender()));
+}
+
+// --- Folder and outside-tool settings ----------------------------------------------------------
+
+bool TMainForm::RunModal(QDialog& dialog)
+{
+    // Nobody could answer a dialog in the scripted mode: it counts as cancelled.
+    if (ScriptedModeRequested())
+        return false;
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TMainForm::LaunchSettingsClick(const LaunchSettingsRow& row)
+{
+    TGenericProgParamsBoxDlg dialog(Msg(row.programNameLabel), Msg(row.descriptionLabel),
+        row.showParams, LaunchSettingsKey(row), std::string(row.pathValue),
+        std::string(row.paramsValue), this);
+    if (RunModal(dialog))
+        AfterLaunchSettings(row, *this, [this] { RefreshState(); });
+}
+
+void TMainForm::StorageFolder1Click()
+{
+    if (!ServiceWired(m_services.engine.duplicateQuestion, "duplicateQuestion"))
+        return;
+    TPathSelectDlg dialog(*m_services.engine.duplicateQuestion, this);
+    RunModal(dialog);
+}
+
+void TMainForm::TSectionMnuClick()
+{
+    if (m_tree.Empty())
+        return;
+    RouteInfo systemDefault;
+    systemDefault.PType = 1;
+    TTSECTIONParamsBoxDlg dialog(systemDefault, *this, this);
+    RunModal(dialog);
+}
+
+void TMainForm::SetTSECTIONMnuClick()
+{
+    std::optional<RouteInfo> route = RouteForTSectionSettings(m_tree, MainPage());
+    if (!route)
+        return;
+    TTSECTIONParamsBoxDlg dialog(*route, *this, this);
+    RunModal(dialog);
 }
 
 // --- Start-up, timer, close --------------------------------------------------------------------

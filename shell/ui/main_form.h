@@ -25,6 +25,7 @@ class QAction;
 class QHBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -38,6 +39,7 @@ class QTreeView;
 namespace quenby {
 
 class EasyBackgroundPicture;
+struct LaunchSettingsRow;
 class ObjectTreeModel;
 
 class TMainForm : public QMainWindow,
@@ -163,6 +165,12 @@ private:
     void ApplyTreeWidth();
     void RaiseFromOtherStart();
     void BusyMenuClick();
+    // A dialog of the window, shown modally; false when it ended without OK.
+    bool RunModal(QDialog& dialog);
+    void LaunchSettingsClick(const LaunchSettingsRow& row);
+    void StorageFolder1Click();
+    void TSectionMnuClick();
+    void SetTSECTIONMnuClick();
     bool CancelMenuWhenBusy();
     void PruneActivityCache();
     int ListMode() const;
