@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/shared_state.h"
 #include "core/text.h"
+#include "core/ui/image_lists.h"
 #include "platform/registry_store.h"
 #include "shell/option_toggles.h"
 #include "shell/shell_state.h"
@@ -138,6 +139,8 @@ namespace {
 
     class LaunchSettingsTest : public EnvironmentTest {
     protected:
+        // The button images the program makes with its main window.
+        void SetUp() override { CreateFixedDefsForm(); }
         std::unique_ptr<TGenericProgParamsBoxDlg> Dialog(std::string_view item)
         {
             const LaunchSettingsRow* row = FindLaunchSettingsRow(item);
