@@ -28,6 +28,7 @@
 #include "shell/main_form_state.h"
 #include "shell/object_tree_load.h"
 #include "shell/option_toggles.h"
+#include "shell/route_control.h"
 #include "shell/scenario_query.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_links.h"
@@ -41,6 +42,7 @@
 #include "shell/ui/text_panes.h"
 #include "shell/ui/tree_list_view.h"
 #include "shell/ui/tree_model.h"
+#include "shell/uninstall.h"
 #include "shell/window_keys.h"
 #include "shell/window_layout.h"
 
@@ -573,8 +575,10 @@ void TMainForm::BuildMenus()
         [this] { ShowAboutBox(this); });
     QMenu* spacer = AddMenu(nullptr, "Spacer", "                              ");
     spacer->menuAction()->setEnabled(false);
-    QMenu* uninstall = AddMenu(nullptr, "UninstallQuenby1", "&Uninstall Quenby");
-    connect(uninstall, &QMenu::aboutToShow, this, &TMainForm::BusyMenuClick);
+    // A command of the menu bar itself, with no menu below it.
+    QAction* uninstall = menuBar()->addAction(QStringLiteral("&Uninstall Quenby"));
+    Register(uninstall, "UninstallQuenby1");
+    connect(uninstall, &QAction::triggered, this, &TMainForm::UninstallQuenby1Click);
 }
 
 void TMainForm::BuildClassicPage(QWidget* page)
@@ -1395,6 +1399,25 @@ void TMainForm::SetTSECTIONMnuClick()
         return;
     TTSECTIONParamsBoxDlg dialog(*route, *this, this);
     RunModal(dialog);
+}
+
+void TMainForm::UninstallQuenby1Click()
+{
+    if (CancelMenuWhenBusy())
+        return;
+    if (!UninstallQuenby(this, m_services.engine, m_services.links))
+        return;
+    // The settings are gone: the window closes without its close handling, which would write
+    // them back, and the program ends with it.
+    m_closing = true;
+    Timer1.stop();
+    close();
+}
+
+bool TMainForm::StartRouteControl()
+{
+    return quenby::StartRouteControl(m_services.links,
+        [this] { LaunchSettingsClick(*FindLaunchSettingsRow("RCLaunchSettings")); });
 }
 
 // --- Start-up, timer, close --------------------------------------------------------------------

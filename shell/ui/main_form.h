@@ -93,6 +93,9 @@ public:
     void ShowSelectedNodeInformation() override;
     // The absolute tree index to select after a launch; -1 none.
     bool ApplyAndLaunch(bool silent, int reselectIndex);
+    // Route Control after its checks; false when a check refused or the start failed.
+    bool StartRouteControl();
+    void UninstallQuenby1Click();
     // Loads a scenario into the tree, records its folder and puts it first in the recent files.
     void OpenScenarioFile(const std::string& file);
 

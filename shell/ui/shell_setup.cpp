@@ -96,8 +96,7 @@ void ConnectMainForm(
                   window.applyAndLaunch = [&form] { return form.ApplyAndLaunch(false, -1); };
                   window.minimise
                       = [&form] { form.setWindowState(form.windowState() | Qt::WindowMinimized); };
-                  // Route Control's checks are not built: -rc is an internal error, never a silent
-                  // no-op.
+                  window.startRouteControl = [&form] { return form.StartRouteControl(); };
                   ShellProgram().ExitStatus
                       = ProcessCommandLine(argument, report, window, services.engine);
               };
