@@ -20,11 +20,18 @@
 #include "engine/tsection_choice.h"
 #include "platform/file_system.h"
 #include "shell/classic_tree.h"
+#include "shell/languages.h"
 #include "shell/shell_state.h"
 
 namespace quenby {
 
 namespace {
+    // "Caption: ", the caption in the loaded language.
+    std::string Caption(const InformationCaption& caption)
+    {
+        return MainFormCaption(caption.control, caption.english) + ": ";
+    }
+
     const std::string INDENT4(4, ' ');
     const std::string INDENT8(8, ' ');
     const std::string INDENT12(12, ' ');
@@ -189,21 +196,26 @@ namespace {
                 services.Add(activity.PlayerSrv);
             ReadConsistWithItsStock(scope, player.TrainConfig, caches);
             Line(pane,
-                "Locomotive: " + CacheValue(*caches.consist, player.TrainConfig, "EngineName"));
-            Line(
-                pane, "Consist: " + CacheValue(*caches.consist, player.TrainConfig, "Description"));
+                Caption(INFO_LOCOMOTIVE)
+                    + CacheValue(*caches.consist, player.TrainConfig, "EngineName"));
+            Line(pane,
+                Caption(INFO_CONSIST)
+                    + CacheValue(*caches.consist, player.TrainConfig, "Description"));
             PathInfo path;
             path.Folder = ParentFolder(activity.Folder) + "\\PATHS";
             path.FileName = activity.PathID;
             ReadPathEitherRoot(scope, path, *caches.path);
-            Line(pane, "Starting at: " + path.PathStart);
-            Line(pane, "Starting: " + FormatDayTime(activity.StartTime));
-            Line(pane, "Heading towards: " + path.PathEnd);
-            Line(pane, "Season: " + GetTextLine(Msg("SEASONS_LEG_STRINGS"), activity.Season));
-            Line(pane, "Weather: " + GetTextLine(Msg("WEATHER_LEG_STRINGS"), activity.Weather));
+            Line(pane, Caption(INFO_STARTING_AT) + path.PathStart);
+            Line(pane, Caption(INFO_STARTING) + FormatDayTime(activity.StartTime));
+            Line(pane, Caption(INFO_HEADING_TOWARDS) + path.PathEnd);
             Line(pane,
-                "Difficulty Level: " + GetTextLine(Msg("DIFFICULTY_STRINGS"), activity.Difficulty));
-            Line(pane, "Duration: " + FormatDayTime(activity.Duration));
+                Caption(INFO_SEASON) + GetTextLine(Msg("SEASONS_LEG_STRINGS"), activity.Season));
+            Line(pane,
+                Caption(INFO_WEATHER) + GetTextLine(Msg("WEATHER_LEG_STRINGS"), activity.Weather));
+            Line(pane,
+                Caption(INFO_DIFFICULTY)
+                    + GetTextLine(Msg("DIFFICULTY_STRINGS"), activity.Difficulty));
+            Line(pane, Caption(INFO_DURATION) + FormatDayTime(activity.Duration));
             Line(pane, "");
             Line(pane, Msg("TREE_HEADING_BRIEFING") + ":");
             AppendMemoText(pane, activity.Briefing, true);

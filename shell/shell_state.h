@@ -5,10 +5,12 @@
 // values. Nothing below the shell sees it.
 
 #include "core/item_set.h"
+#include "core/record_lists.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace quenby {
 
@@ -26,6 +28,15 @@ struct TreeSelectionInfo {
 struct PendingItemInfo {
     std::optional<ItemSet> Item;
     TextPane* Pane = nullptr; // the pane's owner forgets the request before the pane goes
+};
+
+// One installed locale for which a language module may exist.
+struct LanguageSet {
+    int Lcid = 0;
+    std::string Abbreviation; // three letters: the module's extension
+    std::string LanguageName; // cut before its first "("
+    std::string NativeName;
+    bool Available = false; // a usable module exists
 };
 
 struct ShellState {
@@ -59,6 +70,12 @@ struct ShellState {
     int EasyLastTabIndex = -1;
     TreeSelectionInfo LastTreeSelection;
     PendingItemInfo PendingInfo;
+    // The languages with a usable module, sorted by name; built once at start-up.
+    RecordList<LanguageSet> LanguageList;
+    int CurrentLanguageId = 0; // the locale whose module is loaded; 0: none
+    // The loaded module's texts of the windows' controls by "Form.Control.Property"; empty: the
+    // texts the windows were built with.
+    std::unordered_map<std::string, std::string> ControlTexts;
 };
 
 // The installed state: the one of the innermost ScopedShellState, else one of its own (a test

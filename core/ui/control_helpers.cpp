@@ -269,4 +269,16 @@ QRect MeasureHintText(const QString& text, int maximumWidth)
     return rect;
 }
 
+void SetControlHint(QWidget* control, const QString& hint)
+{
+    control->setProperty("qbHint", hint);
+    control->setToolTip(hint.left(hint.indexOf(QLatin1Char('|'))));
+}
+
+QString ControlHint(const QWidget* control)
+{
+    const QVariant hint = control->property("qbHint");
+    return hint.isValid() ? hint.toString() : control->toolTip();
+}
+
 } // namespace quenby

@@ -45,6 +45,10 @@ bool IsCopyableControl(const QWidget* control);
 
 void CopyControlText(QWidget* control);
 QString GetControlText(QWidget* control);
+// A control's hint is "short|long": the tool tip shows the short part, without the separator;
+// the whole hint is kept for the status bar and whoever reads it back.
+void SetControlHint(QWidget* control, const QString& hint);
+QString ControlHint(const QWidget* control);
 void SelectSingleListItem(int index, QListWidget* listBox);
 
 // Draws one row of a list editor's available-items list. Bit 1 of the store indicator (in use)

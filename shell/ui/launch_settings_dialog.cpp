@@ -10,6 +10,7 @@
 #include "core/user_interface.h"
 #include "platform/file_system.h"
 #include "shell/startup_settings.h"
+#include "shell/ui/language_texts.h"
 
 #include <QFileDialog>
 #include <QFrame>
@@ -25,13 +26,6 @@ namespace quenby {
 
 namespace {
     QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-    // A hint ending in "|" is all short hint: the tool tip shows it without the separator.
-    QString ToolTipOf(const std::string& hint)
-    {
-        const auto bar = hint.find('|');
-        return Text(bar == std::string::npos ? hint : hint.substr(0, bar));
-    }
 } // namespace
 
 TGenericProgParamsBoxDlg::TGenericProgParamsBoxDlg(const std::string& programName,
@@ -56,21 +50,23 @@ TGenericProgParamsBoxDlg::TGenericProgParamsBoxDlg(const std::string& programNam
     DescriptionTextLbl->setWordWrap(true);
     DescriptionTextLbl->setTextFormat(Qt::PlainText);
     Label2 = new QLabel(QStringLiteral("Path:"), Panel1);
+    Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Launch_EXE_Path = new QLineEdit(Panel1);
     Launch_EXE_Path->setObjectName(QStringLiteral("Launch_EXE_Path"));
-    Launch_EXE_Path->setToolTip(ToolTipOf(
-        Msg("GEN_PROG_PATH_HINT1") + " " + programName + " " + Msg("GEN_PROG_PATH_HINT2")));
+    SetControlHint(Launch_EXE_Path,
+        Text(Msg("GEN_PROG_PATH_HINT1") + " " + programName + " " + Msg("GEN_PROG_PATH_HINT2")));
     OpenLaunchDialogBtn = new QToolButton(Panel1);
     OpenLaunchDialogBtn->setObjectName(QStringLiteral("OpenLaunchDialogBtn"));
-    OpenLaunchDialogBtn->setToolTip(
-        ToolTipOf("Open a Dialog to Navigate to the Launch Executeable|"));
+    SetControlHint(OpenLaunchDialogBtn,
+        QStringLiteral("Open a Dialog to Navigate to the Launch Executeable|"));
     Launch_EXE_ParamsLbl = new QLabel(QStringLiteral("Parameters: "), Panel1);
+    Launch_EXE_ParamsLbl->setObjectName(QStringLiteral("Launch_EXE_ParamsLbl"));
     Launch_EXE_ParamsLbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Launch_EXE_Params = new QLineEdit(Panel1);
     Launch_EXE_Params->setObjectName(QStringLiteral("Launch_EXE_Params"));
-    Launch_EXE_Params->setToolTip(ToolTipOf(
-        Msg("GEN_PROG_PARAM_HINT1") + " " + programName + " " + Msg("GEN_PROG_PARAM_HINT2")));
+    SetControlHint(Launch_EXE_Params,
+        Text(Msg("GEN_PROG_PARAM_HINT1") + " " + programName + " " + Msg("GEN_PROG_PARAM_HINT2")));
     const bool params = !paramsValue.empty() && showParams;
     Launch_EXE_ParamsLbl->setVisible(params);
     Launch_EXE_Params->setVisible(params);
@@ -108,6 +104,11 @@ TGenericProgParamsBoxDlg::TGenericProgParamsBoxDlg(const std::string& programNam
     OpenLaunchDlg->setAcceptMode(QFileDialog::AcceptOpen);
     OpenLaunchDlg->setOption(QFileDialog::DontUseNativeDialog);
     OpenLaunchDlg->setSizeGripEnabled(true);
+    // These name the program the dialog is for: their texts come from the message catalogue.
+    for (QObject* named :
+        { static_cast<QObject*>(DescriptionTextLbl), static_cast<QObject*>(Launch_EXE_Path),
+            static_cast<QObject*>(Launch_EXE_Params), static_cast<QObject*>(OpenLaunchDlg) })
+        MarkRuntimeText(named);
 
     connect(OKButton, &QPushButton::clicked, this, &TGenericProgParamsBoxDlg::OKButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -25,6 +25,7 @@
 #include "platform/version_info.h"
 #include "shell/apply_launch.h"
 #include "shell/item_information.h"
+#include "shell/languages.h"
 #include "shell/main_form_state.h"
 #include "shell/object_tree_load.h"
 #include "shell/option_toggles.h"
@@ -37,6 +38,7 @@
 #include "shell/tool_settings.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/easy_background.h"
+#include "shell/ui/language_texts.h"
 #include "shell/ui/launch_settings_dialog.h"
 #include "shell/ui/main_form_popup.h"
 #include "shell/ui/text_panes.h"
@@ -232,6 +234,8 @@ TMainForm::TMainForm(ProgramServices& services)
     m_instance.onRaise = [this] { RaiseFromOtherStart(); };
     // The window looks at every key before the focused control does (and leaves it to it).
     qApp->installEventFilter(this);
+    // A window that first shows after a language switch takes the loaded texts.
+    qApp->installEventFilter(new LanguageTextsFilter(this));
     m_programFolder = ExtractFileDir(ToWindowsPath(OwnProgramPath()));
 
     m_printer = std::make_unique<QPrinter>();
@@ -570,7 +574,8 @@ void TMainForm::BuildMenus()
     AddMenu(tools, "LanguageMnu", "&Language");
 
     QMenu* help = AddMenu(nullptr, "HelpMnu", "&Help");
-    AddAction(help, "QuenbyManual", "Quenby &Manual");
+    connect(AddAction(help, "QuenbyManual", "Quenby &Manual", "View the Quenby Manual"),
+        &QAction::triggered, this, [this] { OpenManual(ProgramFile(), m_services.links); });
     connect(AddAction(help, "About1", "&About ..."), &QAction::triggered, this,
         [this] { ShowAboutBox(this); });
     QMenu* spacer = AddMenu(nullptr, "Spacer", "                              ");
@@ -899,7 +904,7 @@ void TMainForm::SetHint(std::string_view name, const std::string& hint)
     if (auto* action = qobject_cast<QAction*>(object))
         action->setStatusTip(QString::fromStdString(hint));
     else if (auto* widget = qobject_cast<QWidget*>(object))
-        widget->setToolTip(WidgetText(hint));
+        SetControlHint(widget, WidgetText(hint));
 }
 
 std::string TMainForm::Hint(std::string_view name) const
@@ -908,7 +913,7 @@ std::string TMainForm::Hint(std::string_view name) const
     if (auto* action = qobject_cast<QAction*>(object))
         return action->statusTip().toStdString();
     if (auto* widget = qobject_cast<QWidget*>(object))
-        return CaptionText(widget->toolTip());
+        return CaptionText(ControlHint(widget));
     return {};
 }
 
@@ -1418,6 +1423,86 @@ bool TMainForm::StartRouteControl()
 {
     return quenby::StartRouteControl(m_services.links,
         [this] { LaunchSettingsClick(*FindLaunchSettingsRow("RCLaunchSettings")); });
+}
+
+// --- Languages ---------------------------------------------------------------------------------
+
+std::string TMainForm::ProgramFile() const
+{
+    const std::string host = OwnProgramPath();
+    if (m_programFolder.empty())
+        return host;
+    return m_programFolder + "\\" + host.substr(host.find_last_of('/') + 1);
+}
+
+bool TMainForm::ChooseStartupLanguage()
+{
+    const std::string file = ProgramFile();
+    if (!quenby::ChooseStartupLanguage(file))
+        return false;
+    ListInstalledLanguages(file);
+    BuildLanguageMenu();
+    ReinitializeForms();
+    return true;
+}
+
+void TMainForm::BuildLanguageMenu()
+{
+    auto* menu = qobject_cast<QMenu*>(Control("LanguageMnu"));
+    if (!menu)
+        return;
+    menu->clear();
+    int number = 0;
+    for (const auto& language : ShellProgram().LanguageList) {
+        if (!language->Available)
+            continue;
+        QAction* item = menu->addAction(QString::fromStdString(LanguageMenuCaption(*language)));
+        Register(item, ("LangMnu" + IntToStr(number++)).c_str());
+        item->setData(language->Lcid);
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this, item] { LanguageItemMnuClick(item); });
+    }
+}
+
+void TMainForm::LanguageItemMnuClick(QAction* item)
+{
+    // The click has already flipped the mark: it was checked when it is not now.
+    const bool wasChecked = !item->isChecked();
+    const int loaded = ToggleLanguage(ProgramFile(), item->data().toInt(), wasChecked);
+    item->setChecked(false);
+    if (loaded) {
+        SwitchLanguage(loaded);
+        if (!wasChecked)
+            item->setChecked(true);
+    }
+    ApplySavedFonts(this);
+    ApplyLargeFontConstraints();
+}
+
+void TMainForm::SwitchLanguage(int lcid)
+{
+    ShellState& shell = ShellProgram();
+    shell.CurrentLanguageId = lcid;
+    const int mainPage = MainPageControl->currentIndex();
+    const int classicTab = SimulationMaintPageControl->currentIndex();
+    const int easyTab = ActivityExplorePageCntrl->currentIndex();
+    SetRuntimeLocale(lcid);
+    SaveMainFormPosition();
+    shell.FormResizeRan = false;
+    ReinitializeForms();
+    ApplyDisplaySettings();
+    RestoreWindowPlacement();
+    MainPageControl->setCurrentIndex(mainPage);
+    SimulationMaintPageControl->setCurrentIndex(classicTab);
+    ActivityExplorePageCntrl->setCurrentIndex(easyTab);
+    if (!shell.FormResizeRan) {
+        ApplyTreeWidth();
+        LayoutEasyPage();
+    }
+    Timer1.setInterval(TIMER_INTERVAL_MS);
+    // The captions the window sets itself follow the new catalogue.
+    setWindowTitle(QString::fromStdString(Program().ProductNameText));
+    RefreshState();
 }
 
 // --- Start-up, timer, close --------------------------------------------------------------------

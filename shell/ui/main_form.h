@@ -93,6 +93,14 @@ public:
     void ShowSelectedNodeInformation() override;
     // The absolute tree index to select after a launch; -1 none.
     bool ApplyAndLaunch(bool silent, int reselectIndex);
+    // The start-up language with the Language menu; false when none is usable (the menu is then
+    // disabled by the start-up).
+    bool ChooseStartupLanguage();
+    // Every window's texts, the messages included, in another loaded language; the pages, the
+    // placement and the layout are kept.
+    void SwitchLanguage(int lcid);
+    // The program's file, beside which the language modules and the manual lie.
+    std::string ProgramFile() const;
     // Route Control after its checks; false when a check refused or the start failed.
     bool StartRouteControl();
     void UninstallQuenby1Click();
@@ -172,6 +180,8 @@ private:
     bool RunModal(QDialog& dialog);
     void LaunchSettingsClick(const LaunchSettingsRow& row);
     void StorageFolder1Click();
+    void BuildLanguageMenu();
+    void LanguageItemMnuClick(QAction* item);
     void TSectionMnuClick();
     void SetTSECTIONMnuClick();
     bool CancelMenuWhenBusy();

@@ -60,6 +60,7 @@ void ConnectMainForm(
     services.engine.shell = &form;
     services.engine.explore = &form.Explore();
     services.hooks.ShowEasyBackground = [&form] { form.ShowEasyBackground(); };
+    services.hooks.ChooseStartupLanguage = [&form] { return form.ChooseStartupLanguage(); };
     services.links.LaunchProgram
         = [&form](const std::string& path, const std::string& params, const std::string& label,
               bool noWait, int mode, bool minimise) {
