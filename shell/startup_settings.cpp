@@ -133,8 +133,8 @@ namespace {
                 WriteRegistryString(sviewKey, "SVIEW EXE Path", shell.SviewExePath);
             }
         }
-        shell.ViewerControlRegistered
-            = !ReadRegistryValue(RegistryRoot::ClassesRoot, "trainlib.sfCanvas\\CLSID", "").empty();
+        // The 3D viewer is the program's own: there is no outside control to find.
+        shell.ViewerControlRegistered = true;
         shell.ScreenshotFolder = ReadSetting("screenshotLocation");
         if (shell.ScreenshotFolder.empty())
             shell.ScreenshotFolder = ReadRegistryValue(RegistryRoot::CurrentUser,

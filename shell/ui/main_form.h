@@ -84,6 +84,7 @@ public:
     int LaunchProgram(const std::string& path, const std::string& params, const std::string& label,
         bool noWait, int mode, bool minimise);
     bool RaiseWindow(const std::string& windowClass, const std::string& title);
+    Launcher& ProgramLauncher() { return *m_launcher; }
 
     // Commands of the Classic page.
     void GoBtnClick();

@@ -14,6 +14,7 @@
 #include "shell/ui/main_form.h"
 #include "shell/ui/splash_form.h"
 #include "tools/where_used.h"
+#include "viewer/ui/program_viewers.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -87,6 +88,16 @@ void ConnectMainForm(
                   return std::string();
               return ToWindowsPath(dialog.selectedFiles().first().toStdString());
           };
+    // The viewer windows live beside the main window and go before it: its close closes them all.
+    const auto viewers = std::make_shared<ProgramViewers>(&form, form.ProgramLauncher(), [] {
+        const ShellState& shell = ShellProgram();
+        return ViewerConfig { shell.ViewerControlRegistered, shell.ViewerSuppressed,
+            shell.SviewExePath, shell.ScreenshotFolder };
+    });
+    services.links.ShowItemInViewer
+        = [viewers](const ItemSet& item) { viewers->ShowItemInViewer(item); };
+    services.hooks.ServiceViewerWindows
+        = [viewers](bool closeAll) { viewers->ServiceViewerWindows(closeAll); };
     services.hooks.RunStartupWork = [&services, &form, firstArgument] {
         const auto commandLine
             = [&services, &form](StartupReport& report, const std::string& argument) {
