@@ -1,5 +1,7 @@
-# Debian packages the build and the tests need; sourced by scripts/test and scripts/run.
-QUENBY_PACKAGES="build-essential cmake qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev \
+# Debian packages the build and the tests need (Mesa draws the 3D viewer in software where there is
+# no graphics card, and under the virtual X server of the tests); sourced by scripts/test and
+# scripts/run.
+QUENBY_PACKAGES="build-essential cmake qt6-base-dev libqt6opengl6-dev libgl-dev libgl1-mesa-dri libgtest-dev libgmock-dev libbenchmark-dev \
 libjpeg62-turbo-dev zlib1g-dev libx11-dev xvfb xauth clang-format python3 ccache locales"
 
 # The tests run the program's formatters and readers under a German locale, whose month names,
