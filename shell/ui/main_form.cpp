@@ -430,8 +430,9 @@ void TMainForm::BuildMenus()
     AddAction(consists, "DeActivateConsistListMnu", "DeActivate Selected Consist List(s)");
     AddAction(consists, "ActivateThisConsistListOnlyMnu", "Activate Selected Consist List Only");
     AddAction(consists, "WhereUsedMnu", "Where &Used", "Show where the selected item is used");
-    AddAction(consists, "SVIEWMnu", "Show Selected Item in Viewer",
-        "Show the selected item in the viewer");
+    connect(AddAction(consists, "SVIEWMnu", "Show Selected Item in Viewer",
+                "Show the selected item in the viewer"),
+        &QAction::triggered, this, &TMainForm::SVIEWMnuClick);
 
     QMenu* stock = AddMenu(nullptr, "StockMnu", "&Stock");
     AddAction(stock, "ViewAllStockItemsMnu", "View all Stock Items ...");
@@ -441,7 +442,8 @@ void TMainForm::BuildMenus()
     AddAction(stock, "DeActivateStockListMnu", "DeActivate Selected Stock List(s)");
     AddAction(stock, "ActivateThisStockListOnlyMnu", "Activate Selected Stock List Only");
     AddAction(stock, "WhereUsedMnu1", "Where &Used");
-    AddAction(stock, "SVIEWMnu1", "Show Selected Item in Viewer");
+    connect(AddAction(stock, "SVIEWMnu1", "Show Selected Item in Viewer"), &QAction::triggered,
+        this, &TMainForm::SVIEWMnuClick);
 
     QMenu* tools = AddMenu(nullptr, "ToolsMnu", "&Tools");
     AddAction(tools, "RebuildCachesMnu", "&Rebuild Cache Files");
@@ -1636,6 +1638,17 @@ void TMainForm::Timer1Timer()
     ShowPendingItemInformation();
     if (ServiceWired(m_services.hooks.ServiceViewerWindows, "ServiceViewerWindows"))
         m_services.hooks.ServiceViewerWindows(false);
+}
+
+void TMainForm::SVIEWMnuClick()
+{
+    const TreeNode* node = m_tree.Selected();
+    if (!node || !node->Data())
+        return;
+    // A copy: the viewer reads the item after the tree may have been rebuilt.
+    const ItemSet item = *node->Data();
+    if (ServiceWired(m_services.links.ShowItemInViewer, "ShowItemInViewer"))
+        m_services.links.ShowItemInViewer(item);
 }
 
 void TMainForm::PruneActivityCache()

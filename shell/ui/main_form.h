@@ -88,6 +88,8 @@ public:
 
     // Commands of the Classic page.
     void GoBtnClick();
+    // "Show Selected Item in Viewer" of the Consists and Stock menus.
+    void SVIEWMnuClick();
     void StoreBtnClick(int state);
     void QuenbyObjectsChange();
     void RefreshState();
