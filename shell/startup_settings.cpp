@@ -133,8 +133,8 @@ namespace {
                 WriteRegistryString(sviewKey, "SVIEW EXE Path", shell.SviewExePath);
             }
         }
-        // The 3D viewer is the program's own: there is no outside control to find.
-        shell.ViewerControlRegistered = true;
+        // The 3D viewer is the program's own; whether it can draw here (ViewerControlRegistered)
+        // is known to the program's wiring, not found in the registry.
         shell.ScreenshotFolder = ReadSetting("screenshotLocation");
         if (shell.ScreenshotFolder.empty())
             shell.ScreenshotFolder = ReadRegistryValue(RegistryRoot::CurrentUser,

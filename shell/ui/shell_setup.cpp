@@ -89,6 +89,8 @@ void ConnectMainForm(
               return ToWindowsPath(dialog.selectedFiles().first().toStdString());
           };
     // The viewer windows live beside the main window and go before it: its close closes them all.
+    // They draw with OpenGL, which not every display offers.
+    ShellProgram().ViewerControlRegistered = ViewerCanDraw();
     const auto viewers = std::make_shared<ProgramViewers>(&form, form.ProgramLauncher(), [] {
         const ShellState& shell = ShellProgram();
         return ViewerConfig { shell.ViewerControlRegistered, shell.ViewerSuppressed,

@@ -1,5 +1,5 @@
 // The interface tests run without a display: Qt's offscreen platform, chosen before the
-// application object exists. Each test has a shell state of its own.
+// application object exists, unless the run names another. Each test has a shell state of its own.
 
 #include "shell/shell_state.h"
 
@@ -31,7 +31,9 @@ class FreshShellState : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A run under a virtual X server names its platform (the viewer's windows need OpenGL).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshShellState);

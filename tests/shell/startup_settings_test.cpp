@@ -87,7 +87,7 @@ namespace {
         EXPECT_EQ(ShellProgram().SviewExePath, "C:\\SVIEW\\sview.exe");
         EXPECT_EQ(
             ReadRegistryString(SETTINGS_KEY + "\\SVIEW", "SVIEW EXE Path"), "C:\\SVIEW\\sview.exe");
-        EXPECT_TRUE(ShellProgram().ViewerControlRegistered);
+        EXPECT_FALSE(ShellProgram().ViewerControlRegistered);
     }
 
     TEST_F(StartupSettingsTest, AViewerCommandWithoutThePlaceholderIsKeptWhole)

@@ -530,7 +530,7 @@ SimisNode TexturedBoxShape()
     return shape;
 }
 
-SimisNode GridShape(int triangles)
+SimisNode GridShape(int triangles, float length)
 {
     int n = 1;
     while (2 * n * n < triangles)
@@ -542,14 +542,24 @@ SimisNode GridShape(int triangles)
     uvs.Int(side * side);
     for (int z = 0; z < side; ++z)
         for (int x = 0; x < side; ++x) {
-            points.Add(std::move(
-                SimisNode("point").Float(x * 0.1f).Float(0.01f * ((x * z) % 7)).Float(z * 0.1f)));
+            if (length > 0)
+                points.Add(std::move(SimisNode("point")
+                                         .Float(1.5f + 0.01f * ((x * z) % 7))
+                                         .Float(z * length / 5 / n)
+                                         .Float(x * length / n - length / 2)));
+            else
+                points.Add(std::move(SimisNode("point")
+                                         .Float(x * 0.1f)
+                                         .Float(0.01f * ((x * z) % 7))
+                                         .Float(z * 0.1f)));
             uvs.Add(std::move(SimisNode("uv_point").Float(float(x) / n).Float(float(z) / n)));
         }
     shape.Add(std::move(points));
     shape.Add(std::move(uvs));
-    shape.Add(std::move(SimisNode("normals").Int(1).Add(
-        std::move(SimisNode("vector").Float(0).Float(1).Float(0)))));
+    shape.Add(std::move(SimisNode("normals").Int(1).Add(std::move(SimisNode("vector")
+                                                                      .Float(length > 0 ? 1.f : 0.f)
+                                                                      .Float(length > 0 ? 0.f : 1.f)
+                                                                      .Float(0)))));
     shape.Add(std::move(SimisNode("matrices").Int(1).Add(Matrix("MAIN", 0, 0, 0))));
     shape.Add(
         std::move(SimisNode("images").Int(1).Add(std::move(SimisNode("image").Str("grid.ace")))));

@@ -71,7 +71,9 @@ std::string ShapeBinaryFile(const SimisNode& shape, bool compressed);
 // levels (200 and 2000), the door moved by one animation (linear positions and rotations, one
 // TCB key and one plain), with the blocks a real shape has that the reader passes over.
 SimisNode TexturedBoxShape();
-// A flat grid of about the given number of triangles in one sub-object, for timing.
-SimisNode GridShape(int triangles);
+// A flat grid of about the given number of triangles in one sub-object, for timing. With a length,
+// the grid stands upright instead, as the side of a vehicle that long (and a fifth as high) seen
+// from +X.
+SimisNode GridShape(int triangles, float length = 0);
 
 } // namespace quenby::testing

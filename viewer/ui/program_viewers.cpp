@@ -10,9 +10,30 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QScreen>
 
 namespace quenby {
+
+bool ViewerCanDraw()
+{
+    // These platforms may hand out a context (through an X server) and yet cannot show an
+    // OpenGL widget: its first paint fails inside Qt.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    QOpenGLContext context;
+    if (!context.create())
+        return false;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface))
+        return false;
+    context.doneCurrent();
+    return true;
+}
 
 QtViewerHost::QtViewerHost(QWidget* mainWindow, ViewerWindowList*& list)
     : m_mainWindow(mainWindow)

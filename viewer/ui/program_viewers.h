@@ -21,6 +21,10 @@ class Launcher;
 class TMyHintWindow;
 class TViewerForm;
 
+// Whether this display can give the viewer an OpenGL context; without one no viewer window is
+// made (the window system would fail at its first paint).
+bool ViewerCanDraw();
+
 class QtViewerHost : public ViewerHost {
 public:
     QtViewerHost(QWidget* mainWindow, ViewerWindowList*& list);
