@@ -139,7 +139,7 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(ShapeForms, ViewerFormsTest,
         ::testing::Values(ShapeForm::Text, ShapeForm::Binary, ShapeForm::CompressedBinary));
 
-    TEST_F(ViewerRenderTest, TheOtherSideAndMoreAmbientLightAreDrawnToo)
+    TEST_F(ViewerRenderTest, MoreAmbientLightTheOtherSideAndTheFlatViewAreDrawnToo)
     {
         Wagon("BOX", BoxShape(ShapeForm::CompressedBinary));
         SVIEWWindowInfo* entry = Open(Stock("BOX"));
@@ -153,6 +153,12 @@ namespace {
         EXPECT_GT(brighter, before);
         list.KeyDown(Form(*entry), ViewerKey::R, 0);
         EXPECT_TRUE(IsRed(canvas.Frame().pixel(cx, cy)));
+        // Orthogonal: the box keeps its place and size on the screen.
+        list.KeyDown(Form(*entry), ViewerKey::P, VIEWER_CTRL);
+        ASSERT_TRUE(canvas.Orthogonal());
+        const QImage flat = canvas.Frame();
+        EXPECT_TRUE(IsRed(flat.pixel(cx, cy)));
+        EXPECT_TRUE(IsBackground(flat.pixel(2, 2)));
     }
 
     TEST_F(ViewerRenderTest, TwoVehiclesOfOneShapeAreBothDrawnWithTheSharedTextures)
@@ -237,7 +243,6 @@ namespace {
         EXPECT_LE(help->width(), Form(*entry).width() + 6);
         const int narrowHeight = help->height();
         list.KeyDown(Form(*entry), ViewerKey::F1, 0);
-        QApplication::processEvents();
         EXPECT_EQ(host.HelpWindow(), nullptr);
 
         // A wider window gives a wider, lower help.

@@ -116,9 +116,13 @@ void QtViewerHost::OpenHelpWindow(const std::string& text, int width)
 
 void QtViewerHost::CloseHelpWindow()
 {
-    if (m_help)
-        m_help->close();
-    // Closing frees it, and its going clears m_help.
+    // Closed at once for the viewer's logic; the window itself is freed when events next run.
+    TMyHintWindow* help = m_help;
+    m_help = nullptr;
+    if (help) {
+        help->ForgetCloser();
+        help->close();
+    }
 }
 
 ProgramViewers::ProgramViewers(

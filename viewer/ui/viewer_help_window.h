@@ -18,6 +18,8 @@ public:
     ~TMyHintWindow() override;
 
     QString Text() const;
+    // The window goes without telling its opener (who has stopped waiting for it).
+    void ForgetCloser() { m_closed = nullptr; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
