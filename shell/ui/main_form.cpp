@@ -210,6 +210,10 @@ TMainForm::TMainForm(ProgramServices& services)
     m_tree.SetObserver(this);
     auto* lists = new TreeListView(*m_objectView, *m_model, m_tree);
     connect(lists, &TreeListView::ListToggled, this, [this] { RefreshState(); });
+    connect(lists, &TreeListView::ShowInViewer, this, [this](const ItemSet& item) {
+        if (ServiceWired(m_services.links.ShowItemInViewer, "ShowItemInViewer"))
+            m_services.links.ShowItemInViewer(item);
+    });
     connect(m_objectView->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex& current) {
             if (m_syncingView)

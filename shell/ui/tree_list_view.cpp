@@ -4,6 +4,7 @@
 #include "core/shared_state.h"
 #include "shell/classic_tree.h"
 #include "shell/list_nodes.h"
+#include "shell/shell_state.h"
 #include "shell/ui/tree_model.h"
 
 #include <QMouseEvent>
@@ -52,11 +53,21 @@ bool TreeListView::ClickAt(const QPoint& point)
     if (point.x() <= row.left() || point.x() >= row.left() + strip || point.y() <= row.top()
         || point.y() >= row.bottom())
         return false;
-    // The viewer is not part of this window yet: a click on an entry's image shows nothing.
-    if (ClickStateIcon(m_tree, node, ProgramCollection(), false) != StateIconClick::ListToggled)
+    const bool viewerAvailable
+        = ShellProgram().ViewerControlRegistered || !ShellProgram().SviewExePath.empty();
+    switch (ClickStateIcon(m_tree, node, ProgramCollection(), viewerAvailable)) {
+    case StateIconClick::ListToggled:
+        emit ListToggled();
+        return true;
+    case StateIconClick::ShowInViewer: {
+        const ItemSet item = *node->Data();
+        emit ShowInViewer(item);
         return false;
-    emit ListToggled();
-    return true;
+    }
+    case StateIconClick::Nothing:
+        break;
+    }
+    return false;
 }
 
 bool TreeListView::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 // The object tree's view and its lists: a list heading or list node reads its whole list when it
-// is first opened, and a left click on a list's state image switches the list on or off.
+// is first opened, and a left click on a list's state image switches the list on or off; one on
+// a consist or stock entry's image shows the entry in the viewer.
 
 #include <QObject>
 
@@ -9,6 +10,7 @@ class QTreeView;
 namespace quenby {
 
 class ClassicTree;
+struct ItemSet;
 class ObjectTreeModel;
 
 class TreeListView : public QObject {
@@ -22,6 +24,8 @@ public:
 
 signals:
     void ListToggled();
+    // A copy of the entry whose image was clicked, while a viewer is available.
+    void ShowInViewer(const ItemSet& item);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

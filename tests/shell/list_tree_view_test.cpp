@@ -105,5 +105,41 @@ namespace {
         EXPECT_EQ(second->StateIndex(), 11);
     }
 
+    TEST_F(ListTreeViewTest, AClickOnAnEntrysImageShowsItInTheViewer)
+    {
+        auto form = StartMainForm(services);
+        std::vector<ItemSet> shown;
+        services.services.links.ShowItemInViewer
+            = [&shown](const ItemSet& item) { shown.push_back(item); };
+        TreeNode* heading = Heading(*form);
+        ASSERT_NE(heading, nullptr);
+        QTreeView* view = form->ObjectView();
+        auto* model = static_cast<ObjectTreeModel*>(view->model());
+        view->expand(model->IndexOf(heading->ParentNode()));
+        view->expand(model->IndexOf(heading));
+        TreeNode* first = heading->ChildNode(0);
+        view->expand(model->IndexOf(first));
+        Settle();
+        ASSERT_EQ(first->ChildCount(), 2);
+        const TreeNode* entry = first->ChildNode(1);
+        const auto clickImage = [&] {
+            view->scrollTo(model->IndexOf(entry));
+            const QRect row = view->visualRect(model->IndexOf(entry));
+            QTest::mouseClick(
+                view->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 8, row.center().y()));
+        };
+        // Without a viewer (no OpenGL, no SVIEW) the image does nothing.
+        ShellProgram().ViewerControlRegistered = false;
+        ShellProgram().SviewExePath.clear();
+        clickImage();
+        EXPECT_TRUE(shown.empty());
+        ShellProgram().SviewExePath = "C:\\SVIEW\\sview.exe";
+        clickImage();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].FileName, entry->Data()->FileName);
+        EXPECT_EQ(shown[0].PType, entry->Data()->PType);
+        EXPECT_EQ(IniFile(index).ReadString("CONSISTS", "CONSISTS", ""), "12,First");
+    }
+
 } // namespace
 } // namespace quenby::testing
