@@ -96,6 +96,47 @@ namespace {
         EXPECT_EQ(PoseViewerMatrices(mesh, 0, 0).size(), 2u);
     }
 
+    // Shapes the reader still takes after random damage (counts, indices, frames, hierarchies the
+    // builder never sees in a sound file) make meshes whose every index is in range, and pose.
+    TEST(ViewerShapeMeshTest, DamagedShapesThatStillReadMakeSoundMeshes)
+    {
+        const std::string sound = ShapeBinaryFile(TexturedBoxShape(), false);
+        uint32_t seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 8;
+        };
+        int accepted = 0;
+        for (int round = 0; round < 3000; ++round) {
+            std::string bytes = sound;
+            for (int k = 0; k < 3; ++k) {
+                // Past the header, where the numbers are.
+                const size_t at = 16 + next() % (bytes.size() - 16);
+                bytes[at] = static_cast<char>(next() % 4 == 0 ? 0xFF : next() & 0xFF);
+            }
+            ShapeFile shape;
+            std::string error;
+            if (!ParseShapeFile(bytes, shape, error))
+                continue;
+            ++accepted;
+            const ViewerShapeMesh mesh = BuildViewerShapeMesh(shape);
+            ASSERT_FALSE(mesh.Matrices.empty());
+            for (size_t level = 0; level < mesh.Levels.size(); ++level) {
+                const ViewerMeshLevel& data = mesh.Levels[level];
+                for (uint32_t index : data.Indices)
+                    ASSERT_LT(index, data.Vertices.size());
+                for (const ViewerMeshBatch& batch : data.Batches) {
+                    ASSERT_LE(batch.FirstIndex + batch.IndexCount, data.Indices.size());
+                    ASSERT_LT(static_cast<size_t>(batch.Matrix), mesh.Matrices.size());
+                    ASSERT_LT(batch.Texture, static_cast<int>(mesh.Textures.size()));
+                }
+                for (float phase : { 0.0f, 0.37f, 1.0f })
+                    ASSERT_EQ(PoseViewerMatrices(mesh, level, phase).size(), mesh.Matrices.size());
+            }
+        }
+        EXPECT_GT(accepted, 100);
+    }
+
     class ViewerTexturesTest : public EnvironmentTest {
     protected:
         std::string Texture(uint8_t red)
