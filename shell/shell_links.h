@@ -37,6 +37,11 @@ struct ShellLinks {
     // Every request to view a consist or stock item (the tree, the Easy page, the list editors):
     // the internal 3D viewer, or SVIEW, as the settings choose.
     std::function<void(const ItemSet& item)> ShowItemInViewer;
+    // The consist, path or stock list editor (0, 1, 2: FilterEditor) in a LIST_EDITOR_MODE (0 View
+    // All, 1 Edit, 2 New), over the tree's selected node, modal: 1 when it ended with OK.
+    std::function<int(int editor, int mode)> ShowListEditor;
+    // Find (false) or Find Next (true) in the main window's focused control.
+    std::function<void(bool findNext)> FindInWindow;
 };
 
 } // namespace quenby

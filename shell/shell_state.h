@@ -6,6 +6,7 @@
 
 #include "core/item_set.h"
 #include "core/record_lists.h"
+#include "tools/find_text.h"
 
 #include <cstdint>
 #include <optional>
@@ -76,6 +77,8 @@ struct ShellState {
     // The loaded module's texts of the windows' controls by "Form.Control.Property"; empty: the
     // texts the windows were built with.
     std::unordered_map<std::string, std::string> ControlTexts;
+    // The one search of Find and Find Next, shared by the main window and the list editors.
+    SearchTextSet SearchState;
 };
 
 // The installed state: the one of the innermost ScopedShellState, else one of its own (a test

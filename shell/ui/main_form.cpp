@@ -293,6 +293,14 @@ int TMainForm::LaunchProgram(const std::string& path, const std::string& params,
     return outcome == LaunchOutcome::NotStarted ? -1 : 0;
 }
 
+int TMainForm::LaunchProgramWithArguments(
+    const std::string& path, const std::vector<std::string>& arguments)
+{
+    const LaunchOutcome outcome
+        = m_launcher->LaunchProgram(path, arguments, "", false, LAUNCH_MODE_PLAIN, true);
+    return outcome == LaunchOutcome::NotStarted ? -1 : 0;
+}
+
 bool TMainForm::RaiseWindow(const std::string& windowClass, const std::string& title)
 {
     const WindowHandle window = m_launcher->FindProgramWindow(windowClass, title);

@@ -85,6 +85,10 @@ public:
         bool noWait, int mode, bool minimise);
     bool RaiseWindow(const std::string& windowClass, const std::string& title);
     Launcher& ProgramLauncher() { return *m_launcher; }
+    // Starts a program with its arguments apart and waits for it, the window minimised meanwhile;
+    // -1 when it did not start (reported).
+    int LaunchProgramWithArguments(
+        const std::string& path, const std::vector<std::string>& arguments);
 
     // Commands of the Classic page.
     void GoBtnClick();

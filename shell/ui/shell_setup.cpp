@@ -11,13 +11,18 @@
 #include "shell/command_line.h"
 #include "shell/shell_state.h"
 #include "shell/startup_work.h"
+#include "shell/ui/find_in_window.h"
+#include "shell/ui/list_editor_launch.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/splash_form.h"
+#include "tools/ui/list_editor_dialog.h"
 #include "tools/where_used.h"
 #include "viewer/ui/program_viewers.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QTreeView>
 
 namespace quenby {
 
@@ -100,6 +105,15 @@ void ConnectMainForm(
         = [viewers](const ItemSet& item) { viewers->ShowItemInViewer(item); };
     services.hooks.ServiceViewerWindows
         = [viewers](bool closeAll) { viewers->ServiceViewerWindows(closeAll); };
+    services.links.ShowListEditor = [&services, &form](int editor, int mode) {
+        const int result = OpenListEditor(
+            form, services, static_cast<FilterEditor>(editor), mode, ListEditorQuestions {});
+        return result == QDialog::Accepted ? 1 : 2;
+    };
+    services.links.FindInWindow = [&form](bool findNext) {
+        FindCommand(QApplication::focusWidget(), findNext,
+            FindTarget { &form.Tree(), form.ObjectView() }, &form);
+    };
     services.hooks.RunStartupWork = [&services, &form, firstArgument] {
         const auto commandLine
             = [&services, &form](StartupReport& report, const std::string& argument) {

@@ -8,12 +8,19 @@
 #include "platform/case_fold.h"
 #include "shell/ui/tree_model.h"
 #include "tests/support/items.h"
+#include "tools/ui/list_editor_dialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 namespace quenby::testing {
 namespace {
@@ -139,6 +146,97 @@ namespace {
         EXPECT_EQ(shown[0].FileName, entry->Data()->FileName);
         EXPECT_EQ(shown[0].PType, entry->Data()->PType);
         EXPECT_EQ(IniFile(index).ReadString("CONSISTS", "CONSISTS", ""), "12,First");
+    }
+
+    // Runs the step on the editor once it is shown modally.
+    void WhenEditorShown(const std::function<void(TEditListsDlg&)>& step)
+    {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, step] {
+            auto* dialog = qobject_cast<TEditListsDlg*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->Ready() || Program().BusyMode)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            step(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        timer->start(10);
+    }
+
+    TEST_F(ListTreeViewTest, ANewListFromTheWindowJoinsTheHeadingsLists)
+    {
+        auto form = StartMainForm(services);
+        TreeNode* heading = Heading(*form);
+        ASSERT_NE(heading, nullptr);
+        form->Tree().Select(heading);
+        WhenEditorShown([](TEditListsDlg& dialog) {
+            EXPECT_EQ(dialog.EditorMode(), LIST_EDITOR_NEW);
+            dialog.findChild<QComboBox*>("StoreIndCmbx")->setCurrentIndex(3);
+            QListView* view = dialog.AvailableListBox();
+            view->selectionModel()->setCurrentIndex(
+                dialog.AvailableModel().index(0), QItemSelectionModel::Select);
+            dialog.AvailableListBoxClick();
+            dialog.AddRemoveBtnClick();
+            ASSERT_EQ(dialog.CurrentList().size(), 1u);
+            dialog.OKBtnClick();
+        });
+        EXPECT_EQ(services.services.links.ShowListEditor(0, LIST_EDITOR_NEW), 1);
+        EXPECT_EQ(IniFile(index).ReadString("CONSISTS", "CONSISTS2", ""), "12,New List (2)");
+        ASSERT_EQ(heading->ChildCount(), 3);
+        EXPECT_EQ(heading->ChildNode(2)->Text(), "New List (2)");
+        auto* model = static_cast<ObjectTreeModel*>(form->ObjectView()->model());
+        EXPECT_EQ(model->rowCount(model->IndexOf(heading)), 3);
+    }
+
+    // Every file of both folders, the program's data folder aside, with its size and time.
+    std::map<std::string, std::pair<uintmax_t, long long>> UserFiles(const std::string& root)
+    {
+        namespace fs = std::filesystem;
+        std::map<std::string, std::pair<uintmax_t, long long>> files;
+        for (auto it = fs::recursive_directory_iterator(root);
+             it != fs::recursive_directory_iterator(); ++it) {
+            if (it->is_directory() && it->path().filename() == "QBDATA") {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (it->is_regular_file())
+                files[it->path().string()] = { it->file_size(),
+                    static_cast<long long>(it->last_write_time().time_since_epoch().count()) };
+        }
+        return files;
+    }
+
+    TEST_F(ListTreeViewTest, EachEditorOpensFiltersAndClosesWithoutTouchingTheUsersFiles)
+    {
+        // The large collection: its caches are built by the first opening of each editor.
+        ASSERT_TRUE(GenerateInstallation(env, "large"));
+        auto form = StartMainForm(services);
+        const auto msts = UserFiles(env.HostPath(TestEnvironment::Msts));
+        const auto store = UserFiles(env.HostPath(TestEnvironment::Store));
+        ASSERT_GT(msts.size(), 10000u);
+        for (TreeNode* node : form->Tree().Nodes())
+            if (node->Data()->PType == PTYPE_ROUTE) {
+                form->Tree().Select(node);
+                break;
+            }
+        for (int editor = 0; editor < 3; ++editor) {
+            int shown = -1;
+            WhenEditorShown([&shown](TEditListsDlg& dialog) {
+                dialog.findChild<QComboBox*>("StoreIndCmbx")->setCurrentIndex(3);
+                shown = dialog.AvailableModel().rowCount();
+                for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+                    box->click();
+                    box->click();
+                }
+                dialog.findChild<QComboBox*>("DriveableCmbx")->setCurrentIndex(0);
+            });
+            EXPECT_EQ(services.services.links.ShowListEditor(editor, LIST_EDITOR_VIEW_ALL), 2);
+            EXPECT_GT(shown, 0) << editor;
+        }
+        EXPECT_EQ(UserFiles(env.HostPath(TestEnvironment::Msts)), msts);
+        EXPECT_EQ(UserFiles(env.HostPath(TestEnvironment::Store)), store);
     }
 
 } // namespace
