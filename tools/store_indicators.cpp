@@ -86,6 +86,21 @@ bool LoadErrorList(const Collection& roots, ProgramState& state, StringList& err
     return WriteFileAtomic(path, text);
 }
 
+namespace {
+
+    // The names of a folder's files that match the mask, prefixed. Only names and kinds are read:
+    // the recompute needs no file's date, and a date is one more system call per file.
+    void AddFileNames(
+        StringList& names, const std::string& folder, const char* mask, const std::string& prefix)
+    {
+        ProcessMessagesIfBusy();
+        for (const FindEntry& entry : FindEntries(folder, mask, EntryDetail::NamesAndKinds))
+            if (!entry.isFolder)
+                names.Add(prefix + entry.name);
+    }
+
+} // namespace
+
 int SetStoreLocation(int storeInd, int location) { return (storeInd & ~3) | location; }
 
 void UpdateStoreIndicators(const Collection& roots, ProgramState& state, RecordList<ItemSet>& items,
@@ -102,7 +117,7 @@ void UpdateStoreIndicators(const Collection& roots, ProgramState& state, RecordL
     names.SetDuplicates(StringList::Duplicates::Ignore);
     switch (kind) {
     case PTYPE_CONSIST:
-        ListFolderEntries(names, roots.MstsFolder + "\\TRAINS\\CONSISTS", false, "*.CON", "0");
+        AddFileNames(names, roots.MstsFolder + "\\TRAINS\\CONSISTS", "*.CON", "");
         state.ConsistsMoved = false;
         break;
     case PTYPE_STOCK_ITEM: {
@@ -110,16 +125,15 @@ void UpdateStoreIndicators(const Collection& roots, ProgramState& state, RecordL
         StringList folders;
         ListFolderEntries(folders, trainset, true, "*.*", "0");
         for (const std::string& folder : folders) {
-            ListFolderEntries(names, trainset + "\\" + folder, false, "*.WAG", folder + "\\");
-            ListFolderEntries(names, trainset + "\\" + folder, false, "*.ENG", folder + "\\");
+            AddFileNames(names, trainset + "\\" + folder, "*.WAG", folder + "\\");
+            AddFileNames(names, trainset + "\\" + folder, "*.ENG", folder + "\\");
         }
         state.StockMoved = false;
         break;
     }
     case PTYPE_PATH:
         if (!items.empty() && items.front()) {
-            ListFolderEntries(
-                names, roots.MstsFolder + "\\" + items.front()->Folder, false, "*.PAT", "0");
+            AddFileNames(names, roots.MstsFolder + "\\" + items.front()->Folder, "*.PAT", "");
             state.PathsMoved = false;
         }
         break;
@@ -131,32 +145,14 @@ void UpdateStoreIndicators(const Collection& roots, ProgramState& state, RecordL
         return;
     }
     state.ErrorsChanged = false;
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-        if (!a || !b)
-            return a && !b;
-        return CompareItemsByFileName(*a, *b) < 0;
-    });
+    // A name of the MSTS folder is looked up in the sorted listing, by the comparison that
+    // sorted it: one binary search per item, with no sorting of the items by file name first.
     for (const auto& item : items) {
         if (!item)
             continue;
-        item->StoreInd = STORE_IND_IN_STORE;
+        item->StoreInd = names.Contains(item->FileName) ? STORE_IND_IN_USE : STORE_IND_IN_STORE;
         if (errorList.Contains(item->FileName))
             item->StoreInd += STORE_IND_ERROR;
-    }
-    const std::vector<std::string>& msts = names.Items();
-    size_t n = 0;
-    size_t i = 0;
-    while (n < msts.size() && i < items.size() && items[i]) {
-        const int order = CompareText(msts[n], items[i]->FileName);
-        if (order == 0) {
-            items[i]->StoreInd = SetStoreLocation(items[i]->StoreInd, STORE_IND_IN_USE);
-            ++n;
-            ++i;
-        } else if (order < 0) {
-            ++n;
-        } else {
-            ++i;
-        }
     }
     SortItemList(items);
     PopStatusText();

@@ -957,10 +957,15 @@ void TEditListsDlg::RefillCombos(
         const FilterCombo made = RefillFilterCombo(histories[at], withBlank, maskMade);
         combo->blockSignals(true);
         combo->clear();
+        // One insertion for all rows: a combo told of each row alone takes a while for
+        // thousands of lot numbers.
+        QStringList rows;
+        rows.reserve(static_cast<qsizetype>(made.Items.size() + extras.size()));
         for (const std::string& item : made.Items)
-            combo->addItem(Q(item));
+            rows << Q(item);
         for (const std::string& extra : extras)
-            combo->addItem(Q(extra));
+            rows << Q(extra);
+        combo->addItems(rows);
         combo->setCurrentIndex(-1);
         combo->setEditText(Q(text ? *text : made.Text));
         combo->blockSignals(false);
@@ -1312,6 +1317,16 @@ void TEditListsDlg::keyPressEvent(QKeyEvent* event)
         if (key == Qt::Key_F5) {
             RefreshBtnClick();
             return;
+        }
+        const bool ctrlAlt = ctrl && (event->modifiers() & Qt::AltModifier);
+        if (ctrlAlt && key == Qt::Key_M && Program().MainWindow)
+            ShowMemoryUsage(Program().MainWindow->StatusBar());
+        if (ctrlAlt && key == Qt::Key_T)
+            ToggleTraceLog(m_host.InformationPane());
+        if (ctrl && key == Qt::Key_C
+            && (focusWidget() == m_availableBox || focusWidget() == m_currentBox)) {
+            m_popupComponent = focusWidget();
+            m_copyItem->trigger();
         }
         if (focusWidget() == m_details) {
             if (key == Qt::Key_F3)
