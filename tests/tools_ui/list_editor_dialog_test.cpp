@@ -23,6 +23,7 @@
 #include "tests/support/test_env.h"
 #include "tools/ui/list_editor_questions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -435,6 +437,26 @@ namespace {
         const IniFile consists("C:\\STORE\\QBDATA\\CACHECON.QBC");
         EXPECT_EQ(stock.ReadString("US\\BOX.wag", "LotNumber", ""), "A-17");
         EXPECT_EQ(consists.ReadString("US\\BOX.wag", "LotNumber", "<none>"), "<none>");
+    }
+
+    // A picture of an editor, for a look at it: QUENBY_PICTURE names the file.
+    TEST_F(ListEditorTest, Picture)
+    {
+        const char* picture = std::getenv("QUENBY_PICTURE");
+        if (!picture)
+            GTEST_SKIP() << "QUENBY_PICTURE names no file";
+        RecordList<ItemSet> entries;
+        entries.push_back(ItemOf(3, PTYPE_MAINTENANCE_CONSIST, 1, "C1", "ROUTES\\R1", "C1.con"));
+        ASSERT_TRUE(WriteListFile(ProgramCollection(), "ROUTES\\R1", "MAINTCON.QBC", entries));
+        WriteRegistryString(FilterValuesKey(FilterEditor::Consists), "StoreInd", "3");
+        BuildTree();
+        host.selected = Heading(PTYPE_MAINTENANCE_CONSIST);
+        auto dialog = Open(FilterEditor::Consists, LIST_EDITOR_EDIT);
+        SelectAvailable(*dialog, { 1 });
+        dialog->resize(1000, 600);
+        dialog->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(dialog->grab().save(QString::fromLocal8Bit(picture)));
     }
 
 } // namespace

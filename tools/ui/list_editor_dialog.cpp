@@ -450,6 +450,7 @@ void TEditListsDlg::BuildControls()
     m_driveable->setObjectName(QStringLiteral("DriveableCmbx"));
     m_driveable->addItems({ QString(QChar(0x2713)), QString(QChar(0x2717)), QStringLiteral(" ") });
     m_driveable->setProperty("Tag", PTYPE_DRIVEABLE);
+    m_driveable->setMinimumWidth(48);
     m_storeInd = new QComboBox;
     m_storeInd->setObjectName(QStringLiteral("StoreIndCmbx"));
     connect(m_driveable, &QComboBox::currentIndexChanged, this, [this] {
@@ -757,6 +758,8 @@ void TEditListsDlg::FormShow()
     m_firstFill = false;
     if (window)
         CenterFormOver(this, window);
+    // The Available column is the active one after a fill.
+    m_availableBox->setFocus(Qt::OtherFocusReason);
     m_ready = true;
 }
 
