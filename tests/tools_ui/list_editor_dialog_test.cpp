@@ -439,6 +439,39 @@ namespace {
         EXPECT_EQ(consists.ReadString("US\\BOX.wag", "LotNumber", "<none>"), "<none>");
     }
 
+    TEST_F(ListEditorTest, APathEditorShowsAndCountsOnlyItsRoutesPaths)
+    {
+        WritePathFile(MSTS, "R1", "P1");
+        // A path no player may drive: its flags stand before its ends, as the simulator writes
+        // them.
+        WriteMstsFile(MSTS + "\\ROUTES\\R1\\PATHS\\P2.pat", "SIMISA@@@@@@@@@@JINX0P0t______",
+            "Serial ( 1 )\nTrackPath (\n\tTrPathName ( P2 )\n\tName ( \"P2 path\" )\n"
+            "\tTrPathFlags ( 00000020 )\n\tTrPathStart ( North )\n\tTrPathEnd ( South )\n)\n");
+        WriteRouteFile(MSTS, "R2", "Route Two");
+        WritePathFile(MSTS, "R2", "P3");
+        WriteRegistryString(FilterValuesKey(FilterEditor::Paths), "StoreInd", "3");
+        BuildTree();
+        ObjectTreeNode* route = nullptr;
+        for (ObjectTreeNode* node : NodesInDisplayOrder(host.tree))
+            if (node->Data()->PType == PTYPE_ROUTE && node->Data()->Description == "Route One")
+                route = node;
+        ASSERT_NE(route, nullptr);
+        host.selected = route;
+        auto dialog = Open(FilterEditor::Paths, LIST_EDITOR_VIEW_ALL);
+        EXPECT_EQ(Rows(*dialog), (std::vector<std::string> { "P1 path", "P2 path" }));
+        EXPECT_EQ(dialog->findChild<QLabel*>("AvailableListLabel")->text(), "Paths Available (2)");
+        EXPECT_EQ(dialog->windowTitle().toStdString(),
+            "Quenby - View All: Path List Details - Route: Route One");
+        EXPECT_FALSE(dialog->findChild<QPushButton*>("ViewBtn")->isVisibleTo(dialog.get()));
+        auto* from = dialog->findChild<QComboBox*>("PathFromFilterCmbx");
+        EXPECT_GE(from->findText("East"), 0) << "the starts of the route's paths";
+        // Only player paths: the tick of Driveable.
+        dialog->findChild<QComboBox*>("DriveableCmbx")->setCurrentIndex(0);
+        EXPECT_EQ(Rows(*dialog), (std::vector<std::string> { "P1 path" }));
+        EXPECT_EQ(dialog->findChild<QLabel*>("AvailableListLabel")->text(),
+            "Paths Available (1 out of 2)");
+    }
+
     // A picture of an editor, for a look at it: QUENBY_PICTURE names the file.
     TEST_F(ListEditorTest, Picture)
     {
