@@ -125,6 +125,18 @@ namespace {
         std::vector<std::string> asked;
     };
 
+    class ScriptedName : public ListNameQuestion {
+    public:
+        std::optional<std::string> Ask(
+            const std::string& caption, const std::string&, const std::string&) override
+        {
+            captions.push_back(caption);
+            return answer;
+        }
+        std::optional<std::string> answer;
+        std::vector<std::string> captions;
+    };
+
     class ScriptedLot : public LotNumberQuestion {
     public:
         std::string Ask(const RecordList<ItemSet>&, QWidget*) override { return answer; }
@@ -192,7 +204,8 @@ namespace {
         FakeHost host;
         ScriptedMissing missing;
         ScriptedLot lot;
-        ListEditorQuestions questions { nullptr, &missing, &lot };
+        ScriptedName name;
+        ListEditorQuestions questions { &name, &missing, &lot };
     };
 
     TEST_F(ListEditorTest, AFirstOpeningFiltersOnErrorsAndWritesNoFilterValue)
@@ -470,6 +483,46 @@ namespace {
         EXPECT_EQ(Rows(*dialog), (std::vector<std::string> { "P1 path" }));
         EXPECT_EQ(dialog->findChild<QLabel*>("AvailableListLabel")->text(),
             "Paths Available (1 out of 2)");
+    }
+
+    TEST_F(ListEditorTest, ARenameInEditModeEnablesOkAndRenamesTheCaption)
+    {
+        RecordList<ItemSet> entries;
+        entries.push_back(ItemOf(3, PTYPE_MAINTENANCE_CONSIST, 1, "C1", "ROUTES\\R1", "C1.con"));
+        ASSERT_TRUE(WriteListFile(ProgramCollection(), "ROUTES\\R1", "MAINTCON.QBC", entries));
+        BuildTree();
+        host.selected = Heading(PTYPE_MAINTENANCE_CONSIST);
+        auto dialog = Open(FilterEditor::Consists, LIST_EDITOR_EDIT);
+        auto* ok = dialog->findChild<QPushButton*>("OKBtn");
+        EXPECT_FALSE(ok->isEnabled());
+        name.answer = "   ";
+        dialog->ListNameBtnClick();
+        EXPECT_FALSE(ok->isEnabled()) << "a blank name changes nothing";
+        name.answer = "Yard";
+        dialog->ListNameBtnClick();
+        ASSERT_EQ(name.captions.size(), 2u);
+        EXPECT_EQ(name.captions[0], "Edit List Name");
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_EQ(dialog->ListInfo().ListName, "Yard");
+        EXPECT_TRUE(dialog->ListInfo().NameChanged);
+        dialog->OKBtnClick();
+        EXPECT_EQ(
+            IniFile("C:\\STORE\\QBDATA\\R1\\ROUTE.QBC").ReadString("MAINTCON", "MAINTCON", ""),
+            "12,Yard");
+    }
+
+    TEST(ListEditorSizes, TheEditorFollowsTheMainWindow)
+    {
+        const struct {
+            QSize window;
+            int dpi;
+            QSize editor;
+        } cases[] = { { { 1000, 700 }, 96, { 1000, 677 } }, { { 792, 600 }, 96, { 792, 552 } },
+            { { 700, 500 }, 96, { 792, 552 } }, { { 800, 600 }, 120, { 965, 552 } },
+            { { 1200, 900 }, 120, { 1200, 877 } } };
+        for (const auto& c : cases)
+            EXPECT_EQ(ListEditorSize(c.window, c.dpi), c.editor)
+                << c.window.width() << "x" << c.window.height() << " at " << c.dpi;
     }
 
     // A picture of an editor, for a look at it: QUENBY_PICTURE names the file.
