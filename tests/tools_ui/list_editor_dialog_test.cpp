@@ -511,6 +511,21 @@ namespace {
             "12,Yard");
     }
 
+    TEST_F(ListEditorTest, TheScriptAnswersTheMissingEntryBoxWithYesOrNo)
+    {
+        const std::string script = env.HostPath("C:\\script.txt");
+        std::ofstream(script) << "Yes\n";
+        ASSERT_EQ(::setenv("QUENBY_SCRIPT", script.c_str(), 1), 0);
+        QtMissingEntryQuestion question(nullptr);
+        env.messages.answers = { IDYES, IDNO };
+        EXPECT_EQ(question.Ask("Quenby", "The file for the ..."), MissingEntryAnswer::Yes);
+        EXPECT_EQ(question.Ask("Quenby", "The file for the ..."), MissingEntryAnswer::No);
+        EXPECT_EQ(question.Ask("Quenby", "The file for the ..."), MissingEntryAnswer::Closed);
+        ::unsetenv("QUENBY_SCRIPT");
+        ASSERT_EQ(env.messages.shown.size(), 3u);
+        EXPECT_EQ(env.messages.shown[0].buttons, MessageButtons::YesNoCancel);
+    }
+
     TEST(ListEditorSizes, TheEditorFollowsTheMainWindow)
     {
         const struct {

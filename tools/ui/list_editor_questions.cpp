@@ -30,8 +30,21 @@ std::optional<std::string> QtListNameQuestion::Ask(
 
 MissingEntryAnswer QtMissingEntryQuestion::Ask(const std::string& caption, const std::string& text)
 {
-    if (ScriptedModeRequested())
-        return MissingEntryAnswer::Closed;
+    // The script answers Yes or No as for any box and is logged with it; the two "to All"
+    // answers are the window's alone.
+    if (ScriptedModeRequested()) {
+        if (!Program().MessageBox)
+            return MissingEntryAnswer::Closed;
+        switch (Program().MessageBox->Show(
+            caption, text, MessageIcon::Question, MessageButtons::YesNoCancel)) {
+        case IDYES:
+            return MissingEntryAnswer::Yes;
+        case IDNO:
+            return MissingEntryAnswer::No;
+        default:
+            return MissingEntryAnswer::Closed;
+        }
+    }
     QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),
         QString::fromStdString(text), QMessageBox::NoButton, m_parent);
     QPushButton* yes = box.addButton(QMessageBox::Yes);

@@ -27,7 +27,8 @@ private:
     QWidget* m_parent;
 };
 
-// Yes, No, No to All and Yes to All; closing the box is Closed.
+// Yes, No, No to All and Yes to All; closing the box is Closed. In the scripted mode the box is
+// the program's message box with Yes, No and Cancel (Closed).
 class QtMissingEntryQuestion : public MissingEntryQuestion {
 public:
     explicit QtMissingEntryQuestion(QWidget* parent)
