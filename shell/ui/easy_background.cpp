@@ -34,6 +34,12 @@ void EasyBackgroundPicture::Take(const EasyBackgroundState& state)
     update();
 }
 
+void EasyBackgroundPicture::ShowPicture(const QImage& picture)
+{
+    m_picture = picture;
+    update();
+}
+
 void EasyBackgroundPicture::paintEvent(QPaintEvent*)
 {
     if (m_picture.isNull())

@@ -17,6 +17,8 @@ public:
     // Takes what LoadEasyBackground found; the widget shows itself when the picture is shown.
     void Take(const EasyBackgroundState& state);
     const QImage& Picture() const { return m_picture; }
+    // Shows another picture (a route's) in place of the standard one, until the next Take.
+    void ShowPicture(const QImage& picture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

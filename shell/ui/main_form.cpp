@@ -41,6 +41,7 @@
 #include "shell/ui/language_texts.h"
 #include "shell/ui/launch_settings_dialog.h"
 #include "shell/ui/main_form_popup.h"
+#include "shell/ui/route_picture.h"
 #include "shell/ui/text_panes.h"
 #include "shell/ui/tree_list_view.h"
 #include "shell/ui/tree_model.h"
@@ -54,6 +55,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -63,11 +65,13 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimeEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -137,6 +141,58 @@ namespace {
     }
 } // namespace
 
+class TMainForm::EasyWindow : public EasyPageWindow {
+public:
+    explicit EasyWindow(TMainForm& form)
+        : m_form(form)
+    {
+    }
+    TextPane* Pane(std::string_view name) override
+    {
+        if (name == "RouteDescription")
+            return m_form.m_routeDescriptionPane.get();
+        if (name == "ActivityDetails")
+            return m_form.m_activityDetailsPane.get();
+        if (name == "ExploreDetails")
+            return m_form.m_exploreDetailsPane.get();
+        ShowInternalError("MainForm", __LINE__, std::string(name));
+        return nullptr;
+    }
+    double StartTime() const override
+    {
+        return m_form.StartTimePck->time().msecsSinceStartOfDay() / 86400000.0;
+    }
+    void SetStartTime(double dayFraction) override
+    {
+        const QSignalBlocker blocker(m_form.StartTimePck);
+        const double fraction = dayFraction - std::floor(dayFraction);
+        const int ms = static_cast<int>(std::lround(fraction * 86400.0)) % 86400 * 1000;
+        m_form.StartTimePck->setTime(QTime::fromMSecsSinceStartOfDay(ms));
+    }
+    void DropDown(std::string_view name) override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(m_form.Control(name)))
+            box->showPopup();
+    }
+    bool ShowRoutePicture(const std::string& windowsPath) override
+    {
+        return m_form.ShowRoutePicture(windowsPath);
+    }
+    void ShowDefaultBackground() override { m_form.ShowEasyBackground(); }
+    void SetPanelsVisible(bool visible) override
+    {
+        m_form.SetVisible("RoutesPnl", visible);
+        m_form.ActivityExplorePageCntrl->setVisible(visible);
+    }
+    bool ApplyAndLaunch(bool silent, int reselectIndex) override
+    {
+        return m_form.ApplyAndLaunch(silent, reselectIndex);
+    }
+
+private:
+    TMainForm& m_form;
+};
+
 class TMainForm::FormHost : public QtMainWindowHost {
 public:
     explicit FormHost(TMainForm& form)
@@ -196,7 +252,14 @@ TMainForm::TMainForm(ProgramServices& services)
             [](bool checked) { WriteSettingBool(checked, "Start RD"); });
     MainPageControl->setCurrentIndex(MAIN_PAGE_CLASSIC);
     setCentralWidget(MainPageControl);
-    connect(MainPageControl, &QTabWidget::currentChanged, this, [this] { RefreshState(); });
+    connect(MainPageControl, &QTabWidget::currentChanged, this, [this] {
+        // The settings choose the page before the folders are known: only a change the user
+        // makes rebuilds the Easy page.
+        if (!m_started || ShellProgram().InitialLoadPending || Program().BusyMode)
+            RefreshState();
+        else
+            m_easy->MainPageControlChange();
+    });
 
     m_host->SetInformationPane(InformationMemo);
     m_host->AddBusyControl(ToolBar1);
@@ -277,6 +340,7 @@ TMainForm::TMainForm(ProgramServices& services)
     m_explore = std::make_unique<EasyExploreServices>(m_services);
     m_explore->SetProgramFolder(m_programFolder);
     m_launcher = std::make_unique<Launcher>(*m_desktop, *m_launchHost, *m_explore);
+    ConnectEasyPage();
 }
 
 void TMainForm::SetProgramFolder(const std::string& windowsFolder)
@@ -748,12 +812,15 @@ void TMainForm::BuildEasyPage(QWidget* page)
     auto* r = new QVBoxLayout(routes);
     auto* routeList = new QListWidget(routes);
     Register(routeList, "RoutesLstbx");
-    r->addWidget(routeList);
-    auto* routeDescription = new QTextEdit(routes);
-    routeDescription->setReadOnly(true);
-    routeDescription->setAcceptRichText(false);
-    Register(routeDescription, "RouteDescription");
-    r->addWidget(routeDescription);
+    r->addWidget(routeList, 1);
+    const auto richText = [this](QWidget* parent, const char* name) {
+        auto* edit = new QTextEdit(parent);
+        edit->setReadOnly(true);
+        edit->setAcceptRichText(false);
+        Register(edit, name);
+        return edit;
+    };
+    r->addWidget(richText(routes, "RouteDescription"), 1);
     layout->addWidget(routes, 1);
 
     ActivityExplorePageCntrl = new QTabWidget(page);
@@ -764,59 +831,207 @@ void TMainForm::BuildEasyPage(QWidget* page)
     Register(explore, "ExploreTabSheet");
     ActivityExplorePageCntrl->addTab(run, QStringLiteral("Run an Activity"));
     ActivityExplorePageCntrl->addTab(explore, QStringLiteral("Explore the Route"));
+    const auto label = [this](QWidget* parent, const char* name, const char* caption) {
+        auto* l = new QLabel(QString::fromUtf8(caption), parent);
+        l->setTextFormat(Qt::PlainText);
+        if (name)
+            Register(l, name);
+        return l;
+    };
+    // The activity's locomotive and consist are texts that show their item when clicked.
+    const auto clickable = [this](QWidget* parent, const char* name) {
+        auto* b = new QPushButton(parent);
+        b->setFlat(true);
+        b->setStyleSheet(QStringLiteral("text-align: left; padding: 0px;"));
+        Register(b, name);
+        return b;
+    };
+    const auto glyph = [this](QWidget* parent, const char* name) {
+        auto* b = new QPushButton(parent);
+        b->setIcon(FixedDefsForm()->StateImageList.Icon(5));
+        b->setFixedWidth(28);
+        Register(b, name);
+        return b;
+    };
+
     auto* runLayout = new QVBoxLayout(run);
     auto* activities = new QListWidget(run);
     Register(activities, "ActivitiesLstbx");
-    runLayout->addWidget(activities);
-    auto* details = new QTextEdit(run);
-    details->setReadOnly(true);
-    details->setAcceptRichText(false);
-    Register(details, "ActivityDetails");
-    runLayout->addWidget(details);
-    auto* showAct = new QPushButton(run);
-    showAct->setIcon(FixedDefsForm()->StateImageList.Icon(5));
-    Register(showAct, "ShowActConsistBtn");
-    runLayout->addWidget(showAct);
+    runLayout->addWidget(activities, 1);
+    auto* values = new QGridLayout;
+    values->addWidget(label(run, "Label1", "Locomotive"), 0, 0);
+    values->addWidget(clickable(run, "LocomotiveUsedTxt"), 0, 1, 1, 3);
+    values->addWidget(label(run, "Label2", "Consist"), 1, 0);
+    values->addWidget(clickable(run, "ConsistUsedTxt"), 1, 1, 1, 2);
+    values->addWidget(glyph(run, "ShowActConsistBtn"), 1, 3);
+    values->addWidget(label(run, "Label3", "Starting at"), 2, 0);
+    values->addWidget(label(run, "PathFromLbl", ""), 2, 1, 1, 3);
+    values->addWidget(label(run, "Label4", "Heading towards"), 3, 0);
+    values->addWidget(label(run, "PathToLbl", ""), 3, 1, 1, 3);
+    values->addWidget(label(run, "Label5", "Starting"), 4, 0);
+    values->addWidget(label(run, "DepartureTimeTextLbl", ""), 4, 1);
+    values->addWidget(label(run, "Label6", "Duration"), 4, 2);
+    values->addWidget(label(run, "DurationTextLbl", ""), 4, 3);
+    values->addWidget(label(run, "Label7", "Season"), 5, 0);
+    values->addWidget(label(run, "SeasonTextLbl", ""), 5, 1);
+    values->addWidget(label(run, "Label8", "Weather"), 5, 2);
+    values->addWidget(label(run, "WeatherTextLbl", ""), 5, 3);
+    values->addWidget(label(run, "Label9", "Difficulty"), 6, 0);
+    values->addWidget(label(run, "DifficultyLevelTextLbl", ""), 6, 1);
+    values->setColumnStretch(1, 1);
+    values->setColumnStretch(3, 1);
+    runLayout->addLayout(values);
+    runLayout->addWidget(richText(run, "ActivityDetails"), 1);
+    auto* runButtons = new QHBoxLayout;
     auto* actRd = new QCheckBox(QStringLiteral("Use RailDriver"), run);
     Register(actRd, "ActStartRDCbx");
-    runLayout->addWidget(actRd);
+    runButtons->addWidget(actRd);
+    runButtons->addStretch();
     auto* runButton = new QPushButton(QStringLiteral("Run"), run);
+    runButton->setEnabled(false);
     Register(runButton, "RunActivityBtn");
-    runLayout->addWidget(runButton);
+    runButtons->addWidget(runButton);
+    runLayout->addLayout(runButtons);
 
     auto* exploreLayout = new QVBoxLayout(explore);
-    auto combo = [&](const char* name) {
-        auto* box = new QComboBox(explore);
+    const auto combo = [this](QWidget* parent, const char* name) {
+        auto* box = new QComboBox(parent);
         Register(box, name);
-        exploreLayout->addWidget(box);
         return box;
     };
-    combo("AllLocomotivesCmbx");
+    exploreLayout->addWidget(combo(explore, "AllLocomotivesCmbx"));
     auto* locomotives = new QListWidget(explore);
     Register(locomotives, "LocomotivesLstbx");
-    exploreLayout->addWidget(locomotives);
-    auto* showExp = new QPushButton(explore);
-    showExp->setIcon(FixedDefsForm()->StateImageList.Icon(5));
-    Register(showExp, "ShowExpConsistBtn");
-    exploreLayout->addWidget(showExp);
-    combo("ConsistsCmbx");
+    exploreLayout->addWidget(locomotives, 1);
+    auto* choices = new QGridLayout;
+    choices->addWidget(label(explore, "Label14", "Consist"), 0, 0);
+    choices->addWidget(combo(explore, "ConsistsCmbx"), 0, 1);
+    choices->addWidget(glyph(explore, "ShowExpConsistBtn"), 0, 2);
     auto* editList = new QPushButton(QStringLiteral("Edit List"), explore);
     Register(editList, "AddRemoveConsistBtn");
-    exploreLayout->addWidget(editList);
-    combo("FromCmbx");
-    combo("ToCmbx");
-    combo("ConsistTrafficCmbx");
-    combo("ExploreLoadCmbx");
-    combo("SeasonCmbx");
-    combo("WeatherCmbx");
+    choices->addWidget(editList, 0, 3);
+    choices->addWidget(label(explore, "Label22", "Starting at"), 1, 0);
+    choices->addWidget(combo(explore, "FromCmbx"), 1, 1, 1, 3);
+    choices->addWidget(label(explore, "Label20", "Heading towards"), 2, 0);
+    choices->addWidget(combo(explore, "ToCmbx"), 2, 1, 1, 3);
+    choices->addWidget(combo(explore, "ExploreLoadCmbx"), 3, 0, 1, 4);
+    auto* traffic = combo(explore, "ConsistTrafficCmbx");
+    traffic->setMaxVisibleItems(20);
+    choices->addWidget(traffic, 4, 0, 1, 4);
+    choices->setColumnStretch(1, 1);
+    exploreLayout->addLayout(choices);
+    auto* options = new QGridLayout;
+    auto* loose = new QCheckBox(QStringLiteral("Loose Stock"), explore);
+    loose->setChecked(true);
+    loose->setEnabled(false);
+    Register(loose, "LooseStockCbx");
+    options->addWidget(loose, 0, 0);
+    auto* ai = new QCheckBox(QStringLiteral("AI Traffic"), explore);
+    ai->setEnabled(false);
+    Register(ai, "AITrafficCbx");
+    options->addWidget(ai, 0, 1);
+    options->addWidget(label(explore, "Label18", "Starting"), 0, 2);
+    StartTimePck = new QTimeEdit(explore);
+    StartTimePck->setDisplayFormat(QStringLiteral("HH:mm"));
+    StartTimePck->setEnabled(false);
+    Register(StartTimePck, "StartTimePck");
+    options->addWidget(StartTimePck, 0, 3);
+    options->addWidget(label(explore, "SeasonLbl", "Season"), 1, 0);
+    auto* season = combo(explore, "SeasonCmbx");
+    season->setEnabled(false);
+    options->addWidget(season, 1, 1);
+    options->addWidget(label(explore, "WeatherLbl", "Weather"), 1, 2);
+    auto* weather = combo(explore, "WeatherCmbx");
+    weather->setEnabled(false);
+    options->addWidget(weather, 1, 3);
+    exploreLayout->addLayout(options);
+    exploreLayout->addWidget(richText(explore, "ExploreDetails"), 1);
+    auto* exploreButtons = new QHBoxLayout;
     auto* expRd = new QCheckBox(QStringLiteral("Use RailDriver"), explore);
     Register(expRd, "ExpStartRDCbx");
-    exploreLayout->addWidget(expRd);
+    exploreButtons->addWidget(expRd);
+    exploreButtons->addStretch();
     auto* exploreButton = new QPushButton(QStringLiteral("Explore"), explore);
     exploreButton->setEnabled(false);
     Register(exploreButton, "ExploreBtn");
-    exploreLayout->addWidget(exploreButton);
+    exploreButtons->addWidget(exploreButton);
+    exploreLayout->addLayout(exploreButtons);
     layout->addWidget(ActivityExplorePageCntrl, 1);
+    // The Locomotive caption of the saved-explore details.
+    label(explore, "Label12", "Locomotive")->hide();
+}
+
+void TMainForm::ConnectEasyPage()
+{
+    const auto pane = [this](const char* name) {
+        return std::make_unique<QtTextPane>(qobject_cast<QTextEdit*>(Control(name)));
+    };
+    m_routeDescriptionPane = pane("RouteDescription");
+    m_activityDetailsPane = pane("ActivityDetails");
+    m_exploreDetailsPane = pane("ExploreDetails");
+    m_easyWindow = std::make_unique<EasyWindow>(*this);
+    m_easy
+        = std::make_unique<EasyPage>(*this, m_tree, *this, *m_easyWindow, *m_explore, m_services);
+    EasyPage& easy = *m_easy;
+    // Every handler is for the user's own choices: the page's own changes of rows send nothing.
+    const auto idle = [] { return !Program().BusyMode; };
+    const auto onRow = [&, idle](const char* name, void (EasyPage::*handler)()) {
+        connect(qobject_cast<QListWidget*>(Control(name)), &QListWidget::currentRowChanged, this,
+            [this, handler, idle] {
+                if (idle())
+                    (m_easy.get()->*handler)();
+            });
+    };
+    const auto onChoice = [&, idle](const char* name, void (EasyPage::*handler)()) {
+        connect(qobject_cast<QComboBox*>(Control(name)), &QComboBox::activated, this,
+            [this, handler, idle] {
+                if (idle())
+                    (m_easy.get()->*handler)();
+            });
+    };
+    const auto onClick = [&, idle](const char* name, void (EasyPage::*handler)()) {
+        connect(qobject_cast<QAbstractButton*>(Control(name)), &QAbstractButton::clicked, this,
+            [this, handler, idle] {
+                if (idle())
+                    (m_easy.get()->*handler)();
+            });
+    };
+    onRow("RoutesLstbx", &EasyPage::RoutesLstbxClick);
+    onRow("ActivitiesLstbx", &EasyPage::ActivitiesLstbxClick);
+    onRow("LocomotivesLstbx", &EasyPage::LocomotivesLstbxClick);
+    onChoice("AllLocomotivesCmbx", &EasyPage::AllLocomotivesCmbxChange);
+    onChoice("ConsistsCmbx", &EasyPage::ConsistsCmbxClick);
+    onChoice("FromCmbx", &EasyPage::FromCmbxSelect);
+    onChoice("ExploreLoadCmbx", &EasyPage::ExploreLoadCmbxSelect);
+    onChoice("ConsistTrafficCmbx", &EasyPage::ConsistTrafficCmbxClick);
+    onChoice("SeasonCmbx", &EasyPage::SeasonCmbxChange);
+    onChoice("WeatherCmbx", &EasyPage::WeatherCmbxChange);
+    onClick("RunActivityBtn", &EasyPage::RunActivityBtnClick);
+    onClick("ExploreBtn", &EasyPage::ExploreBtnClick);
+    onClick("AddRemoveConsistBtn", &EasyPage::AddRemoveConsistBtnClick);
+    onClick("LocomotiveUsedTxt", &EasyPage::LocomotiveUsedTxtClick);
+    onClick("ConsistUsedTxt", &EasyPage::ConsistUsedTxtClick);
+    onClick("ShowExpConsistBtn", &EasyPage::ShowExpConsistBtnClick);
+    onClick("ShowActConsistBtn", &EasyPage::ShowActConsistBtnClick);
+    onClick("LooseStockCbx", &EasyPage::LooseStockCbxClick);
+    onClick("AITrafficCbx", &EasyPage::AITrafficCbxClick);
+    connect(StartTimePck, &QTimeEdit::timeChanged, this, [this] { m_easy->StartTimePckChange(); });
+    connect(ActivityExplorePageCntrl, &QTabWidget::currentChanged, this, [this] {
+        if (!m_started || ShellProgram().InitialLoadPending || Program().BusyMode)
+            return;
+        m_easy->ActivityExplorePageCntrlChange();
+    });
+    Control("ExploreLoadCmbx")->installEventFilter(this);
+    (void)easy;
+}
+
+bool TMainForm::ShowRoutePicture(const std::string& windowsPath)
+{
+    const QImage picture = LoadRoutePicture(windowsPath);
+    if (picture.isNull())
+        return false;
+    m_background->ShowPicture(picture);
+    return true;
 }
 
 // --- FormControls ------------------------------------------------------------------------------
@@ -967,25 +1182,39 @@ void TMainForm::SetPageIndex(std::string_view name, int index)
         tabs->setCurrentIndex(index);
 }
 
+// The program's own changes of rows send no signal: the handlers answer the user's choices.
 void TMainForm::SetRows(std::string_view name, const std::vector<std::string>& rows)
 {
-    if (auto* box = qobject_cast<QComboBox*>(Control(name))) {
+    QObject* control = Control(name);
+    const QSignalBlocker blocker(control);
+    if (auto* box = qobject_cast<QComboBox*>(control)) {
         box->clear();
         for (const std::string& row : rows)
             box->addItem(QString::fromStdString(row));
+    } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+        list->clear();
+        for (const std::string& row : rows)
+            list->addItem(QString::fromStdString(row));
     }
 }
 
 void TMainForm::SetRowIndex(std::string_view name, int index)
 {
-    if (auto* box = qobject_cast<QComboBox*>(Control(name)))
+    QObject* control = Control(name);
+    const QSignalBlocker blocker(control);
+    if (auto* box = qobject_cast<QComboBox*>(control))
         box->setCurrentIndex(index < box->count() ? index : -1);
+    else if (auto* list = qobject_cast<QListWidget*>(control))
+        list->setCurrentRow(index < list->count() ? index : -1);
 }
 
 int TMainForm::RowIndex(std::string_view name) const
 {
-    if (auto* box = qobject_cast<QComboBox*>(Control(name)))
+    QObject* control = Control(name);
+    if (auto* box = qobject_cast<QComboBox*>(control))
         return box->currentIndex();
+    if (auto* list = qobject_cast<QListWidget*>(control))
+        return list->currentRow();
     return -1;
 }
 
@@ -1257,6 +1486,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_easyPage && event->type() == QEvent::Resize)
         LayoutEasyPage();
+    if (m_easy && watched == m_easyPage && m_background->isVisible() && !Program().BusyMode
+        && (event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonRelease))
+        m_easy->EasyBackgroundMouse(event->type() == QEvent::MouseButtonPress);
+    if (m_easy && event->type() == QEvent::MouseButtonPress
+        && watched->objectName() == QLatin1String("ExploreLoadCmbx"))
+        m_easy->ExploreLoadCmbxDropDown();
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -1565,7 +1801,7 @@ bool TMainForm::FormShow()
     shell.EasyLastTabIndex = -1;
     program.ExploreBaseActivity.reset();
     shell.EasyBackgroundSuppressed = ReadSettingBool("Easy Suppress Image");
-    shell.MwgfxAvailable = false; // the outside image library does not exist on this system
+    shell.MwgfxAvailable = true; // our own converter stands in for the outside image library
     shell.TreeClearing = false;
     shell.ViewerShiftHeld = shell.CloseViewersRequested = shell.MinimiseViewersRequested
         = shell.ViewerSuppressed = false;

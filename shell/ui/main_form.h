@@ -7,6 +7,7 @@
 #include "core/ui/qt_launch_host.h"
 #include "engine/shell_services.h"
 #include "shell/classic_tree.h"
+#include "shell/easy_page.h"
 #include "shell/explore_services.h"
 #include "shell/form_controls.h"
 #include "shell/program_services.h"
@@ -33,6 +34,7 @@ class QPushButton;
 class QSplitter;
 class QTabWidget;
 class QTextEdit;
+class QTimeEdit;
 class QToolBar;
 class QTreeView;
 
@@ -78,6 +80,11 @@ public:
     QtMainWindowHost& Host() { return *m_host; }
     // The explore session's services, for the engine's and the launcher's calls.
     EasyExploreServices& Explore() { return *m_explore; }
+    // The Easy page's lists and commands.
+    EasyPage& Easy() { return *m_easy; }
+    // The route's picture behind the Easy page; false, with the background as it was, when it
+    // cannot be read.
+    bool ShowRoutePicture(const std::string& windowsPath);
     // A control or menu item by its name; nullptr, after an internal error, when there is none.
     QObject* Control(std::string_view name) const;
     // The launcher and the window finder, for the services' links.
@@ -202,6 +209,14 @@ private:
     std::unique_ptr<DesktopWindows> m_desktop;
     std::unique_ptr<QtLaunchHost> m_launchHost;
     std::unique_ptr<EasyExploreServices> m_explore;
+    class EasyWindow;
+    std::unique_ptr<EasyWindow> m_easyWindow;
+    std::unique_ptr<EasyPage> m_easy;
+    std::unique_ptr<QtTextPane> m_routeDescriptionPane;
+    std::unique_ptr<QtTextPane> m_activityDetailsPane;
+    std::unique_ptr<QtTextPane> m_exploreDetailsPane;
+    QTimeEdit* StartTimePck = nullptr;
+    void ConnectEasyPage();
     std::unique_ptr<Launcher> m_launcher;
     ClassicTree m_tree;
     ObjectTreeModel* m_model = nullptr;

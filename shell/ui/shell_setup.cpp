@@ -19,6 +19,7 @@
 #include "tools/where_used.h"
 #include "viewer/ui/program_viewers.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -65,6 +66,16 @@ void ConnectMainForm(
     Program().MainWindow = &form.Host();
     services.engine.shell = &form;
     services.engine.explore = &form.Explore();
+    services.hooks.RefreshEasyPage = [&form] { form.Easy().RefreshEasyPage(-1); };
+    services.hooks.CheckForNewActivitySaves = [&form] {
+        CheckForNewActivitySaves(form.Tree(), form, [&form] {
+            if (auto* save = qobject_cast<QAction*>(form.Control("Save1")))
+                save->trigger();
+        });
+    };
+    services.easyRefresh
+        = [&form](FormControls&, const ClassicTree&) { form.Easy().RefreshEasyPageState(); };
+    form.Explore().SetReloadSavedExplores([&form] { form.Easy().ReloadSavedExplores(); });
     services.hooks.ShowEasyBackground = [&form] { form.ShowEasyBackground(); };
     services.hooks.ChooseStartupLanguage = [&form] { return form.ChooseStartupLanguage(); };
     services.links.LaunchProgram

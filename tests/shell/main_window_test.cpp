@@ -5,6 +5,7 @@
 #include "core/shared_state.h"
 #include "core/text.h"
 #include "platform/clock.h"
+#include "shell/main_form_state.h"
 #include "shell/shell_state.h"
 #include "shell/ui/tree_model.h"
 #include "tests/support/german_locale.h"
@@ -51,6 +52,18 @@ namespace {
         form->Tree().Select(activity);
         Settle(200);
         ASSERT_TRUE(form->grab().save(QString::fromLocal8Bit(picture)));
+
+        // Beside it the Easy page with the route of that activity chosen: <name>-easy.png.
+        const TreeSelectionInfo remembered { activity->ParentNode()->ParentNode()->Data()->Folder,
+            PTYPE_ROUTE, activity->ParentNode()->ParentNode()->Data()->FileName };
+        ShellProgram().LastTreeSelection = remembered;
+        form->SetPageIndex("MainPageControl", MAIN_PAGE_EASY);
+        Settle(200);
+        ASSERT_GE(form->RowIndex("RoutesLstbx"), 0);
+        EXPECT_GT(form->Easy().Activities().Count(), 0);
+        QString easy = QString::fromLocal8Bit(picture);
+        easy.insert(easy.lastIndexOf(QLatin1Char('.')), QStringLiteral("-easy"));
+        ASSERT_TRUE(form->grab().save(easy));
     }
 
 } // namespace

@@ -1,0 +1,181 @@
+// The Easy page on a generated installation with a few routes of the test's own: the lists a
+// route choice fills, the picture, and what enables "Explore".
+
+#include "tests/shell/shell_fixture.h"
+
+#include "core/shared_state.h"
+#include "shell/main_form_state.h"
+#include "shell/shell_state.h"
+#include "shell/ui/easy_background.h"
+#include "tests/support/model_files.h"
+#include "tests/support/msts_world.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace quenby::testing {
+namespace {
+
+    class EasyPageTest : public EnvironmentTest {
+    protected:
+        static constexpr const char* MSTS = TestEnvironment::Msts;
+
+        void SetUp() override
+        {
+            if (!GenerateInstallation(env))
+                GTEST_SKIP() << "no generator";
+            // PLAIN: not electrified, one activity, two player paths from East to West, and its
+            // loading screen as an .ace texture; NOPLAYER: no player path at all.
+            WriteWagonFile(MSTS, "DEFAULT\\DEFAULT.WAG", "DEFAULT");
+            WriteEngineFile(MSTS, "PLAINSET\\PDIESEL.eng");
+            WriteConsistFile(MSTS, "PlainFreight", { "PDIESEL PLAINSET" }, {});
+            WriteMstsFile(std::string(MSTS) + "\\TRAINS\\TRAINSET\\PLAINSET\\PELEC.eng",
+                "SIMISA@@@@@@@@@@JINX0D0t______",
+                "Wagon ( PELEC\n\tType ( Engine )\n)\nEngine ( PELEC\n\tType ( Electric "
+                ")\n\tCabView ( "
+                "e.cvf )\n\tName ( \"PELEC loco\" )\n)\n");
+            WriteConsistFile(MSTS, "PlainElectric", { "PELEC PLAINSET" }, {});
+            WriteMstsFile(std::string(MSTS) + "\\ROUTES\\PLAIN\\PLAIN.trk",
+                "SIMISA@@@@@@@@@@JINX0r1t______",
+                "Tr_RouteFile (\n\tRouteID ( PLAIN )\n\tName ( \"Route Plain\" )\n\tDescription ( "
+                "\"A plain route\" )\n\tElectrified ( 0 )\n\tLoadingScreen ( load.ace )\n)\n");
+            WriteBytes(std::string(MSTS) + "\\ROUTES\\PLAIN\\load.ace",
+                AceChannelFile(
+                    8, 4, { { 3, 8 }, { 4, 8 }, { 5, 8 } }, { AcePattern(8, 4, 1) }, false));
+            WritePathFile(MSTS, "PLAIN", "LoopA");
+            WritePathFile(MSTS, "PLAIN", "LoopB");
+            WriteServiceFile(MSTS, "PLAIN", "PlainService", "PlainFreight", "LoopA");
+            ActivityContents run;
+            run.name = "Plain Run";
+            run.playerService = "PlainService";
+            run.pathId = "LoopA";
+            WriteActivityFile(MSTS, "PLAIN", "PlainRun", run);
+            WriteRouteFile(MSTS, "NOPLAYER", "Route Without Players");
+            // The flags before the names, as the editor writes them.
+            WriteMstsFile(std::string(MSTS) + "\\ROUTES\\NOPLAYER\\PATHS\\Shunt.pat",
+                "SIMISA@@@@@@@@@@JINX0P0t______",
+                "TrackPath (\n\tTrPathName ( Shunt )\n\tTrPathFlags ( 00000020 )\n\tName ( "
+                "\"Shunt\" )\n\tTrPathStart ( East )\n\tTrPathEnd ( West )\n)\n");
+            InvalidateListingCache();
+            WriteSetting("Last Main Page", "0");
+            WriteSetting("Last Easy Page", "0");
+        }
+
+        int RouteRow(const std::string& text) const
+        {
+            const auto& rows = form->Easy().Routes().Texts;
+            const auto at = std::find(rows.begin(), rows.end(), text);
+            return at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
+        }
+        // As the user's click: the list's own signal runs the handler.
+        void ChooseRoute(const std::string& text)
+        {
+            const int row = RouteRow(text);
+            ASSERT_GE(row, 0) << text;
+            qobject_cast<QListWidget*>(form->Control("RoutesLstbx"))->setCurrentRow(row);
+            Settle(20);
+        }
+        void ShowTab(int tab)
+        {
+            qobject_cast<QTabWidget*>(form->Control("ActivityExplorePageCntrl"))
+                ->setCurrentIndex(tab);
+            Settle(20);
+        }
+
+        WindowServices services;
+        std::unique_ptr<TMainForm> form;
+    };
+
+    TEST_F(EasyPageTest, ARouteChoiceFillsBothTabsAndShowsItsPicture)
+    {
+        form = StartMainForm(services);
+        ASSERT_EQ(form->PageIndex("MainPageControl"), MAIN_PAGE_EASY);
+        // Every route of the tree is listed.
+        int routes = 0;
+        for (const TreeNode* node : form->Tree().Nodes())
+            routes += (node->Data()->PType & PTYPE_ROUTE) && !(node->Data()->PType & PTYPE_HEADING);
+        EXPECT_EQ(form->Easy().Routes().Count(), routes);
+        EXPECT_GE(RouteRow("Route Plain"), 0);
+        EXPECT_GE(RouteRow("Route Without Players"), 0);
+
+        ChooseRoute("Route Plain");
+        EXPECT_EQ(form->Easy().Activities().Texts, std::vector<std::string> { "Plain Run" });
+        EXPECT_EQ(form->Caption("LocomotiveUsedTxt"), "PDIESEL loco");
+        EXPECT_EQ(form->Caption("ConsistUsedTxt"), "PlainFreight consist");
+        EXPECT_EQ(form->Caption("PathFromLbl"), "East");
+        EXPECT_EQ(form->Caption("PathToLbl"), "West");
+        EXPECT_TRUE(form->IsEnabled("RunActivityBtn"));
+        // The loading screen is behind the page.
+        EXPECT_TRUE(form->Easy().RoutePictureShown());
+        EXPECT_EQ(form->EasyBackground()->Picture().size(), QSize(8, 4));
+
+        ShowTab(1);
+        // The electric locomotive is not offered on a route without electrification.
+        const auto& locomotives = form->Easy().Locomotives();
+        EXPECT_NE(
+            std::find(locomotives.begin(), locomotives.end(), "PDIESEL loco"), locomotives.end());
+        EXPECT_EQ(
+            std::find(locomotives.begin(), locomotives.end(), "PELEC loco"), locomotives.end());
+        // Two paths with the same start and end give two rows.
+        EXPECT_EQ(form->Easy().StartPoints(), std::vector<std::string> { "East" });
+        EXPECT_EQ(form->Easy().Destinations().Texts, (std::vector<std::string> { "West", "West" }));
+        EXPECT_EQ(
+            form->Easy().ActivityChoices().Texts, (std::vector<std::string> { " ", "Plain Run" }));
+
+        ChooseRoute("Route Without Players");
+        EXPECT_TRUE(form->Easy().StartPoints().empty());
+        EXPECT_TRUE(form->Easy().Destinations().Texts.empty());
+        EXPECT_FALSE(form->IsEnabled("ExploreBtn"));
+        // A route without a picture of its own gives the standard background back.
+        EXPECT_FALSE(form->Easy().RoutePictureShown());
+        form->close();
+    }
+
+    TEST_F(EasyPageTest, TheSameRouteTwiceChangesNothingAndABaseActivitySetsTheOptions)
+    {
+        form = StartMainForm(services);
+        ShowTab(1);
+        ChooseRoute("Route Plain");
+        auto* locomotives = qobject_cast<QListWidget*>(form->Control("LocomotivesLstbx"));
+        const int diesel = static_cast<int>(std::find(form->Easy().Locomotives().begin(),
+                                                form->Easy().Locomotives().end(), "PDIESEL loco")
+            - form->Easy().Locomotives().begin());
+        locomotives->setCurrentRow(diesel);
+        Settle(20);
+        EXPECT_EQ(
+            form->Easy().Consists().Texts, std::vector<std::string> { "PlainFreight consist" });
+        EXPECT_TRUE(form->IsEnabled("ExploreBtn"));
+        // The same route once more rebuilds nothing: the locomotive stays chosen.
+        ChooseRoute("Route Plain");
+        EXPECT_EQ(locomotives->currentRow(), diesel);
+
+        // The base activity: its start time, season and weather come into the set-up.
+        auto* choices = qobject_cast<QComboBox*>(form->Control("ConsistTrafficCmbx"));
+        choices->setCurrentIndex(1);
+        emit choices->activated(1);
+        Settle(20);
+        ASSERT_TRUE(Program().ExploreBaseActivity);
+        EXPECT_EQ(Program().ExploreBaseActivity->FileName, "PlainRun.act");
+        EXPECT_EQ(Program().ExploreSetup.SaveNumber, -1);
+        EXPECT_EQ(Program().ExploreSetup.FileName, "PlainRun.act");
+        EXPECT_TRUE(form->IsEnabled("StartTimePck"));
+        EXPECT_TRUE(form->IsEnabled("SeasonCmbx"));
+        EXPECT_FALSE(form->IsEnabled("LooseStockCbx")); // the activity has no loose stock
+        // The blank row forgets it and puts 10:00 back.
+        choices->setCurrentIndex(0);
+        emit choices->activated(0);
+        Settle(20);
+        EXPECT_FALSE(Program().ExploreBaseActivity);
+        EXPECT_FALSE(form->IsEnabled("StartTimePck"));
+        EXPECT_EQ(form->RowIndex("SeasonCmbx"), -1);
+        // Neither the list editors nor the viewer are there yet: their buttons are off.
+        EXPECT_FALSE(form->IsEnabled("AddRemoveConsistBtn"));
+        EXPECT_FALSE(form->IsEnabled("ShowExpConsistBtn"));
+        form->close();
+    }
+
+} // namespace
+} // namespace quenby::testing
