@@ -21,6 +21,10 @@ bool RunTreeBench(BenchWorld& world, const Installation& installation);
 // The texture and shape readers on generated files of real size; needs no installation.
 bool RunModelBench();
 
+// The Easy page's route click on both tabs beside the route's reads from the caches, and its
+// rebuild after "Go!" beside the tree's.
+bool RunEasyBench(BenchWorld& world, const Installation& installation);
+
 // "Go!": the survey and the moves for one route wanted, then the reverse, with current caches.
 bool RunGoBench(BenchWorld& world, const Installation& installation);
 

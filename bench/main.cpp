@@ -1,4 +1,4 @@
-// quenby_bench <MSTS folder> [readers|lists|moves|startup|tree|go|models|all] [rounds]
+// quenby_bench <MSTS folder> [readers|lists|moves|startup|tree|easy|go|models|all] [rounds]
 // Runs the benchmarks over a generated installation and prints their figures beside the raw read
 // of the same files. Exit code 1 when a target was missed, 2 when the world could not be set up.
 
@@ -13,7 +13,8 @@ int main(int argc, char** argv)
     using namespace quenby::bench;
     if (argc < 2 || argc > 4) {
         std::fprintf(stderr,
-            "usage: %s <MSTS folder> [readers|lists|moves|startup|tree|go|models|all] [rounds]\n",
+            "usage: %s <MSTS folder> [readers|lists|moves|startup|tree|easy|go|models|all] "
+            "[rounds]\n",
             argv[0]);
         return 2;
     }
@@ -21,7 +22,8 @@ int main(int argc, char** argv)
     if (argc == 4)
         SetRounds(std::atoi(argv[3]));
     if (which != "readers" && which != "lists" && which != "moves" && which != "startup"
-        && which != "tree" && which != "go" && which != "models" && which != "all") {
+        && which != "tree" && which != "easy" && which != "go" && which != "models"
+        && which != "all") {
         std::fprintf(stderr, "unknown benchmark '%s'\n", which.c_str());
         return 2;
     }
@@ -56,6 +58,8 @@ int main(int argc, char** argv)
         met = RunStartupBench(world, installation) && met;
     if (which == "tree" || which == "all")
         met = RunTreeBench(world, installation) && met;
+    if (which == "easy" || which == "all")
+        met = RunEasyBench(world, installation) && met;
     if (which == "go" || which == "all")
         met = RunGoBench(world, installation) && met;
     if (which == "all")

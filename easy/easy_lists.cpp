@@ -1,5 +1,6 @@
 #include "easy/easy_lists.h"
 
+#include "content/consist_file.h"
 #include "content/consist_reader.h"
 #include "content/list_files.h"
 #include "content/list_registry.h"
@@ -8,8 +9,12 @@
 #include "core/data_files.h"
 #include "core/text.h"
 #include "platform/case_fold.h"
+#include "platform/file_system.h"
+#include "platform/relative_path.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace quenby {
 
@@ -27,6 +32,13 @@ namespace {
         if (at != names.end() && CompareNoCase(*at, name) == 0)
             return;
         names.insert(at, name);
+    }
+
+    // Whether the folder, less its last part, is the parent (ignoring case); without copying.
+    bool InFolder(std::string_view folder, std::string_view parent)
+    {
+        const size_t slash = folder.find_last_of('\\');
+        return slash != std::string_view::npos && SameText(folder.substr(0, slash), parent);
     }
 
     std::string WithBackslash(const std::string& folder)
@@ -53,7 +65,7 @@ EasyRows ListEasyActivities(const std::vector<ObjectTreeNode*>& nodes, const Ite
     EasyRows rows;
     for (size_t i = 0; i < nodes.size(); ++i) {
         const ItemSet& item = *nodes[i]->Data();
-        if (!IsItemOf(item, PTYPE_ACTIVITY) || !SameText(ExtractFileDir(item.Folder), route.Folder))
+        if (!IsItemOf(item, PTYPE_ACTIVITY) || !InFolder(item.Folder, route.Folder))
             continue;
         rows.Texts.push_back(item.Description);
         rows.Map.push_back(static_cast<int>(i));
@@ -84,10 +96,22 @@ EasyRows ListExploreActivityChoices(const std::vector<ObjectTreeNode*>& nodes, i
 std::vector<std::string> CollectEasyLocomotiveNames(
     const RecordList<ItemSet>& consists, uint32_t excluded)
 {
+    // Thousands of consists lead a few hundred locomotives: the names are told apart by a hash
+    // first and only those left are sorted.
+    struct NoCaseHash {
+        size_t operator()(std::string_view text) const { return HashNoCase(text); }
+    };
+    struct NoCaseEqual {
+        bool operator()(std::string_view a, std::string_view b) const { return SameNoCase(a, b); }
+    };
+    std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual> seen;
     std::vector<std::string> names;
     for (const auto& consist : consists)
-        if ((consist->PType & PTYPE_DRIVEABLE) && !(consist->PType & excluded))
-            AddName(names, consist->Extra1);
+        if ((consist->PType & PTYPE_DRIVEABLE) && !(consist->PType & excluded)
+            && seen.insert(consist->Extra1).second)
+            names.push_back(consist->Extra1);
+    std::sort(names.begin(), names.end(),
+        [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
     return names;
 }
 
@@ -119,7 +143,7 @@ std::vector<std::string> ListEasyStartPoints(const RecordList<ItemSet>& paths, c
 {
     std::vector<std::string> names;
     for (const auto& path : paths)
-        if (SameText(ExtractFileDir(path->Folder), route.Folder) && (path->PType & PTYPE_DRIVEABLE)
+        if (InFolder(path->Folder, route.Folder) && (path->PType & PTYPE_DRIVEABLE)
             && !path->Extra1.empty())
             AddName(names, path->Extra1);
     return names;
@@ -170,6 +194,28 @@ void CollectEasyConsistSource(
     }
     CloseCacheFile(std::move(consistCache));
     CloseCacheFile(std::move(stockCache));
+}
+
+std::string ReadLeadEngineId(const Collection& roots, const std::string& consistFileName)
+{
+    if (consistFileName.find_first_of("\\/") != std::string::npos)
+        return {};
+    const auto relative = RelativePath::Make("TRAINS\\CONSISTS\\" + consistFileName);
+    if (!relative)
+        return {};
+    for (const std::string& root : { roots.StoreFolder, roots.MstsFolder }) {
+        std::string bytes;
+        if (root.empty() || !ReadWholeFile(JoinRoot(root, *relative), bytes))
+            continue;
+        ConsistFile file;
+        if (!ParseConsistBytes(bytes, consistFileName, file))
+            continue;
+        for (const ConsistFile::Entry& entry : file.Entries)
+            if (entry.IsEngine)
+                return entry.Stock.StockId;
+        return {};
+    }
+    return {};
 }
 
 bool ConsistCanLeadExplore(const ItemSet& consist)

@@ -6,6 +6,7 @@
 
 #include "content/content_scope.h"
 #include "content/object_tree.h"
+#include "core/collection.h"
 #include "core/item_set.h"
 #include "core/record_lists.h"
 
@@ -61,6 +62,11 @@ EasyRows ListEasyDestinations(const RecordList<ItemSet>& paths, const std::strin
 // route's activities run (routeNode is then read). Any other source adds nothing.
 void CollectEasyConsistSource(
     ContentScope& scope, RecordList<ItemSet>& target, ObjectTreeNode* routeNode, int source);
+
+// The stock id (relative to TRAINS\TRAINSET) of the consist's first engine, read from its file in
+// the storage folder, else in the MSTS folder; empty when neither holds a file of that name, the
+// file names no engine or the name would leave TRAINS\CONSISTS.
+std::string ReadLeadEngineId(const Collection& roots, const std::string& consistFileName);
 
 // Whether a new explore may start with the consist: it names itself by its file name and its lead
 // engine has a cab.

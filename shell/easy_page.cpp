@@ -181,6 +181,9 @@ void EasyPage::FillEasyLocomotives(TreeNode* routeNode)
         program.ConsistsMoved = true;
         BuildAllConsistItems(scope, program.ConsistCacheList, false, nullptr);
     }
+    if (program.ConsistsMoved)
+        for (auto& cached : m_allLocomotives)
+            cached.reset();
     if (program.ConsistsMoved && program.MessageBox)
         UpdateStoreIndicators(scope.Roots, program, program.ConsistCacheList, PTYPE_CONSIST,
             program.ErrorItemList, *program.MessageBox);
@@ -192,7 +195,17 @@ void EasyPage::FillEasyLocomotives(TreeNode* routeNode)
         CollectEasyConsistSource(scope, m_sourceConsists, routeNode, source);
         consists = &m_sourceConsists;
     }
-    m_locomotives = CollectEasyLocomotiveNames(*consists, excluded);
+    if (source > 0) {
+        m_locomotives = CollectEasyLocomotiveNames(*consists, excluded);
+    } else {
+        // The whole list gives the same names on every route of a kind: they are worked out
+        // once for each while the list stays as it was.
+        const LocomotiveNamesKey key { consists->data(), consists->size(), excluded };
+        auto& cached = m_allLocomotives[excluded == 0 ? 0 : 1];
+        if (!cached || cached->first != key)
+            cached.emplace(key, CollectEasyLocomotiveNames(*consists, excluded));
+        m_locomotives = cached->second;
+    }
     SetListRows("LocomotivesLstbx", m_locomotives);
     if (!m_locomotives.empty())
         m_form.SetRowIndex("LocomotivesLstbx", 0);
@@ -487,11 +500,12 @@ void EasyPage::ActivitiesLstbxClick()
     if (read) {
         const ItemSet consist = ConsistItem(service.TrainConfig, "", PTYPE_CONSIST);
         TextPane* exploreDetails = Pane("ExploreDetails");
-        // The consist's view reads it through the caches, so that its section is there.
-        ShowItemInformation(consist, exploreDetails);
+        // The consist's view reads it through the caches, so that its section is there: needed
+        // only while the section lacks its engine (the view is on the other tab, which fills the
+        // pane again when shown). The engine's name can come in on the second read.
         auto consistCache = OpenCacheFile(roots, CONSIST_CACHE_FILE);
         std::string engine = consistCache->Ini.ReadString(service.TrainConfig, "EngineName", "");
-        if (engine.empty()) {
+        for (int pass = 0; pass < 2 && engine.empty(); ++pass) {
             CloseCacheFile(std::move(consistCache));
             ShowItemInformation(consist, exploreDetails);
             consistCache = OpenCacheFile(roots, CONSIST_CACHE_FILE);
@@ -573,21 +587,13 @@ void EasyPage::LocomotivesLstbxClick()
             details->Clear();
         return;
     }
-    ProgramState& program = Program();
-    ContentScope scope(ProgramCollection(), program.Lots);
-    auto stockCache = OpenCacheFile(scope.Roots, STOCK_CACHE_FILE);
-    auto consistCache = OpenCacheFile(scope.Roots, CONSIST_CACHE_FILE);
-    ConsistInfo info;
-    info.ForceRead = true;
-    if (ReadConsist(scope, *chosen, info, *consistCache, *stockCache, nullptr)) {
-        ItemSet engine;
-        engine.FileName = info.FirstEngine;
-        engine.Description = info.EngineName;
-        engine.PType = PTYPE_MAINTENANCE_STOCK;
+    // The lead engine comes from the consist's own file; its view reads the engine's cache.
+    ItemSet engine;
+    engine.FileName = ReadLeadEngineId(ProgramCollection(), chosen->FileName);
+    engine.Description = chosen->Extra1;
+    engine.PType = PTYPE_MAINTENANCE_STOCK;
+    if (!engine.FileName.empty())
         ShowItemInformation(engine, details);
-    }
-    CloseCacheFile(std::move(consistCache));
-    CloseCacheFile(std::move(stockCache));
 }
 
 void EasyPage::AllLocomotivesCmbxChange()

@@ -12,9 +12,11 @@
 #include "shell/classic_tree.h"
 #include "shell/form_controls.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quenby {
@@ -140,6 +142,15 @@ private:
     RecordList<ItemSet> m_sourceConsists; // the consists of a locomotive source other than all
     std::optional<ItemSet> m_activityItem; // the activity the Run tab shows and runs
     std::string m_activityConsistName;
+    // The locomotives of the whole consist list, without and with the electric ones left out, and
+    // the list they were taken from.
+    struct LocomotiveNamesKey {
+        const void* items = nullptr;
+        size_t count = 0;
+        uint32_t excluded = 0;
+        bool operator==(const LocomotiveNamesKey&) const = default;
+    };
+    std::optional<std::pair<LocomotiveNamesKey, std::vector<std::string>>> m_allLocomotives[2];
     bool m_routePictureShown = false;
     bool m_autoDropDown = false;
 };
