@@ -4,6 +4,7 @@
 #include "tests/shell/shell_fixture.h"
 
 #include "core/shared_state.h"
+#include "easy/explore_saves.h"
 #include "shell/main_form_state.h"
 #include "shell/shell_state.h"
 #include "shell/ui/easy_background.h"
@@ -12,7 +13,9 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -174,6 +177,117 @@ namespace {
         // Neither the list editors nor the viewer are there yet: their buttons are off.
         EXPECT_FALSE(form->IsEnabled("AddRemoveConsistBtn"));
         EXPECT_FALSE(form->IsEnabled("ShowExpConsistBtn"));
+        form->close();
+    }
+
+    TEST_F(EasyPageTest, ASavedExploreIsListedAndReloadedWithItsSetUp)
+    {
+        // Explore 1 of PLAIN, registered when it was generated, and a game MSTS saved of it.
+        ExploreActivitySaveInfo saved;
+        saved.SaveNumber = -1;
+        saved.Name = "Plain Run";
+        saved.Folder = "ROUTES\\PLAIN\\ACTIVITIES";
+        saved.FileName = "PlainRun.act";
+        saved.ConsistFileName = "PlainFreight.con";
+        saved.PlayerPathFileName = "ROUTES\\PLAIN\\PATHS\\LoopB.pat";
+        saved.LooseStock = false;
+        saved.AITraffic = true;
+        saved.StartTime = 46000 + 14.5 / 24;
+        saved.Season = 3;
+        saved.Weather = 2;
+        CreateFolders(std::string(TestEnvironment::Store) + "\\QBDATA");
+        ASSERT_TRUE(AllocateExploreSaveNumber(ProgramCollection(), saved));
+        ASSERT_EQ(saved.SaveNumber, 1);
+        WriteBytes(std::string(MSTS) + "\\SAVES\\PLAIN\\QB_~TEMP1_Plain Run.sav", "save");
+        InvalidateListingCache();
+
+        form = StartMainForm(services);
+        ShowTab(1);
+        ChooseRoute("Route Plain");
+        auto* load = qobject_cast<QComboBox*>(form->Control("ExploreLoadCmbx"));
+        load->setCurrentIndex(1);
+        emit load->activated(1);
+        Settle(20);
+        ASSERT_EQ(form->Easy().SavedExplores().size(), 1u);
+        EXPECT_EQ(form->Easy().SavedExplores()[0].SaveNumber, 1);
+        EXPECT_TRUE(form->IsEnabled("ExploreBtn"));
+        // The set-up came back, and the controls show it without letting it change.
+        const ExploreActivitySaveInfo& setup = Program().ExploreSetup;
+        EXPECT_EQ(setup.SaveNumber, 1);
+        EXPECT_EQ(setup.PlayerPathFileName, "ROUTES\\PLAIN\\PATHS\\LoopB.pat");
+        EXPECT_TRUE(form->IsChecked("AITrafficCbx"));
+        EXPECT_EQ(form->RowIndex("SeasonCmbx"), 3);
+        EXPECT_EQ(form->RowIndex("WeatherCmbx"), 2);
+        for (const char* name : { "LooseStockCbx", "AITrafficCbx", "StartTimePck", "SeasonCmbx",
+                 "WeatherCmbx", "LocomotivesLstbx", "FromCmbx" })
+            EXPECT_FALSE(form->IsEnabled(name)) << name;
+        ASSERT_TRUE(Program().ExploreBaseActivity);
+        // Choosing the row shows what it was.
+        auto* rows = qobject_cast<QComboBox*>(form->Control("ConsistTrafficCmbx"));
+        emit rows->activated(0);
+        Settle(20);
+        EXPECT_TRUE(form->IsEnabled("ExploreBtn"));
+        const std::string details = qobject_cast<QTextEdit*>(form->Control("ExploreDetails"))
+                                        ->toPlainText()
+                                        .toStdString();
+        EXPECT_NE(details.find("Saved QUENBY EXPLORE 1"), std::string::npos) << details;
+        EXPECT_NE(details.find("Using: AI Traffic out of Plain Run"), std::string::npos) << details;
+        EXPECT_NE(details.find("Starting: 14:30"), std::string::npos) << details;
+
+        // A saved explore whose base activity has gone cannot be explored.
+        DeleteFileAt(std::string(MSTS) + "\\ROUTES\\PLAIN\\ACTIVITIES\\PlainRun.act");
+        InvalidateListingCache();
+        emit rows->activated(0);
+        Settle(20);
+        EXPECT_FALSE(form->IsEnabled("ExploreBtn"));
+        form->close();
+    }
+
+    TEST_F(EasyPageTest, ExploreWithoutABaseActivityKeepsAReadyMadeActivityInUse)
+    {
+        // The simulator is not started here: the marks are applied and the files moved.
+        WriteSetting("Easy Suppress MSTS Launch", "true");
+        const auto explore = [this] {
+            form = StartMainForm(services);
+            ShowTab(1);
+            ChooseRoute("Route Plain");
+            ASSERT_TRUE(form->IsEnabled("ExploreBtn"));
+            ASSERT_EQ(form->RowIndex("ConsistTrafficCmbx"), 0); // no base activity
+            qobject_cast<QPushButton*>(form->Control("ExploreBtn"))->click();
+            Settle(20);
+        };
+        const auto inMsts = [](const std::string& relative) {
+            return FileExists(std::string(MSTS) + "\\" + relative);
+        };
+        // The route's own activity: it needs no consist besides the chosen one, so each activity
+        // is tried in turn, and the first goes.
+        explore();
+        EXPECT_EQ(env.messages.Texts(), std::vector<std::string> {});
+        EXPECT_TRUE(inMsts("ROUTES\\PLAIN\\PLAIN.trk"));
+        EXPECT_TRUE(inMsts("ROUTES\\PLAIN\\ACTIVITIES\\PlainRun.act"));
+        EXPECT_FALSE(inMsts("ROUTES\\NOPLAYER\\NOPLAYER.trk")); // every other route is stored
+        form->close();
+        form.reset();
+
+        // With the tutorial route present, its first lesson is kept beside the route instead.
+        Program().ConsistCacheList.clear();
+        const std::string tutorial = MSTS;
+        WriteMstsFile(tutorial + "\\ROUTES\\TUTORIAL ROUTE\\TUTORIAL ROUTE.trk",
+            "SIMISA@@@@@@@@@@JINX0r1t______",
+            "Tr_RouteFile (\n\tRouteID ( TUT )\n\tName ( \"Tutorial Route\" )\n)\n");
+        WritePathFile(tutorial, "TUTORIAL ROUTE", "Lesson");
+        WriteServiceFile(tutorial, "TUTORIAL ROUTE", "LessonService", "PlainFreight", "Lesson");
+        ActivityContents lesson;
+        lesson.name = "Lesson 1";
+        lesson.playerService = "LessonService";
+        lesson.pathId = "Lesson";
+        WriteActivityFile(tutorial, "TUTORIAL ROUTE", "elesson1", lesson);
+        InvalidateListingCache();
+        explore();
+        EXPECT_EQ(env.messages.Texts(), std::vector<std::string> {});
+        EXPECT_TRUE(inMsts("ROUTES\\TUTORIAL ROUTE\\ACTIVITIES\\elesson1.act"));
+        EXPECT_TRUE(inMsts("ROUTES\\PLAIN\\PLAIN.trk"));
+        EXPECT_FALSE(inMsts("ROUTES\\PLAIN\\ACTIVITIES\\PlainRun.act"));
         form->close();
     }
 
