@@ -174,9 +174,11 @@ namespace {
         EXPECT_FALSE(Program().ExploreBaseActivity);
         EXPECT_FALSE(form->IsEnabled("StartTimePck"));
         EXPECT_EQ(form->RowIndex("SeasonCmbx"), -1);
-        // Neither the list editors nor the viewer are there yet: their buttons are off.
+        // The list editors are not there yet: "Edit List" is off. The viewer's button is on
+        // where a viewer can show the consist.
         EXPECT_FALSE(form->IsEnabled("AddRemoveConsistBtn"));
-        EXPECT_FALSE(form->IsEnabled("ShowExpConsistBtn"));
+        EXPECT_EQ(form->IsEnabled("ShowExpConsistBtn"),
+            ShellProgram().ViewerControlRegistered || !ShellProgram().SviewExePath.empty());
         form->close();
     }
 
