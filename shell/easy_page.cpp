@@ -23,6 +23,7 @@
 #include "engine/tsection.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/relative_path.h"
 #include "shell/explore_services.h"
 #include "shell/item_information.h"
 #include "shell/main_form_state.h"
@@ -463,8 +464,10 @@ void EasyPage::RoutesLstbxClick()
 
     bool shown = false;
     if (shell.MwgfxAvailable && !shell.EasyBackgroundSuppressed && !info.LoadingScreen.empty()) {
-        shown = m_window.ShowRoutePicture(
-            program.MstsFolder + "\\" + route.Folder + "\\" + info.LoadingScreen);
+        // The name comes from the route's file: one that leaves the route's folder shows nothing.
+        const auto picture = RelativePath::Make(route.Folder + "\\" + info.LoadingScreen);
+        if (picture && IsSafeRelativePath(info.LoadingScreen))
+            shown = m_window.ShowRoutePicture(JoinRoot(program.MstsFolder, *picture));
         if (shown)
             m_routePictureShown = true;
     }

@@ -56,7 +56,11 @@ namespace {
             run.playerService = "PlainService";
             run.pathId = "LoopA";
             WriteActivityFile(MSTS, "PLAIN", "PlainRun", run);
-            WriteRouteFile(MSTS, "NOPLAYER", "Route Without Players");
+            // Its loading screen would climb out of its folder into PLAIN's.
+            WriteMstsFile(std::string(MSTS) + "\\ROUTES\\NOPLAYER\\NOPLAYER.trk",
+                "SIMISA@@@@@@@@@@JINX0r1t______",
+                "Tr_RouteFile (\n\tRouteID ( NOPLAYER )\n\tName ( \"Route Without Players\" "
+                ")\n\tElectrified ( 0 )\n\tLoadingScreen ( ..\\PLAIN\\load.ace )\n)\n");
             // The flags before the names, as the editor writes them.
             WriteMstsFile(std::string(MSTS) + "\\ROUTES\\NOPLAYER\\PATHS\\Shunt.pat",
                 "SIMISA@@@@@@@@@@JINX0P0t______",
@@ -132,7 +136,8 @@ namespace {
         EXPECT_TRUE(form->Easy().StartPoints().empty());
         EXPECT_TRUE(form->Easy().Destinations().Texts.empty());
         EXPECT_FALSE(form->IsEnabled("ExploreBtn"));
-        // A route without a picture of its own gives the standard background back.
+        // A route without a picture of its own gives the standard background back; a name that
+        // leaves the route's folder is never read.
         EXPECT_FALSE(form->Easy().RoutePictureShown());
         form->close();
     }
