@@ -917,6 +917,12 @@ void TMainForm::BuildEasyPage(QWidget* page)
     choices->addWidget(combo(explore, "ExploreLoadCmbx"), 3, 0, 1, 4);
     auto* traffic = combo(explore, "ConsistTrafficCmbx");
     traffic->setMaxVisibleItems(20);
+    traffic->setToolTip(QStringLiteral("Choose the Activity containing the Loose Consists and/or "
+                                       "Traffic that you want to include in your exploration "
+                                       "session"));
+    qobject_cast<QWidget*>(Control("ExploreLoadCmbx"))
+        ->setToolTip(QStringLiteral(
+            "Set up a QUENBY EXPLORE, or load a previously saved QUENBY EXPLORE session"));
     choices->addWidget(traffic, 4, 0, 1, 4);
     choices->setColumnStretch(1, 1);
     exploreLayout->addLayout(choices);
@@ -939,10 +945,12 @@ void TMainForm::BuildEasyPage(QWidget* page)
     options->addWidget(label(explore, "SeasonLbl", "Season"), 1, 0);
     auto* season = combo(explore, "SeasonCmbx");
     season->setEnabled(false);
+    season->setToolTip(QStringLiteral("Choose the season"));
     options->addWidget(season, 1, 1);
     options->addWidget(label(explore, "WeatherLbl", "Weather"), 1, 2);
     auto* weather = combo(explore, "WeatherCmbx");
     weather->setEnabled(false);
+    weather->setToolTip(QStringLiteral("Choose the weather"));
     options->addWidget(weather, 1, 3);
     exploreLayout->addLayout(options);
     exploreLayout->addWidget(richText(explore, "ExploreDetails"), 1);
