@@ -1,5 +1,7 @@
 #include "easy/easy_lists.h"
 
+#include "content/item_lists.h"
+#include "content/list_files.h"
 #include "content/object_tree.h"
 #include "core/shared_state.h"
 #include "platform/file_system.h"
@@ -8,6 +10,8 @@
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quenby::testing {
 namespace {
@@ -124,6 +128,67 @@ namespace {
     }
 
     class LeadEngineTest : public EnvironmentTest { };
+
+    // Route R: activity A drives service S (consist C1); consists C2 and C3 exist too, and the
+    // route's explore-mode consist list names C2, the global settings' one C3.
+    class ConsistSourceTest : public EnvironmentTest {
+    protected:
+        void SetUp() override
+        {
+            const std::string msts = TestEnvironment::Msts;
+            CreateFolders(std::string(TestEnvironment::Store) + "\\QBDATA");
+            WriteEngineFile(msts, "US\\GP38.eng");
+            for (const char* consist : { "C1", "C2", "C3" })
+                WriteConsistFile(msts, consist, { "GP38 US" }, {});
+            WriteRouteFile(msts, "R", "Route R");
+            WritePathFile(msts, "R", "P");
+            WriteServiceFile(msts, "R", "S", "C1", "P");
+            ActivityContents a;
+            a.playerService = "S";
+            a.pathId = "P";
+            WriteActivityFile(msts, "R", "A", a);
+            InvalidateListingCache();
+            RecordList<ItemSet> all;
+            BuildAllConsistItems(scope, all, false, nullptr);
+            const auto listOf = [](const std::string& file) {
+                RecordList<ItemSet> entries;
+                entries.push_back(ItemOf(0, PTYPE_EXPLORE_MODE_CONSIST, -1, file, "", file));
+                return entries;
+            };
+            ASSERT_TRUE(
+                WriteListFile(ProgramCollection(), "Routes\\R", "CONSISTS.QBC", listOf("C2.con")));
+            ASSERT_TRUE(WriteListFile(
+                ProgramCollection(), "TRAINS\\CONSISTS", "CONSISTS.QBC", listOf("C3.con")));
+            RecordList<ItemSet> items;
+            items.push_back(ItemOf(0, 0x12, -1, "Routes", "Routes"));
+            items.push_back(ItemOf(1, PTYPE_ROUTE, 1, "Route R", "Routes\\R", "R.trk"));
+            items.push_back(ItemOf(2, 0x14, -1, "Activities", "Routes\\R\\ACTIVITIES"));
+            items.push_back(ItemOf(3, PTYPE_ACTIVITY, 1, "A", "Routes\\R\\ACTIVITIES", "A.act"));
+            tree = ItemTree(items);
+        }
+        std::vector<std::string> Files(int source)
+        {
+            RecordList<ItemSet> target;
+            CollectEasyConsistSource(scope, target, tree.TopLevel(0)->Child(0), source);
+            std::vector<std::string> files;
+            for (const auto& item : target) {
+                files.push_back(item->FileName);
+                // The entries carry the consist's own bits: a locomotive can be found in them.
+                EXPECT_TRUE(item->PType & PTYPE_DRIVEABLE) << item->FileName;
+            }
+            std::sort(files.begin(), files.end());
+            return files;
+        }
+        ItemTree tree;
+    };
+
+    TEST_F(ConsistSourceTest, EachSourceOffersItsOwnConsists)
+    {
+        EXPECT_EQ(Files(EASY_SOURCE_ALL), Texts {});
+        EXPECT_EQ(Files(EASY_SOURCE_EXPLORE_LISTS), (Texts { "C2.con", "C3.con" }));
+        EXPECT_EQ(Files(EASY_SOURCE_ROUTE_LISTS), Texts { "C2.con" });
+        EXPECT_EQ(Files(EASY_SOURCE_USED_IN_ROUTE), Texts { "C1.con" });
+    }
 
     TEST_F(LeadEngineTest, TheFirstEngineComesFromTheConsistsOwnFileStorageFirst)
     {
