@@ -179,9 +179,19 @@ namespace {
         EXPECT_FALSE(Program().ExploreBaseActivity);
         EXPECT_FALSE(form->IsEnabled("StartTimePck"));
         EXPECT_EQ(form->RowIndex("SeasonCmbx"), -1);
-        // The list editors are not there yet: "Edit List" is off. The viewer's button is on
-        // where a viewer can show the consist.
+        // "Edit List" edits a route's or the global settings' list, never all consists. The
+        // viewer's button is on where a viewer can show the consist.
         EXPECT_FALSE(form->IsEnabled("AddRemoveConsistBtn"));
+        auto* source = qobject_cast<QComboBox*>(form->Control("AllLocomotivesCmbx"));
+        for (const int row : { 1, 2 }) {
+            source->setCurrentIndex(row);
+            emit source->activated(row);
+            Settle(20);
+            EXPECT_TRUE(form->IsEnabled("AddRemoveConsistBtn")) << row;
+            EXPECT_EQ(form->Hint("AddRemoveConsistBtn"),
+                std::string("Edit the Explore Mode Consist list for ")
+                    + (row == 1 ? "Global Settings" : "this Route") + "|");
+        }
         EXPECT_EQ(form->IsEnabled("ShowExpConsistBtn"),
             ShellProgram().ViewerControlRegistered || !ShellProgram().SviewExePath.empty());
         form->close();
