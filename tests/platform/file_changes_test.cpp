@@ -650,7 +650,10 @@ namespace {
         // The listing knows at once.
         EXPECT_FALSE(FileExists("C:\\QBDATA\\.ERRORS.QBC.9e3779b1.tmp"));
         ::close(held);
+        // Run ahead of the files: their change times may read a second past time().
+        SetFakeNow(static_cast<int64_t>(::time(nullptr)) + 2);
         swept = RemoveCommitLeftovers(m_root / "QBDATA", DataFile, 0);
+        SetFakeNow(0);
         EXPECT_EQ(
             swept.removed, std::vector<std::string> { m_root / "QBDATA/.HELD.QBC.22222222.tmp" });
 

@@ -80,11 +80,12 @@ void WriteTrafficFile(const std::string& root, const std::string& route,
 void WritePathFile(const std::string& root, const std::string& route, const std::string& fileStem,
     bool driveable, const std::string& trPathName)
 {
+    // The flags stand before the ends, where the reader still looks.
     std::string body = "Serial ( 1 )\nTrackPDPs (\n)\nTrackPath (\n\tTrPathName ( "
-        + (trPathName.empty() ? fileStem : trPathName) + " )\n\tName ( \"" + fileStem
-        + " path\" )\n\tTrPathStart ( East )\n\tTrPathEnd ( West )\n";
+        + (trPathName.empty() ? fileStem : trPathName) + " )\n";
     if (!driveable)
         body += "\tTrPathFlags ( 00000020 )\n";
+    body += "\tName ( \"" + fileStem + " path\" )\n\tTrPathStart ( East )\n\tTrPathEnd ( West )\n";
     body += "\tTrPathNodes ( 1\n\t\tTrPathNode ( 00000000 4294967295 4294967295 0 )\n\t)\n)\n";
     WriteMstsFile(root + "\\ROUTES\\" + route + "\\PATHS\\" + fileStem + ".pat",
         "SIMISA@@@@@@@@@@JINX0P0t______", body);
