@@ -118,6 +118,8 @@ public:
     bool Ready() const { return m_ready; }
     const std::string& Problem() const { return m_problem; }
     const std::string& MstsNative() const { return m_msts; }
+    // The world's own temporary folder, removed at the end.
+    const std::string& TempNative() const { return m_temp; }
     // Deletes the data folder's files, so that every cache starts empty.
     void EmptyCaches();
     // Folder listings are forgotten, as at a fresh start of the program.

@@ -3,6 +3,7 @@
 // the same files and a raw read of the wanted ones, in the same run.
 
 #include "bench/benches.h"
+#include "bench/go_world.h"
 
 #include "content/content_state.h"
 #include "content/object_tree.h"
@@ -37,105 +38,8 @@ namespace {
     constexpr double GO_BARE_LIMIT = 2.0;
     constexpr double GO_SECONDS = 1.0;
 
-    // The tree of the Classic page built from the folders, marked as the user marks it.
-    class BenchShell : public QuietShell {
-    public:
-        void Load()
-        {
-            RecordList<ItemSet> items;
-            ContentScope scope = ProgramContentScope();
-            BuildTreeItems(scope, items, LIST_MODE_SIMULATION, true, true);
-            tree = ItemTree(items);
-        }
-        // Every route and activity to the state, then one route with its activities to another.
-        void Mark(int all, ObjectTreeNode* route, int state)
-        {
-            for (ObjectTreeNode* node : NodesInDisplayOrder(tree))
-                if ((node->Data()->PType & (PTYPE_ROUTE | PTYPE_ACTIVITY))
-                    && !(node->Data()->PType & PTYPE_HEADING))
-                    node->Data()->StoreInd = all;
-            route->Data()->StoreInd = state;
-            for (int i = 0; i < route->ChildCount(); ++i)
-                if (route->Child(i)->Data()->PType & PTYPE_ACTIVITY)
-                    for (int j = 0; j < route->Child(i)->ChildCount(); ++j)
-                        route->Child(i)->Child(j)->Data()->StoreInd = state;
-        }
-        ObjectTreeNode* FirstRoute()
-        {
-            for (ObjectTreeNode* node : NodesInDisplayOrder(tree))
-                if ((node->Data()->PType & PTYPE_ROUTE) && !(node->Data()->PType & PTYPE_HEADING))
-                    return node;
-            return nullptr;
-        }
-
-        ObjectTree* QuenbyObjects() override { return &tree; }
-        void SelectNode(ObjectTreeNode* node) override { selected = node; }
-        void SetSelectedNodeState(int state, bool) override
-        {
-            if (selected)
-                selected->Data()->StoreInd = state;
-        }
-
-        ItemTree tree;
-        ObjectTreeNode* selected = nullptr;
-    };
-
-    bool IsDefinition(const fs::path& path)
-    {
-        std::string ext = path.extension().string();
-        for (char& c : ext)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (const char* kind : { ".trk", ".act", ".asv", ".srv", ".pat", ".con", ".eng", ".wag" })
-            if (ext == kind)
-                return true;
-        return false;
-    }
-
-    std::set<std::string> DefinitionFiles(const fs::path& root)
-    {
-        std::set<std::string> files;
-        if (!fs::exists(root))
-            return files;
-        const size_t skip = root.string().size() + 1;
-        for (auto it = fs::recursive_directory_iterator(root);
-             it != fs::recursive_directory_iterator(); ++it)
-            if (IsDefinition(it->path()) && it->is_regular_file())
-                files.insert(it->path().string().substr(skip));
-        return files;
-    }
-
-    int RenameNoReplaceHost(const std::string& from, const std::string& to)
-    {
-        return static_cast<int>(::syscall(
-            SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
-    }
-
-    // What any mover must do at the least: each folder made, each file renamed without replacing.
-    double BareRenames(
-        const std::vector<std::string>& files, const fs::path& from, const fs::path& to)
-    {
-        const auto start = Clock::now();
-        std::set<std::string> made;
-        for (const std::string& file : files) {
-            const fs::path parent = (to / file).parent_path();
-            if (made.insert(parent.string()).second) {
-                std::error_code error;
-                fs::create_directories(parent, error);
-            }
-            if (RenameNoReplaceHost((from / file).string(), (to / file).string()) != 0)
-                std::fprintf(stderr, "bare rename failed: %s (%d)\n", file.c_str(), errno);
-        }
-        return SecondsSince(start);
-    }
-
     double g_surveySeconds = 0;
     double g_reverseSurveySeconds = 0;
-
-    // A duplicate is never met on a generated installation; should one be, nothing is replaced.
-    class CancelledQuestion : public DuplicateFileQuestion {
-    public:
-        DuplicateChoice Ask(const DuplicateFile&) override { return DuplicateChoice::Cancel; }
-    };
 
     double TimedRun(bool& ran, const EngineServices& services)
     {
@@ -215,9 +119,7 @@ bool RunGoBench(BenchWorld& world, const Installation& installation)
         wantedCount = wanted.size();
     }
     const bool whole = DefinitionFiles(msts) == before;
-    size_t routes = 0;
-    for (ObjectTreeNode* node : NodesInDisplayOrder(shell.tree))
-        routes += (node->Data()->PType & PTYPE_ROUTE) && !(node->Data()->PType & PTYPE_HEADING);
+    const size_t routes = shell.RouteCount();
     std::printf("\nGo! with current caches: one route of %zu wanted (%zu files), %zu files stored "
                 "and unstored\n",
         routes, wantedCount, movedCount);
