@@ -643,6 +643,7 @@ namespace {
         { "STATUS_TEXT_LOADING_STOCK", "Loading Stock" },
         { "STATUS_TEXT_MOVING_DELETING_FILE", "Moving/Deleting file" },
         { "STATUS_TEXT_MOVING_FILE_TO", "Moving file to" },
+        { "STATUS_TEXT_PROGRESS_OF", " of " },
         { "STATUS_TEXT_SAVING", "Saving" },
         { "STATUS_TEXT_SAVING_GLOBAL_SETTING", "Saving Global Setting" },
         { "STATUS_TEXT_SEARCHING", "Searching" },

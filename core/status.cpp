@@ -217,6 +217,18 @@ void ShowProgressDetail(const std::string& text, bool force)
         RefreshStatusBar();
 }
 
+void ShowRunProgress(long long done, long long total)
+{
+    StatusPanels* bar = MainStatusBar();
+    if (!bar)
+        return;
+    bar->SetProgress(done, total);
+    const ProgramState& program = Program();
+    if (done == 0 || done >= total
+        || ProgressClock::now() - program.LastStatusRepaint >= program.ProgressInterval)
+        RepaintMainStatusBar();
+}
+
 void SetProgressRefreshInterval(int milliseconds)
 {
     Program().ProgressInterval = std::chrono::milliseconds(milliseconds);

@@ -35,6 +35,9 @@ void RefreshStatusBar(StatusPanels* bar = nullptr, TextPane* pane = nullptr);
 // Sets panel 1 and refreshes, at most every few milliseconds unless forced: for readers that
 // report every file of a large collection.
 void ShowProgressDetail(const std::string& text, bool force = false);
+// How far a run of known length is, in the main window's status bar beside the panels; a total of
+// 0 hides it. Refreshes as ShowProgressDetail does.
+void ShowRunProgress(long long done, long long total);
 // The shortest time between two refreshes of ShowProgressDetail (20 ms unless a test sets it).
 // While the trace log runs every call refreshes, so that the log misses no file.
 void SetProgressRefreshInterval(int milliseconds);

@@ -71,6 +71,9 @@ public:
     virtual int Height() const = 0;
     // Repaints at once (long work runs on the interface thread); may throttle to a few ms.
     virtual void Repaint() = 0;
+    // How far a run of known length is ("1,234 of 31,800" and a bar); a total of 0 hides it.
+    // Shown with the panels' next repaint. Bars that show no progress keep the default.
+    virtual void SetProgress(long long done, long long total) { }
 };
 
 // The main window, in the few small parts that one caller or another needs of it. A caller holds

@@ -14,6 +14,9 @@
 #include "engine/tsection.h"
 #include "platform/file_system.h"
 
+#include <string>
+#include <vector>
+
 namespace quenby {
 
 namespace {
@@ -39,21 +42,43 @@ namespace {
         bool m_stopped = false;
     };
 
-    // One kind's two folders, and the run of moves every kind belongs to.
+    // The moves of the run, in their order, found before any of them is made: the run can then
+    // say how far it is. No move of one kind changes what another kind finds (only files move;
+    // their folders stay, and a route's folder is known by its .trk in either folder).
+    struct MovePlan {
+        struct Step {
+            std::string from;
+            std::string to;
+        };
+        std::vector<Step> steps;
+    };
+
+    // One kind's two folders, and the plan every kind adds to.
     struct Roots {
         std::string msts;
         std::string store;
-        MoveRun& run;
-        ReadStop& stop;
+        MovePlan& plan;
 
         void Move(const std::string& from, const std::string& to) const
         {
-            if (stop.Stopped())
-                return;
-            // MoveThing reports its own failures and raises MoveErrors.
-            MoveThing(run, from, to, MOVE_MODE_RENAME);
+            plan.steps.push_back({ from, to });
         }
     };
+
+    // MoveThing reports its own failures and raises MoveErrors; a failed read stops the rest.
+    void MoveAll(const MovePlan& plan, MoveRun& run, ReadStop& stop)
+    {
+        const auto total = static_cast<long long>(plan.steps.size());
+        long long done = 0;
+        ShowRunProgress(0, total);
+        for (const MovePlan::Step& step : plan.steps) {
+            if (stop.Stopped())
+                break;
+            MoveThing(run, step.from, step.to, MOVE_MODE_RENAME);
+            ShowRunProgress(++done, total);
+        }
+        ShowRunProgress(0, 0);
+    }
 
     // Stores each candidate the wanted list lacks.
     void StoreUnwanted(const StringList& candidates, const StringList& wanted, const Roots& roots)
@@ -146,11 +171,12 @@ bool MoveItems(bool maintenance, bool allConsists, bool allStock, const WantedLi
     MoveRun run(*services.duplicateQuestion);
     BusyScope busy;
     ReadStop stop;
-    const Roots items { Program().MstsFolder + "\\", Program().StoreFolder + "\\", run, stop };
+    MovePlan plan;
+    const Roots items { Program().MstsFolder + "\\", Program().StoreFolder + "\\", plan };
     const Roots stock { Program().MstsFolder + "\\TRAINS\\TRAINSET\\",
-        Program().StoreFolder + "\\TRAINS\\TRAINSET\\", run, stop };
+        Program().StoreFolder + "\\TRAINS\\TRAINSET\\", plan };
     const Roots consists { Program().MstsFolder + "\\TRAINS\\CONSISTS\\",
-        Program().StoreFolder + "\\TRAINS\\CONSISTS\\", run, stop };
+        Program().StoreFolder + "\\TRAINS\\CONSISTS\\", plan };
     Program().MoveErrors = false;
     StatusScope status("MOVE");
 
@@ -170,6 +196,7 @@ bool MoveItems(bool maintenance, bool allConsists, bool allStock, const WantedLi
         StoreUnwanted(candidates, lists.stockFiles, stock);
     }
     UnstoreWanted(lists.stockFiles, stock, false);
+    MoveAll(plan, run, stop);
 
     // Whatever has moved, the MSTS folder no longer holds everything. A run that was stopped
     // holds no configuration, and gets no variant.

@@ -47,9 +47,23 @@ void QtMainWindowHost::SetBusyControlsEnabled(bool enabled)
     for (const auto& control : m_busyControls)
         if (control)
             control->setEnabled(enabled);
+    // The work is over: what it reported shows now, not at the next tick.
+    if (enabled) {
+        if (m_pane)
+            m_pane->Flush();
+        m_panels->Show();
+    }
 }
 
-void QtMainWindowHost::ProcessPendingEvents() { QApplication::processEvents(); }
+void QtMainWindowHost::ProcessPendingEvents()
+{
+    // Work that asks once a file still lets the window answer many times a second.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastEvents < EventInterval)
+        return;
+    QApplication::processEvents();
+    m_lastEvents = std::chrono::steady_clock::now();
+}
 
 void QtMainWindowHost::SetHourglass(bool on)
 {

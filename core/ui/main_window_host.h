@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -48,8 +49,11 @@ public:
     int Height() const override;
     void SetHeight(int height) override;
     bool IsMaximized() const override;
+    // Enabled again, it shows what the work left in the pane and the panels.
     void SetBusyControlsEnabled(bool enabled) override;
+    // At most once an interval; the calls in between return at once.
     void ProcessPendingEvents() override;
+    static constexpr std::chrono::milliseconds EventInterval { 40 };
     void SetHourglass(bool on) override;
     bool Hourglass() const override { return m_hourglass; }
     std::string CurrentHint() const override { return m_hint.toStdString(); }
@@ -66,6 +70,7 @@ private:
     QPointer<QMenu> m_languageMenu;
     QString m_hint;
     bool m_hourglass = false;
+    std::chrono::steady_clock::time_point m_lastEvents {};
 };
 
 } // namespace quenby

@@ -1,24 +1,41 @@
 #include "core/ui/qt_panes.h"
 
+#include "core/messages.h"
+#include "core/shared_state.h"
+#include "core/text.h"
+
 #include <QLabel>
 #include <QList>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextOption>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace quenby {
 
+namespace {
+    // How long lines appended while busy wait before they are put into the edit together.
+    constexpr int PANE_FLUSH_MILLISECONDS = 300;
+} // namespace
+
 QtTextPane::QtTextPane(QTextEdit* edit)
     : m_edit(edit)
+    , m_flushTimer(std::make_unique<QTimer>())
 {
     ResetFormats();
     m_hasLines = !m_edit->document()->isEmpty();
+    m_flushTimer->setSingleShot(true);
+    m_flushTimer->setInterval(PANE_FLUSH_MILLISECONDS);
+    QObject::connect(m_flushTimer.get(), &QTimer::timeout, [this] { Flush(); });
 }
+
+QtTextPane::~QtTextPane() = default;
 
 void QtTextPane::ResetFormats()
 {
@@ -29,7 +46,7 @@ void QtTextPane::ResetFormats()
     m_char.setFontUnderline(false);
 }
 
-int QtTextPane::LineCount() const
+int QtTextPane::EditLineCount() const
 {
     const QTextDocument* document = m_edit->document();
     if (!m_hasLines && document->isEmpty())
@@ -37,33 +54,84 @@ int QtTextPane::LineCount() const
     return document->blockCount();
 }
 
+int QtTextPane::EditTextLength() const
+{
+    // The document counts the closing paragraph mark, which holds no text.
+    return std::max(0, m_edit->document()->characterCount() - 1);
+}
+
+int QtTextPane::LineCount() const { return EditLineCount() + static_cast<int>(m_pending.size()); }
+
+int QtTextPane::TextLength() const { return EditTextLength() + m_pendingLength; }
+
 bool QtTextPane::AppendLine(const std::string& line)
 {
-    const QString text = QString::fromStdString(line);
+    PendingLine pending { QString::fromStdString(line), m_block, m_char };
     const bool first = LineCount() == 0;
-    if (m_maxLength > 0 && TextLength() + (first ? 0 : 1) + text.size() > m_maxLength)
+    const int added = (first ? 0 : 1) + static_cast<int>(pending.text.size());
+    if (m_maxLength > 0 && TextLength() + added > m_maxLength)
         return false;
+    if (Program().BusyMode) {
+        m_pending.push_back(std::move(pending));
+        m_pendingLength += added;
+        if (!m_flushTimer->isActive())
+            m_flushTimer->start();
+        return true;
+    }
+    Flush();
     QTextCursor cursor(m_edit->document());
     cursor.movePosition(QTextCursor::End);
-    if (first) {
-        cursor.setBlockFormat(m_block);
-        cursor.setBlockCharFormat(m_char);
-    } else {
-        cursor.insertBlock(m_block, m_char);
-    }
-    cursor.insertText(text, m_char);
+    Insert(cursor, pending, first);
     m_hasLines = true;
     return true;
 }
 
+void QtTextPane::Insert(QTextCursor& cursor, const PendingLine& line, bool first)
+{
+    if (first) {
+        cursor.setBlockFormat(line.block);
+        cursor.setBlockCharFormat(line.format);
+    } else {
+        cursor.insertBlock(line.block, line.format);
+    }
+    cursor.insertText(line.text, line.format);
+}
+
+void QtTextPane::Flush()
+{
+    m_flushTimer->stop();
+    if (m_pending.empty())
+        return;
+    // One edit: the document is laid out once for all the lines.
+    QTextCursor cursor(m_edit->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    bool first = EditLineCount() == 0;
+    for (const PendingLine& line : m_pending) {
+        Insert(cursor, line, first);
+        first = false;
+    }
+    cursor.endEditBlock();
+    m_hasLines = true;
+    m_pending.clear();
+    m_pendingLength = 0;
+}
+
 void QtTextPane::Clear()
 {
+    m_flushTimer->stop();
+    m_pending.clear();
+    m_pendingLength = 0;
     m_edit->clear();
     ResetFormats();
     m_hasLines = false;
 }
 
-std::string QtTextPane::Text() const { return m_edit->document()->toPlainText().toStdString(); }
+std::string QtTextPane::Text() const
+{
+    const_cast<QtTextPane*>(this)->Flush();
+    return m_edit->document()->toPlainText().toStdString();
+}
 
 void QtTextPane::SetText(const std::string& text)
 {
@@ -81,16 +149,12 @@ void QtTextPane::SetText(const std::string& text)
         start = end + 1;
     }
     m_maxLength = keptLimit;
-}
-
-int QtTextPane::TextLength() const
-{
-    // The document counts the closing paragraph mark, which holds no text.
-    return std::max(0, m_edit->document()->characterCount() - 1);
+    Flush();
 }
 
 void QtTextPane::SetCaret(int position)
 {
+    Flush();
     QTextCursor cursor(m_edit->document());
     cursor.setPosition(std::clamp(position, 0, TextLength()));
     m_edit->setTextCursor(cursor);
@@ -119,6 +183,7 @@ void QtTextPane::SetTabStops(const std::vector<int>& points)
 
 QtStatusPanels::QtStatusPanels(QStatusBar* bar)
     : m_bar(bar)
+    , m_showTimer(std::make_unique<QTimer>())
 {
     m_panels[0] = new QLabel(bar);
     m_panels[1] = new QLabel(bar);
@@ -130,7 +195,20 @@ QtStatusPanels::QtStatusPanels(QStatusBar* bar)
     m_panels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(m_panels[0], 0);
     bar->addWidget(m_panels[1], 1);
+    m_count = new QLabel(bar);
+    m_count->setTextFormat(Qt::PlainText);
+    m_progressBar = new QProgressBar(bar);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedWidth(140);
+    bar->addPermanentWidget(m_count, 0);
+    bar->addPermanentWidget(m_progressBar, 0);
+    m_count->hide();
+    m_progressBar->hide();
+    m_showTimer->setSingleShot(true);
+    QObject::connect(m_showTimer.get(), &QTimer::timeout, [this] { Show(); });
 }
+
+QtStatusPanels::~QtStatusPanels() = default;
 
 QLabel* QtStatusPanels::Panel(int panel) const
 {
@@ -139,14 +217,70 @@ QLabel* QtStatusPanels::Panel(int panel) const
 
 std::string QtStatusPanels::PanelText(int panel) const
 {
-    const QLabel* label = Panel(panel);
-    return label ? label->text().toStdString() : std::string();
+    return panel == 0 || panel == 1 ? m_texts[panel] : std::string();
 }
 
 void QtStatusPanels::SetPanelText(int panel, const std::string& text)
 {
-    if (QLabel* label = Panel(panel))
-        label->setText(QString::fromStdString(text));
+    if ((panel != 0 && panel != 1) || m_texts[panel] == text)
+        return;
+    m_texts[panel] = text;
+    m_changed = true;
+    ShowSoon();
+}
+
+void QtStatusPanels::SetProgress(long long done, long long total)
+{
+    if (total < 0)
+        total = 0;
+    if (done == m_done && total == m_total)
+        return;
+    m_done = std::clamp(done, 0LL, total);
+    m_total = total;
+    m_changed = true;
+    ShowSoon();
+}
+
+// At once after a quiet while, so that a single change shows without delay; else when the
+// interval since the last showing is over.
+void QtStatusPanels::ShowSoon()
+{
+    const Clock::duration since = Clock::now() - m_lastShown;
+    if (since >= ShowInterval) {
+        Show();
+        return;
+    }
+    if (!m_showTimer->isActive())
+        m_showTimer->start(std::max<int>(1,
+            static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(ShowInterval - since)
+                    .count())));
+}
+
+void QtStatusPanels::Show()
+{
+    m_showTimer->stop();
+    m_lastShown = Clock::now();
+    if (!m_changed)
+        return;
+    m_changed = false;
+    for (int panel = 0; panel < 2; ++panel) {
+        const QString text = QString::fromStdString(m_texts[panel]);
+        if (m_panels[panel]->text() != text)
+            m_panels[panel]->setText(text);
+    }
+    if (m_total <= 0) {
+        m_count->hide();
+        m_progressBar->hide();
+        return;
+    }
+    m_count->setText(QString::fromStdString(
+        FormatThousands(m_done) + Msg("STATUS_TEXT_PROGRESS_OF") + FormatThousands(m_total)));
+    // The bar counts in thousandths, whatever the total.
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->setValue(static_cast<int>(m_done * 1000 / m_total));
+    m_count->show();
+    m_progressBar->show();
 }
 
 void QtStatusPanels::SetPanelWidth(int panel, int width)
@@ -161,6 +295,11 @@ int QtStatusPanels::Height() const { return m_bar->height(); }
 
 void QtStatusPanels::Repaint()
 {
+    const Clock::time_point now = Clock::now();
+    if (now - m_lastPaint < ShowInterval)
+        return;
+    m_lastPaint = now;
+    Show();
     if (!m_bar->isVisible())
         return;
     m_bar->repaint();

@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -26,6 +27,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 namespace quenby {
@@ -116,6 +118,57 @@ namespace {
         EXPECT_EQ(pane.Text(), "short\nok");
     }
 
+    // A report of thousands of lines, written while busy, is laid out once: the lines wait as
+    // text, counted already, and reach the edit in one edit when the work ends, formats and the
+    // length limit as if each had gone in at once.
+    TEST_F(QtTextPaneTest, LinesWrittenWhileBusyReachTheEditTogetherWhenTheWorkEnds)
+    {
+        QMainWindow window;
+        QTextEdit edit;
+        window.setCentralWidget(&edit);
+        QtMainWindowHost host(&window);
+        host.SetInformationPane(&edit);
+        QtTextPane& pane = *host.Pane();
+        pane.SetMaxLength(200);
+        Program().MainWindow = &host;
+        int edits = 0;
+        QObject::connect(
+            edit.document(), &QTextDocument::contentsChange, [&edits](int, int, int) { ++edits; });
+        {
+            BusyScope busy;
+            AddReportEntry(REPORT_LEVEL_ERROR, nullptr, "first", &pane);
+            AddReportEntry(REPORT_LEVEL_ERROR, nullptr, "second", &pane);
+            EXPECT_FALSE(pane.AppendLine(std::string(200, 'x')));
+            EXPECT_EQ(edits, 0);
+            EXPECT_TRUE(edit.document()->isEmpty());
+            EXPECT_EQ(pane.LineCount(), 9);
+            EXPECT_EQ(pane.TextLength(),
+                static_cast<int>(std::string("\nReport/Error/Warning List\n\nError: - Item No. "
+                                             "1\nfirst\n\nError: - Item No. 2\nsecond\n")
+                                     .size()));
+        }
+        EXPECT_EQ(edits, 1);
+        EXPECT_THAT(BlockTexts(edit),
+            ElementsAre("", "Report/Error/Warning List", "", "Error: - Item No. 1", "first", "",
+                "Error: - Item No. 2", "second", ""));
+        const QTextBlock heading = edit.document()->findBlockByNumber(1);
+        EXPECT_EQ(heading.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        EXPECT_TRUE(FormatOfText(heading).fontUnderline());
+        EXPECT_FALSE(FormatOfText(edit.document()->findBlockByNumber(4)).fontUnderline());
+
+        // Long work that lets events run shows its report a few times a second meanwhile.
+        {
+            BusyScope busy;
+            pane.AppendLine("later");
+            EXPECT_EQ(BlockTexts(edit).size(), 9u);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (BlockTexts(edit).size() == 9u && std::chrono::steady_clock::now() < until)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_EQ(BlockTexts(edit).back(), "later");
+        }
+        Program().MainWindow = nullptr;
+    }
+
     TEST_F(QtTextPaneTest, TheCaretGoesWhereAskedOrToTheEnd)
     {
         QTextEdit edit;
@@ -192,6 +245,54 @@ namespace {
         QApplication::processEvents();
         EXPECT_LE(window.statusBar()->minimumSizeHint().width(), 800);
         EXPECT_LE(window.layout()->minimumSize().width(), 800);
+    }
+
+    // Work that sets the panels once a file pays for the texts only: the labels and the bar
+    // take them a few times a second, the last ones always, and the run's progress shows as a
+    // count and a bar that go again when it ends.
+    TEST(QtStatusPanelsTest, TextsAndProgressShowAFewTimesASecondNeverOnceAFile)
+    {
+        QMainWindow window;
+        window.resize(800, 400);
+        QtStatusPanels panels(window.statusBar());
+        window.show();
+        QApplication::processEvents();
+        int labelChanges = 0;
+        PaintCounter counter;
+        panels.Panel(1)->installEventFilter(&counter);
+
+        const auto start = std::chrono::steady_clock::now();
+        QString shown = panels.Panel(1)->text();
+        for (int file = 1; file <= 2000; ++file) {
+            panels.SetPanelText(1, "Moving file to 'C:\\STORE\\F" + std::to_string(file) + "'");
+            panels.SetProgress(file, 31800);
+            panels.Repaint();
+            if (panels.Panel(1)->text() != shown) {
+                shown = panels.Panel(1)->text();
+                ++labelChanges;
+            }
+        }
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(panels.PanelText(1), "Moving file to 'C:\\STORE\\F2000'");
+        EXPECT_LE(labelChanges, 2 + static_cast<int>(seconds * 1000 / 250));
+        EXPECT_LE(counter.paints, 2 + static_cast<int>(seconds * 1000 / 250));
+
+        // The last texts show by the timer once events run.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (panels.CountLabel()->text() != "2,000 of 31,800"
+            && std::chrono::steady_clock::now() < until)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(panels.Panel(1)->text().toStdString(), "Moving file to 'C:\\STORE\\F2000'");
+        EXPECT_EQ(panels.CountLabel()->text().toStdString(), "2,000 of 31,800");
+        EXPECT_TRUE(panels.CountLabel()->isVisible());
+        EXPECT_TRUE(panels.ProgressBar()->isVisible());
+        EXPECT_EQ(panels.ProgressBar()->value(), panels.ProgressBar()->maximum() * 2000 / 31800);
+
+        panels.SetProgress(0, 0);
+        panels.Show();
+        EXPECT_FALSE(panels.CountLabel()->isVisible());
+        EXPECT_FALSE(panels.ProgressBar()->isVisible());
     }
 
     // --- Message boxes ----------------------------------------------------------------------
@@ -310,6 +411,15 @@ namespace {
             bool ran = false;
             QTimer::singleShot(0, [&ran] { ran = true; });
             ProcessMessagesIfBusy();
+            EXPECT_TRUE(ran);
+            // Asked once a file, the window answers at most once an interval.
+            ran = false;
+            QTimer::singleShot(0, [&ran] { ran = true; });
+            ProcessMessagesIfBusy();
+            EXPECT_FALSE(ran);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (!ran && std::chrono::steady_clock::now() < until)
+                ProcessMessagesIfBusy();
             EXPECT_TRUE(ran);
         }
         EXPECT_TRUE(tools.isEnabled());

@@ -430,6 +430,30 @@ namespace {
             AsvCase { "OlderByOneSecond", -1, false }, AsvCase { "None", -1000, false }),
         [](const auto& info) { return std::string(info.param.name); });
 
+    // The status bar counts the moves against the number the run will make, so the user sees
+    // how far it is; the count is gone once the run ends.
+    TEST_F(SurveyTest, TheMovesCountThemselvesAgainstTheirTotal)
+    {
+        WriteWagonFile(STORE, "EU\\STORED.wag");
+        InvalidateListingCache();
+        WantedLists lists;
+        lists.stockFiles.Add("EU\\STORED.wag");
+        lists.stockFiles.Add("US\\BOX.wag");
+        MoveItems(false, false, false, lists, "", Services());
+        EXPECT_FALSE(Program().MoveErrors) << Report();
+        // Stored: the route, its activity, service, path, consist, the engine and the default
+        // wagon; unstored: one wagon.
+        const long long total = 8;
+        using Step = std::pair<long long, long long>;
+        std::vector<Step> expected { { 0, total } };
+        for (long long done = 1; done <= total; ++done)
+            expected.push_back({ done, total });
+        expected.push_back({ 0, 0 });
+        EXPECT_EQ(env.window.statusBar.progress, expected);
+        EXPECT_TRUE(FileExists(MSTS + "\\TRAINS\\TRAINSET\\EU\\STORED.wag"));
+        EXPECT_TRUE(FileExists(STORE + "\\TRAINS\\TRAINSET\\US\\GP38.eng"));
+    }
+
     TEST_F(SurveyTest, MovesRecordTheConfigurationAndKeepAllStockInMaintenance)
     {
         WriteWagonFile(MSTS, "US\\SPARE.wag");

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quenby::testing {
@@ -17,6 +18,10 @@ public:
     void SetPanelWidth(int panel, int width) override;
     int Height() const override { return height; }
     void Repaint() override;
+    void SetProgress(long long done, long long total) override
+    {
+        progress.push_back({ done, total });
+    }
 
     // What the panels showed at each repaint, in order.
     struct Painted {
@@ -29,6 +34,8 @@ public:
     int widths[2] = { 0, 0 };
     int height = 19;
     std::vector<Painted> repaints;
+    // Every progress set, in order: done and total.
+    std::vector<std::pair<long long, long long>> progress;
 };
 
 // Lines in a vector, each with the attributes it was appended with. Characters are bytes.
