@@ -282,8 +282,30 @@ BenchWorld::~BenchWorld()
     Program().MainWindow = nullptr;
     Program().MessageBox = nullptr;
     std::error_code error;
-    if (!m_store.empty() && fs::exists(fs::path(m_store) / STORE_MARK))
+    if (!m_store.empty() && fs::exists(fs::path(m_store) / STORE_MARK)) {
+        // What a run left stored belongs to the installation: it goes back before the storage
+        // folder is removed, so that the next run finds the installation whole.
+        const fs::path store(m_store);
+        std::vector<fs::path> left;
+        for (auto it = fs::recursive_directory_iterator(store, error);
+             it != fs::recursive_directory_iterator(); it.increment(error)) {
+            const fs::path relative = it->path().lexically_relative(store);
+            if (*relative.begin() == "QBDATA" || relative == STORE_MARK) {
+                if (it->is_directory(error))
+                    it.disable_recursion_pending();
+                continue;
+            }
+            if (!it->is_directory(error))
+                left.push_back(relative);
+        }
+        for (const fs::path& relative : left) {
+            const fs::path target = fs::path(m_msts) / relative;
+            fs::create_directories(target.parent_path(), error);
+            if (!fs::exists(target))
+                fs::rename(store / relative, target, error);
+        }
         fs::remove_all(m_store, error);
+    }
     if (!m_temp.empty())
         fs::remove_all(m_temp, error);
 }

@@ -9,6 +9,7 @@
 // and raise MoveErrors; what was moved stays moved.
 
 #include "core/user_interface.h"
+#include "platform/file_system.h"
 
 #include <cstdint>
 #include <string>
@@ -87,6 +88,8 @@ struct MoveRun {
     }
     DuplicateFileQuestion& question;
     TPathSet choice;
+    // Each folder the batch renames in is opened once.
+    ScopedFolderHandles folders;
 };
 
 // The two folders a move may touch. By default the MSTS folder and the storage folder; the

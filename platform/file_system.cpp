@@ -11,7 +11,7 @@ FileSystem::FileSystem()
 {
 }
 
-FileSystem::~FileSystem() = default;
+FileSystem::~FileSystem() { m_impl->CloseFolderHandles(); }
 
 FaultSwitch& FileSystem::Faults() { return m_impl->m_faults; }
 FsErrorInfo FileSystem::LastError() const { return m_impl->m_lastError; }
@@ -120,6 +120,14 @@ std::optional<EntryIdentity> FileSystem::IdentityOf(const std::string& windowsPa
     return m_impl->IdentityOf(windowsPath);
 }
 void FileSystem::InvalidateListingCache() { m_impl->InvalidateListingCache(); }
+void FileSystem::HoldFolderHandles(bool hold)
+{
+    m_impl->m_handleHolds += hold ? 1 : -1;
+    if (m_impl->m_handleHolds <= 0) {
+        m_impl->m_handleHolds = 0;
+        m_impl->CloseFolderHandles();
+    }
+}
 HostCallCounts FileSystem::HostCalls() const { return m_impl->m_hostCalls; }
 uint64_t FileSystem::ReadFailures() const { return m_impl->m_readFailureCount; }
 ReadFailure FileSystem::ReadFailureAt(uint64_t index) const
@@ -299,6 +307,13 @@ int LastErrorCode() { return ProgramFileSystem().LastError().code; }
 FsErrorInfo LastFsError() { return ProgramFileSystem().LastError(); }
 void InvalidateListingCache() { ProgramFileSystem().InvalidateListingCache(); }
 HostCallCounts HostCalls() { return ProgramFileSystem().HostCalls(); }
+
+ScopedFolderHandles::ScopedFolderHandles()
+    : m_fileSystem(&ProgramFileSystem())
+{
+    m_fileSystem->HoldFolderHandles(true);
+}
+ScopedFolderHandles::~ScopedFolderHandles() { m_fileSystem->HoldFolderHandles(false); }
 
 ReadFailureWatch::ReadFailureWatch()
     : m_fileSystem(&ProgramFileSystem())

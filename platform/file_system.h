@@ -252,6 +252,8 @@ public:
 
     void InvalidateListingCache();
     HostCallCounts HostCalls() const;
+    // See ScopedFolderHandles.
+    void HoldFolderHandles(bool hold);
 
     // How many reads failed since the start, and the failure of a given count (the oldest one
     // kept when that one is not any more: the latest few are kept, all are counted).
@@ -282,6 +284,20 @@ private:
 // The instance the free functions act on: the one installed by the innermost ScopedFileSystem,
 // else the program's own.
 FileSystem& ProgramFileSystem();
+
+// Keeps the folders that renames open for the lifetime of this object, so that a batch of moves
+// opens each folder once; without one, each rename closes what it opened. A folder that another
+// program moves away meanwhile is still the one its handle holds.
+class ScopedFolderHandles {
+public:
+    ScopedFolderHandles();
+    ~ScopedFolderHandles();
+    ScopedFolderHandles(const ScopedFolderHandles&) = delete;
+    ScopedFolderHandles& operator=(const ScopedFolderHandles&) = delete;
+
+private:
+    FileSystem* m_fileSystem;
+};
 
 // Installs a file system as the program's for the lifetime of this object (tests).
 class ScopedFileSystem {

@@ -103,6 +103,12 @@ bool FileSystem::Impl::CreateFolders(const std::string& windowsPath, const std::
 RenameResult FileSystem::Impl::RenameNoReplace(const std::string& fromWindows,
     const std::string& toWindows, const std::string& fromRoot, const std::string& toRoot)
 {
+    const std::optional<RenameResult> byHandles
+        = RenameByHandles(fromWindows, toWindows, fromRoot, toRoot);
+    if (m_handleHolds == 0)
+        CloseFolderHandles();
+    if (byHandles)
+        return *byHandles;
     const Walk from = WalkPath(fromWindows);
     if (from.status != ResolveStatus::Ok || IsDriveRoot(fromWindows) || IsDriveRoot(toWindows)) {
         NoteError(EINVAL);

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -375,6 +377,37 @@ struct FileSystem::Impl {
     // file to open, as on Windows; only what the listing does not know for a file is looked at.
     FILE* OpenForReading(const std::string& windowsPath, const char* mode);
     FindEntry EntryOf(const std::string& native, const std::string& name, const struct stat& link);
+
+    // --- Folder handles -------------------------------------------------------------------
+    // A rename of a plain file between two folders of one host folder each is made relative to
+    // the folders' handles (O_PATH, no link followed): a folder below its root is opened with
+    // openat2 and RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS, so that a link
+    // or ".." anywhere on the way is refused in the call that opens it, and its names come
+    // from the listing already read, compared with the folder by the handle. A handle stays
+    // open while no listing has been dropped and a ScopedFolderHandles holds them, so that a
+    // batch of moves opens each folder once. Whatever the handles cannot settle (no openat2 or
+    // renameat2 here, a link, case variants, a name taken, a listing out of date) is left to
+    // the rename by path, with today's checks.
+    struct OpenFolder {
+        int fd = -1;
+        uint64_t generation = 0;
+    };
+    TextMap<OpenFolder> m_handles; // by host folder
+    int m_handleHolds = 0;
+
+    int HostOpenBeneath(int rootFd, const std::string& relative);
+    // renameat2 with RENAME_NOREPLACE relative to two folders; 0 or the error number.
+    int HostRenameAt(int fromFd, const char* from, int toFd, const char* to);
+    void CloseFolderHandles();
+    // The handle of a host folder at or below a root's host folder; -1 when it cannot be had.
+    int FolderHandle(const std::string& rootHost, const std::string& folderHost);
+    // Whether the listing stands for the folder the handle holds, as it is now.
+    bool CurrentByHandle(int fd, const Listing& listing, DirStamp& stamp);
+    void OwnChangeByHandle(const std::string& dir, int fd, const DirStamp& before,
+        const std::function<void(Listing&)>& change);
+    // The rename made by handles, or none when the rename by path must decide.
+    std::optional<RenameResult> RenameByHandles(const std::string& fromWindows,
+        const std::string& toWindows, const std::string& fromRoot, const std::string& toRoot);
 
     // renameat2 with RENAME_NOREPLACE, through the system call when the C library lacks the
     // wrapper. File systems without it get a hard link and an unlink (the link refuses an

@@ -363,6 +363,7 @@ void FileSystem::Impl::InvalidateListingCache()
 {
     Listings().clear();
     ForgetResolvedFolders();
+    CloseFolderHandles();
 }
 
 } // namespace quenby

@@ -5,7 +5,8 @@
 // engine's own time for the same marks (RunStoreUnstore with a window that shows nothing) and
 // the bare work (no-replace renames of the files moved, both ways, and a raw read of the files
 // the survey reads). Best of the rounds: the machine is shared, and waiting for a processor only
-// ever adds. QUENBY_BENCH_PROFILE=1 runs the window's part alone, for a profiler.
+// ever adds. What a run leaves stored goes back when the benchmark ends.
+// QUENBY_BENCH_PROFILE=1 runs the window's part alone, for a profiler.
 // Exit code 1 when a target was missed, 2 when the world could not be set up.
 
 #include "bench/bench_support.h"
@@ -191,16 +192,22 @@ int main(int argc, char** argv)
     CancelledQuestion question;
     const EngineServices services { &shell, nullptr, &search, &question };
 
+    // One run first, as the go benchmark makes: what no route needs goes to the store then and
+    // stays there, so that every round starts from the same folders.
+    if (!MarkInWindow(form, true)) {
+        std::fprintf(stderr, "quenby_window_bench: no route in the tree\n");
+        return 2;
+    }
+    TimedGo(form);
+    MarkInWindow(form, false);
+    TimedGo(form);
     const std::set<std::string> before = DefinitionFiles(msts);
     Figures best;
     bool ok = true;
     size_t movedCount = 0, wantedCount = 0;
     for (int round = 0; round < Rounds(); ++round) {
         world.FreshStart();
-        if (!MarkInWindow(form, true)) {
-            std::fprintf(stderr, "quenby_window_bench: no route in the tree\n");
-            return 2;
-        }
+        MarkInWindow(form, true);
         const std::map<MarkKey, int> forwardMarks = MarksOf(form.Tree());
         const double forward = TimedGo(form);
         ok = ok && !Program().MoveErrors;

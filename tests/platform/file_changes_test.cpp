@@ -512,6 +512,67 @@ namespace {
         return all;
     }
 
+    // A batch of renames between two folders it has listed opens each folder once and then looks
+    // at the disk a fixed few times a file, however deep the folders lie; where the folders
+    // cannot be opened so (no openat2 here, or it fails), the checks by path move the file all
+    // the same.
+    TEST_F(FileChangesTest, RenamesInListedFoldersGoByTheirHandlesAndByPathWithout)
+    {
+        const std::string deep = "a/b/c/d/e/f/g";
+        for (int i = 0; i < 3; ++i)
+            m_root.Write("MSTS/" + deep + "/F" + std::to_string(i) + ".wag", "wagon");
+        m_root.MakeFolders("Store/" + deep);
+        const std::string from = "C:\\MSTS\\a\\b\\c\\d\\e\\f\\g\\";
+        const std::string to = "C:\\Store\\a\\b\\c\\d\\e\\f\\g\\";
+        ASSERT_EQ(FindEntries(from).size(), 3u);
+        ASSERT_TRUE(FindEntries(to).empty());
+        ScopedFolderHandles handles;
+        ASSERT_EQ(RenameNoReplace(from + "F0.wag", to + "F0.wag", "C:\\MSTS", "C:\\Store"),
+            RenameResult::Ok);
+        const uint64_t stats = HostCalls().stats;
+        ASSERT_EQ(RenameNoReplace(from + "F1.wag", to + "F1.wag", "C:\\MSTS", "C:\\Store"),
+            RenameResult::Ok);
+        EXPECT_LE(HostCalls().stats - stats, 4u);
+        EXPECT_TRUE(m_root.Exists("Store/" + deep + "/F1.wag"));
+        // The listings were kept right by the handles.
+        EXPECT_TRUE(FileExists(to + "F1.wag"));
+        EXPECT_FALSE(FileExists(from + "F1.wag"));
+
+        // The open below the root fails as an old kernel's would.
+        InvalidateListingCache();
+        FindEntries(from);
+        FindEntries(to);
+        FaultSwitch& faults = ProgramFileSystem().Faults();
+        faults.Arm(FsOp::Open, 1, ENOSYS);
+        EXPECT_EQ(RenameNoReplace(from + "F2.wag", to + "F2.wag", "C:\\MSTS", "C:\\Store"),
+            RenameResult::Ok);
+        EXPECT_TRUE(faults.Fired());
+        faults.Disarm();
+        EXPECT_TRUE(m_root.Exists("Store/" + deep + "/F2.wag"));
+        EXPECT_FALSE(m_root.Exists("MSTS/" + deep + "/F2.wag"));
+    }
+
+    // A folder on the way that became a link after its listing was read is refused in the call
+    // that opens it, and the rename by path refuses it too: nothing moves.
+    TEST_F(FileChangesTest, AFolderTurnedLinkBehindTheListingsIsRefused)
+    {
+        test::TempFolder outside;
+        outside.Write("b/victim.txt", "outside");
+        m_root.Write("MSTS/a/b/victim.txt", "inside");
+        m_root.MakeFolders("Store/a/b");
+        ASSERT_EQ(FindEntries("C:\\MSTS\\a\\b").size(), 1u);
+        ASSERT_TRUE(FindEntries("C:\\Store\\a\\b").empty());
+        ScopedFolderHandles handles;
+        ASSERT_EQ(::rename((m_root / "MSTS/a").c_str(), (m_root / "MSTS/was-a").c_str()), 0);
+        ASSERT_EQ(::symlink(outside.Path().c_str(), (m_root / "MSTS/a").c_str()), 0);
+        EXPECT_EQ(RenameNoReplace("C:\\MSTS\\a\\b\\victim.txt", "C:\\Store\\a\\b\\victim.txt",
+                      "C:\\MSTS", "C:\\Store"),
+            RenameResult::Failed);
+        EXPECT_EQ(LastFsError().error, FsError::Link);
+        EXPECT_EQ(outside.Read("b/victim.txt"), "outside");
+        EXPECT_FALSE(m_root.Exists("Store/a/b/victim.txt"));
+    }
+
     TEST_F(FileChangesTest, NoChangeActsThroughALinkBelowItsRoot)
     {
         test::TempFolder outside;

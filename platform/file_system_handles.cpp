@@ -1,0 +1,226 @@
+// Renames relative to folder handles: each folder opened once below its root by the kernel's
+// own containment, its names taken from the listing already read, so that a file costs a
+// rename and not a resolution of two full paths.
+
+#include "platform/file_system_impl.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace quenby {
+
+int FileSystem::Impl::HostOpenBeneath(int rootFd, const std::string& relative)
+{
+    if (m_faults.Fail(FsOp::Open))
+        return -1;
+#ifdef SYS_openat2
+    struct open_how how { };
+    how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int FileSystem::Impl::HostRenameAt(int fromFd, const char* from, int toFd, const char* to)
+{
+    if (m_faults.Fail(FsOp::Rename))
+        return errno;
+#ifdef SYS_renameat2
+    return ::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+#else
+    return ENOSYS;
+#endif
+}
+
+void FileSystem::Impl::CloseFolderHandles()
+{
+    for (auto& [folder, handle] : m_handles)
+        ::close(handle.fd);
+    m_handles.clear();
+}
+
+int FileSystem::Impl::FolderHandle(const std::string& rootHost, const std::string& folderHost)
+{
+    const uint64_t generation = Cache().generation;
+    if (const auto it = m_handles.find(folderHost); it != m_handles.end()) {
+        if (it->second.generation == generation)
+            return it->second.fd;
+        ::close(it->second.fd);
+        m_handles.erase(it);
+    }
+    int fd = -1;
+    if (folderHost == rootHost) {
+        // Links up to the root are the user's set-up and are followed.
+        fd = HostOpen(rootHost, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        if (folderHost.size() <= rootHost.size() + 1
+            || folderHost.compare(0, rootHost.size(), rootHost) != 0
+            || (rootHost != "/" && folderHost[rootHost.size()] != '/'))
+            return -1;
+        const int rootFd = FolderHandle(rootHost, rootHost);
+        if (rootFd < 0)
+            return -1;
+        const size_t from = rootHost == "/" ? 1 : rootHost.size() + 1;
+        fd = HostOpenBeneath(rootFd, folderHost.substr(from));
+    }
+    if (fd < 0)
+        return -1;
+    m_handles[folderHost] = { fd, generation };
+    return fd;
+}
+
+bool FileSystem::Impl::CurrentByHandle(int fd, const Listing& listing, DirStamp& stamp)
+{
+    struct stat st;
+    if (listing.racy || HostFstat(fd, st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    stamp.valid = true;
+    stamp.dev = st.st_dev;
+    stamp.ino = st.st_ino;
+    stamp.mtime = st.st_mtim;
+    return stamp == listing.stamp;
+}
+
+void FileSystem::Impl::OwnChangeByHandle(const std::string& dir, int fd, const DirStamp& before,
+    const std::function<void(Listing&)>& change)
+{
+    auto it = Listings().find(dir);
+    if (it == Listings().end())
+        return;
+    struct stat st;
+    if (!(it->second.stamp == before) || HostFstat(fd, st) != 0) {
+        DropListing(it);
+        return;
+    }
+    change(it->second);
+    it->second.stamp.mtime = st.st_mtim;
+    it->second.racy = false;
+}
+
+namespace {
+    // Where the name starts in a plain path, and whether the path lies strictly below a root
+    // of rootLength characters of the same folded text.
+    bool BelowRoot(const std::string& folded, const std::string& rootFolded)
+    {
+        const size_t parent = folded.rfind('\\');
+        if (rootFolded.size() == 2)
+            return folded.compare(0, 2, rootFolded) == 0;
+        return parent != std::string::npos && parent >= rootFolded.size()
+            && folded.compare(0, rootFolded.size(), rootFolded) == 0
+            && folded[rootFolded.size()] == '\\';
+    }
+} // namespace
+
+std::optional<RenameResult> FileSystem::Impl::RenameByHandles(const std::string& fromWindows,
+    const std::string& toWindows, const std::string& fromRoot, const std::string& toRoot)
+{
+    std::string fromFolded, toFolded, fromRootFolded, toRootFolded;
+    if (!FoldPlainPath(fromWindows, fromFolded) || !FoldPlainPath(toWindows, toFolded))
+        return std::nullopt;
+    const auto rootOf = [&](const std::string& root, const std::string& path, std::string& folded) {
+        if (root.empty()) {
+            folded = Fold(path.substr(0, 2));
+            return true;
+        }
+        return FoldPlainPath(root, folded);
+    };
+    if (!rootOf(fromRoot, fromWindows, fromRootFolded) || !rootOf(toRoot, toWindows, toRootFolded)
+        || !BelowRoot(fromFolded, fromRootFolded) || !BelowRoot(toFolded, toRootFolded))
+        return std::nullopt;
+    const size_t fromAt = fromFolded.rfind('\\');
+    const size_t toAt = toFolded.rfind('\\');
+    const std::string& fromRootText = fromRoot.empty() ? fromWindows : fromRoot;
+    const std::string& toRootText = toRoot.empty() ? toWindows : toRoot;
+
+    // Every folder of one host folder, resolved through the listings already read.
+    const uint64_t generation = Cache().generation;
+    MissAt miss;
+    const ResolvedFolder* fromRootFolder
+        = FolderFor(fromRootText, fromRootFolded, fromRootFolded.size(), miss);
+    const ResolvedFolder* toRootFolder
+        = FolderFor(toRootText, toRootFolded, toRootFolded.size(), miss);
+    const ResolvedFolder* fromFolder = FolderFor(fromWindows, fromFolded, fromAt, miss);
+    const ResolvedFolder* toFolder = FolderFor(toWindows, toFolded, toAt, miss);
+    if (!fromRootFolder || !toRootFolder || !fromFolder || !toFolder
+        || Cache().generation != generation || fromFolder->hosts.size() != 1
+        || toFolder->hosts.size() != 1 || fromRootFolder->hosts.size() != 1
+        || toRootFolder->hosts.size() != 1)
+        return std::nullopt;
+
+    // The source is one plain file under exactly this name; the destination's name is free in
+    // every case. Anything else is for the checks by path to decide.
+    const std::string fromName = fromWindows.substr(fromAt + 1);
+    const std::string toName = toWindows.substr(toAt + 1);
+    const auto& fromNames = fromFolder->listings.front()->byFolded;
+    const auto source = fromNames.find(std::string_view(fromFolded).substr(fromAt + 1));
+    if (source == fromNames.end() || source->second.size() != 1
+        || source->second.front().name != fromName
+        || source->second.front().kind != EntryKind::File)
+        return std::nullopt;
+    const auto& toNames = toFolder->listings.front()->byFolded;
+    if (toNames.count(std::string_view(toFolded).substr(toAt + 1)) != 0)
+        return std::nullopt;
+
+    const std::string fromHost = fromFolder->hosts.front();
+    const std::string toHost = toFolder->hosts.front();
+    const int fromFd = FolderHandle(fromRootFolder->hosts.front(), fromHost);
+    const int toFd = fromFd < 0 ? -1 : FolderHandle(toRootFolder->hosts.front(), toHost);
+    if (toFd < 0 || Cache().generation != generation)
+        return std::nullopt;
+    // The listings stand for the folders the handles hold, as they are now.
+    DirStamp fromBefore, toBefore;
+    if (!CurrentByHandle(fromFd, *fromFolder->listings.front(), fromBefore)
+        || !CurrentByHandle(toFd, *toFolder->listings.front(), toBefore))
+        return std::nullopt;
+
+    const int error = HostRenameAt(fromFd, fromName.c_str(), toFd, toName.c_str());
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
+        return std::nullopt; // no renameat2 on this file system: the rename by path knows why
+    if (error != 0) {
+        NoteError(error);
+        switch (error) {
+        case EEXIST:
+        case ENOTEMPTY:
+            return RenameResult::DestinationExists;
+        case EACCES:
+        case EPERM:
+        case EBUSY:
+        case EROFS:
+        case ETXTBSY:
+            return RenameResult::AccessDenied;
+        case EXDEV:
+            return RenameResult::CrossDevice;
+        case ENOENT: {
+            struct stat st;
+            return ::fstatat(fromFd, fromName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0
+                ? RenameResult::SourceMissing
+                : RenameResult::Failed;
+        }
+        default:
+            return RenameResult::Failed;
+        }
+    }
+    if (fromHost == toHost) {
+        OwnChangeByHandle(fromHost, fromFd, fromBefore, [&](Listing& l) {
+            l.Remove(fromName);
+            l.Add(toName, EntryKind::File);
+        });
+    } else {
+        OwnChangeByHandle(fromHost, fromFd, fromBefore, [&](Listing& l) { l.Remove(fromName); });
+        OwnChangeByHandle(
+            toHost, toFd, toBefore, [&](Listing& l) { l.Add(toName, EntryKind::File); });
+    }
+    return RenameResult::Ok;
+}
+
+} // namespace quenby
