@@ -6,7 +6,8 @@
 // the bare work (no-replace renames of the files moved, both ways, and a raw read of the files
 // the survey reads). Best of the rounds: the machine is shared, and waiting for a processor only
 // ever adds. What a run leaves stored goes back when the benchmark ends.
-// QUENBY_BENCH_PROFILE=1 runs the window's part alone, for a profiler.
+// QUENBY_BENCH_PROFILE=1 runs the window's part alone, for a profiler; QUENBY_BENCH_PICTURE=<png>
+// keeps a picture of the window during the first run.
 // Exit code 1 when a target was missed, 2 when the world could not be set up.
 
 #include "bench/bench_support.h"
@@ -24,6 +25,8 @@
 #include "tools/where_used.h"
 
 #include <QApplication>
+#include <QPixmap>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -209,6 +212,11 @@ int main(int argc, char** argv)
         world.FreshStart();
         MarkInWindow(form, true);
         const std::map<MarkKey, int> forwardMarks = MarksOf(form.Tree());
+        // QUENBY_BENCH_PICTURE=<file.png>: the window as the user sees it half a second into
+        // the first run.
+        if (round == 0 && !qEnvironmentVariableIsEmpty("QUENBY_BENCH_PICTURE"))
+            QTimer::singleShot(500, &form,
+                [&form] { form.grab().save(qEnvironmentVariable("QUENBY_BENCH_PICTURE")); });
         const double forward = TimedGo(form);
         ok = ok && !Program().MoveErrors;
         const std::set<std::string> kept = DefinitionFiles(msts);

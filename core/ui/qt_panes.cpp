@@ -4,6 +4,8 @@
 #include "core/shared_state.h"
 #include "core/text.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QList>
 #include <QProgressBar>
@@ -197,6 +199,10 @@ QtStatusPanels::QtStatusPanels(QStatusBar* bar)
     bar->addWidget(m_panels[1], 1);
     m_count = new QLabel(bar);
     m_count->setTextFormat(Qt::PlainText);
+    // Room for a large count from the start, so that the bar does not shift as it grows.
+    m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_count->setMinimumWidth(
+        m_count->fontMetrics().horizontalAdvance(QStringLiteral("000,000 of 000,000")) + 8);
     m_progressBar = new QProgressBar(bar);
     m_progressBar->setTextVisible(false);
     m_progressBar->setFixedWidth(140);
@@ -269,9 +275,14 @@ void QtStatusPanels::Show()
         if (m_panels[panel]->text() != text)
             m_panels[panel]->setText(text);
     }
+    const bool wasShown = m_count->isVisibleTo(m_bar);
     if (m_total <= 0) {
         m_count->hide();
         m_progressBar->hide();
+        if (wasShown) {
+            FitPanel1();
+            LayOutNow();
+        }
         return;
     }
     m_count->setText(QString::fromStdString(
@@ -281,14 +292,37 @@ void QtStatusPanels::Show()
     m_progressBar->setValue(static_cast<int>(m_done * 1000 / m_total));
     m_count->show();
     m_progressBar->show();
+    if (!wasShown) {
+        FitPanel1();
+        LayOutNow();
+    }
+}
+
+// Long work holds the event loop: the panels make room for the count at once, not when the
+// layout request is handled.
+void QtStatusPanels::LayOutNow()
+{
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_bar, &request);
 }
 
 void QtStatusPanels::SetPanelWidth(int panel, int width)
 {
     if (panel == 0)
         m_panels[0]->setFixedWidth(std::max(0, width));
-    else if (panel == 1)
-        m_panels[1]->setMinimumWidth(std::max(0, width));
+    else if (panel == 1) {
+        m_panel1Width = std::max(0, width);
+        FitPanel1();
+    }
+}
+
+// Panel 1 takes the width it was given less what the count and the bar need while they show.
+void QtStatusPanels::FitPanel1()
+{
+    int width = m_panel1Width;
+    if (m_count->isVisibleTo(m_bar))
+        width -= m_count->minimumWidth() + m_progressBar->width() + 12;
+    m_panels[1]->setMinimumWidth(std::max(0, width));
 }
 
 int QtStatusPanels::Height() const { return m_bar->height(); }

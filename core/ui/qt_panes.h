@@ -110,12 +110,15 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     void ShowSoon();
+    void LayOutNow();
+    void FitPanel1();
 
     QStatusBar* m_bar;
     QLabel* m_panels[2];
     QLabel* m_count;
     QProgressBar* m_progressBar;
     std::string m_texts[2];
+    int m_panel1Width = 0;
     long long m_done = 0;
     long long m_total = 0;
     bool m_changed = false;
