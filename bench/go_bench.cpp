@@ -35,7 +35,7 @@ namespace {
 
     namespace fs = std::filesystem;
 
-    constexpr double GO_BARE_LIMIT = 2.0;
+    constexpr double GO_BARE_LIMIT = 1.5;
     constexpr double GO_SECONDS = 1.0;
 
     double g_surveySeconds = 0;

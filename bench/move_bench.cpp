@@ -27,7 +27,7 @@ namespace {
 
     namespace fs = std::filesystem;
 
-    constexpr double MOVE_RENAME_LIMIT = 1.5;
+    constexpr double MOVE_RENAME_LIMIT = 1.3;
     int g_bareFailures = 0;
 
     struct TreeFiles {
