@@ -152,36 +152,59 @@ std::optional<RenameResult> FileSystem::Impl::RenameByHandles(const std::string&
     const ResolvedFolder* fromFolder = FolderFor(fromWindows, fromFolded, fromAt, miss);
     const ResolvedFolder* toFolder = FolderFor(toWindows, toFolded, toAt, miss);
     if (!fromRootFolder || !toRootFolder || !fromFolder || !toFolder
-        || Cache().generation != generation || fromFolder->hosts.size() != 1
-        || toFolder->hosts.size() != 1 || fromRootFolder->hosts.size() != 1
+        || Cache().generation != generation || fromRootFolder->hosts.size() != 1
         || toRootFolder->hosts.size() != 1)
         return std::nullopt;
 
-    // The source is one plain file under exactly this name; the destination's name is free in
-    // every case. Anything else is for the checks by path to decide.
+    // The source is one plain file under exactly this name in one variant of its folder; the
+    // destination's name is free in every case in every variant, and a new name goes into the
+    // first. Anything else is for the checks by path to decide.
     const std::string fromName = fromWindows.substr(fromAt + 1);
     const std::string toName = toWindows.substr(toAt + 1);
-    const auto& fromNames = fromFolder->listings.front()->byFolded;
-    const auto source = fromNames.find(std::string_view(fromFolded).substr(fromAt + 1));
-    if (source == fromNames.end() || source->second.size() != 1
-        || source->second.front().name != fromName
-        || source->second.front().kind != EntryKind::File)
+    const std::string_view fromKey = std::string_view(fromFolded).substr(fromAt + 1);
+    const std::string_view toKey = std::string_view(toFolded).substr(toAt + 1);
+    size_t from = fromFolder->hosts.size();
+    for (size_t i = 0; i < fromFolder->hosts.size(); ++i) {
+        const auto& names = fromFolder->listings[i]->byFolded;
+        const auto source = names.find(fromKey);
+        if (source == names.end())
+            continue;
+        if (from != fromFolder->hosts.size() || source->second.size() != 1
+            || source->second.front().name != fromName
+            || source->second.front().kind != EntryKind::File)
+            return std::nullopt;
+        from = i;
+    }
+    if (from == fromFolder->hosts.size())
         return std::nullopt;
-    const auto& toNames = toFolder->listings.front()->byFolded;
-    if (toNames.count(std::string_view(toFolded).substr(toAt + 1)) != 0)
-        return std::nullopt;
+    for (const Listing* listing : toFolder->listings)
+        if (listing->byFolded.count(toKey) != 0)
+            return std::nullopt;
 
-    const std::string fromHost = fromFolder->hosts.front();
-    const std::string toHost = toFolder->hosts.front();
-    const int fromFd = FolderHandle(fromRootFolder->hosts.front(), fromHost);
-    const int toFd = fromFd < 0 ? -1 : FolderHandle(toRootFolder->hosts.front(), toHost);
-    if (toFd < 0 || Cache().generation != generation)
-        return std::nullopt;
-    // The listings stand for the folders the handles hold, as they are now.
+    // The listings stand for the folders the handles hold, as they are now: every variant of
+    // both folders, since a name made in any of them behind the program's back counts.
+    const auto handlesCurrent = [&](const std::string& rootHost, const ResolvedFolder& folder,
+                                    size_t used, int& usedFd, DirStamp& usedStamp) {
+        for (size_t i = 0; i < folder.hosts.size(); ++i) {
+            const int fd = FolderHandle(rootHost, folder.hosts[i]);
+            DirStamp stamp;
+            if (fd < 0 || Cache().generation != generation
+                || !CurrentByHandle(fd, *folder.listings[i], stamp))
+                return false;
+            if (i == used) {
+                usedFd = fd;
+                usedStamp = stamp;
+            }
+        }
+        return true;
+    };
+    int fromFd = -1, toFd = -1;
     DirStamp fromBefore, toBefore;
-    if (!CurrentByHandle(fromFd, *fromFolder->listings.front(), fromBefore)
-        || !CurrentByHandle(toFd, *toFolder->listings.front(), toBefore))
+    if (!handlesCurrent(fromRootFolder->hosts.front(), *fromFolder, from, fromFd, fromBefore)
+        || !handlesCurrent(toRootFolder->hosts.front(), *toFolder, 0, toFd, toBefore))
         return std::nullopt;
+    const std::string fromHost = fromFolder->hosts[from];
+    const std::string toHost = toFolder->hosts.front();
 
     const int error = HostRenameAt(fromFd, fromName.c_str(), toFd, toName.c_str());
     if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)

@@ -550,6 +550,29 @@ namespace {
         faults.Disarm();
         EXPECT_TRUE(m_root.Exists("Store/" + deep + "/F2.wag"));
         EXPECT_FALSE(m_root.Exists("MSTS/" + deep + "/F2.wag"));
+
+        // Folders of several case variants too: the file is found in its variant, its name is
+        // free in every variant of the destination, and it goes into the first one (the one
+        // spelt as asked).
+        m_root.Write("MSTS/r/Paths/P1.pat", "one");
+        m_root.Write("MSTS/r/PATHS/P2.pat", "two");
+        m_root.MakeFolders("Store/r/paths");
+        m_root.MakeFolders("Store/r/PATHS");
+        SettleFolders(m_root.Path());
+        InvalidateListingCache();
+        ASSERT_EQ(FindEntries("C:\\MSTS\\r\\paths").size(), 2u);
+        ASSERT_TRUE(FindEntries("C:\\Store\\r\\paths").empty());
+        ASSERT_EQ(RenameNoReplace("C:\\MSTS\\r\\paths\\P1.pat", "C:\\Store\\r\\paths\\P1.pat",
+                      "C:\\MSTS", "C:\\Store"),
+            RenameResult::Ok);
+        const uint64_t variantStats = HostCalls().stats;
+        ASSERT_EQ(RenameNoReplace("C:\\MSTS\\r\\paths\\P2.pat", "C:\\Store\\r\\paths\\P2.pat",
+                      "C:\\MSTS", "C:\\Store"),
+            RenameResult::Ok);
+        EXPECT_LE(HostCalls().stats - variantStats, 6u);
+        EXPECT_EQ(m_root.Read("Store/r/paths/P2.pat"), "two");
+        EXPECT_EQ(m_root.Read("Store/r/paths/P1.pat"), "one");
+        EXPECT_FALSE(m_root.Exists("MSTS/r/PATHS/P2.pat"));
     }
 
     // A folder on the way that became a link after its listing was read is refused in the call
