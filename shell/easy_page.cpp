@@ -332,7 +332,7 @@ void EasyPage::RefreshExploreOptions()
 void EasyPage::RefreshEasyPageState()
 {
     m_form.SetEnabled("SetTSECTIONMnu", true);
-    m_form.SetEnabled("ViewAllPathsMnu", true);
+    // "View All Paths for This Route" has no command behind it yet: it stays off here.
     if (m_form.PageIndex("ActivityExplorePageCntrl") == EXPLORE_TAB) {
         m_form.SetVisible("ShowAllEasyConsistsMnu", true);
         UpdateExploreButton();

@@ -192,6 +192,9 @@ namespace {
                 std::string("Edit the Explore Mode Consist list for ")
                     + (row == 1 ? "Global Settings" : "this Route") + "|");
         }
+        form->RefreshState();
+        EXPECT_TRUE(form->IsEnabled("SetTSECTIONMnu"));
+        EXPECT_FALSE(form->IsEnabled("ViewAllPathsMnu"));
         EXPECT_EQ(form->IsEnabled("ShowExpConsistBtn"),
             ShellProgram().ViewerControlRegistered || !ShellProgram().SviewExePath.empty());
         form->close();
