@@ -51,7 +51,12 @@ ScriptedMessageBox::ScriptedMessageBox(
         if (word.empty() || word[0] == '#')
             continue;
         // An unknown word still takes its turn, so that the answers after it stay in place.
-        m_answers.push_back(ParseAnswer(word));
+        Answer answer;
+        if (word.size() > 5 && SameText(word.substr(0, 5), "File "))
+            answer.file = Trim(word.substr(5));
+        else
+            answer.code = ParseAnswer(word);
+        m_answers.push_back(std::move(answer));
     }
     if (!logNativePath.empty())
         m_log = std::fopen(logNativePath.c_str(), "w");
@@ -68,7 +73,7 @@ int ScriptedMessageBox::Show(
 {
     int answer = 0;
     if (m_next < m_answers.size())
-        answer = m_answers[m_next++];
+        answer = m_answers[m_next++].code;
     if (answer == 0)
         answer = CancellingAnswer(buttons);
     if (m_log) {
@@ -78,6 +83,19 @@ int ScriptedMessageBox::Show(
         std::fflush(m_log);
     }
     return answer;
+}
+
+std::string ScriptedMessageBox::ChooseFile(const std::string& title, const std::string& start)
+{
+    std::string file;
+    if (m_next < m_answers.size())
+        file = m_answers[m_next++].file;
+    if (m_log) {
+        std::fprintf(m_log, "caption: %s\ntext: %s\nanswer: %s\n", OneLine(title).c_str(),
+            OneLine(start).c_str(), file.empty() ? "Cancel" : ("File " + file).c_str());
+        std::fflush(m_log);
+    }
+    return file;
 }
 
 int ScriptedMessageBox::ParseAnswer(const std::string& word)

@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     state.MessageBox
         = scripted ? static_cast<quenby::MessageBoxService*>(scripted.get()) : &messages;
     // The services every operation is handed, with the real searches, questions and dialogs.
-    quenby::ProgramWiring wiring;
+    quenby::ProgramWiring wiring(scripted.get());
     int result = 0;
     {
         quenby::TMainForm form(wiring.Services());

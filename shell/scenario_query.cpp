@@ -90,4 +90,29 @@ int QuerySaveScenario(ClassicTree& tree, const ChooseScenarioFile& choose)
     return answer;
 }
 
+bool ToggleDefaultScenario(const std::function<std::string()>& choose)
+{
+    if (!ReadSetting("Default Scenario").empty()) {
+        WriteSetting("Default Scenario", "");
+        return false;
+    }
+    const std::string file = choose ? choose() : std::string();
+    if (file.empty())
+        return false;
+    RecordList<ItemSet> items;
+    const bool read
+        = ReadScenarioItems(items, file, nullptr, "0", PTYPE_ROUTE, PTYPE_HEADING, false);
+    ClearRecordList(RECORD_ITEM_SET, items);
+    if (!read)
+        return false;
+    WriteSetting("Default Scenario", file);
+    return true;
+}
+
+std::string MissingScenarioFileText(const std::string& file)
+{
+    return Msg("GENERAL_NOT_FOUND1") + Msg("GENERAL_NOT_FOUND3") + file + Msg("GENERAL_NOT_FOUND4")
+        + "Scenario File";
+}
+
 } // namespace quenby

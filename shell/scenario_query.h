@@ -1,5 +1,6 @@
 #pragma once
-// The question whether to save the marks as a scenario before they are lost, and the save itself.
+// The question whether to save the marks as a scenario before they are lost, the save itself, and
+// the choice of the default scenario.
 
 #include "shell/classic_tree.h"
 
@@ -20,5 +21,12 @@ bool SaveScenarioAs(ClassicTree& tree, const ChooseScenarioFile& choose);
 // 1 when nothing was asked, else IDYES, IDNO or IDCANCEL. A Yes whose save did not happen counts
 // as Cancel, so that no caller throws unsaved marks away.
 int QuerySaveScenario(ClassicTree& tree, const ChooseScenarioFile& choose);
+
+// "Use Default Scenario" clicked: a named default scenario is dropped; otherwise the file that
+// choose gives (empty: none chosen) becomes the default when it reads as a scenario, the reader
+// having said why when it does not. True when a default scenario is named afterwards.
+bool ToggleDefaultScenario(const std::function<std::string()>& choose);
+// The warning for a recent file that is gone.
+std::string MissingScenarioFileText(const std::string& file);
 
 } // namespace quenby

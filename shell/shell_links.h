@@ -1,9 +1,8 @@
 #pragma once
 // What the shell calls in the folders that other parts of the program fill in: the folder picker,
 // the storage-folder set-up, the TSECTION.DAT choice, the launcher, the window finder and the
-// scenario save dialog. main
-// fills each link of the program's services; a link left empty is an internal error where it is
-// needed, and the step is refused.
+// two scenario file dialogs. main fills each link of the program's services; a link left empty is
+// an internal error where it is needed, and the step is refused.
 
 #include "core/item_set.h"
 #include "core/record_lists.h"
@@ -34,6 +33,10 @@ struct ShellLinks {
     // chosen file, empty when cancelled.
     std::function<std::string(const std::string& file, const std::string& folder)>
         ChooseScenarioFile;
+    // The open dialog of scenario files under its title, starting in the folder: an existing file,
+    // empty when cancelled.
+    std::function<std::string(const std::string& title, const std::string& folder)>
+        ChooseOpenScenarioFile;
     // Every request to view a consist or stock item (the tree, the Easy page, the list editors):
     // the internal 3D viewer, or SVIEW, as the settings choose.
     std::function<void(const ItemSet& item)> ShowItemInViewer;

@@ -250,6 +250,7 @@ TMainForm::TMainForm(ProgramServices& services)
     for (const char* name : { "StartRDCbx", "ActStartRDCbx", "ExpStartRDCbx" })
         connect(qobject_cast<QCheckBox*>(Control(name)), &QCheckBox::clicked, this,
             [](bool checked) { WriteSettingBool(checked, "Start RD"); });
+    WireScenarioCommands();
     MainPageControl->setCurrentIndex(MAIN_PAGE_CLASSIC);
     setCentralWidget(MainPageControl);
     connect(MainPageControl, &QTabWidget::currentChanged, this, [this] {
@@ -443,8 +444,7 @@ void TMainForm::BuildMenus()
     AddAction(file, "UnStoreCompletely", "Unstore &Everything!",
         "Move every stored item back into the MSTS folder");
     file->addSeparator();
-    QAction* exit = AddAction(file, "Exit1", "E&xit");
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    AddAction(file, "Exit1", "E&xit");
     const ChooseScenarioFile choose = ScenarioChooser();
     connect(save, &QAction::triggered, this, [this, choose] {
         SaveScenario(m_tree, choose);
@@ -795,7 +795,6 @@ void TMainForm::BuildClassicPage(QWidget* page)
     c->addStretch();
     auto* exitButton = new QPushButton(QStringLiteral("E&xit"), controls);
     Register(exitButton, "ExitBtn");
-    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
     c->addWidget(exitButton);
     layout->addWidget(controls);
 }
@@ -1414,6 +1413,12 @@ void TMainForm::ViewRefreshClick()
     ShellProgram().ScenarioModified = false;
     BusyScope busy;
     quenby::LoadObjectTree(m_tree, "0", nullptr, -1, ListMode(), m_host->InformationPane());
+    if (MainPageControl->currentIndex() == MAIN_PAGE_EASY) {
+        if (auto* routes = qobject_cast<QListWidget*>(Control("RoutesLstbx")))
+            routes->clear();
+        if (ServiceWired(m_services.hooks.RefreshEasyPage, "RefreshEasyPage"))
+            m_services.hooks.RefreshEasyPage();
+    }
     RefreshState();
     ShowSelectedNodeInformation();
 }

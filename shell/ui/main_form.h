@@ -121,6 +121,16 @@ public:
     // Loads a scenario into the tree, records its folder and puts it first in the recent files.
     void OpenScenarioFile(const std::string& file);
 
+    // The File menu's scenario commands, the recent files and the default-scenario option.
+    void New1Click();
+    void Open1Click();
+    void ExitBtnClick();
+    // Run as the File menu opens: the recent files, shown on the Classic page only.
+    void File1Click();
+    // The recent file at that position of the list, read afresh.
+    void MRU0Click(int index);
+    void DefaultScenarioMnuClick();
+
     // FormControls
     void SetEnabled(std::string_view name, bool enabled) override;
     bool IsEnabled(std::string_view name) const override;
@@ -185,6 +195,8 @@ private:
     void LayoutEasyPage();
     void ApplyLargeFontConstraints();
     void ViewRefreshClick();
+    // Connects the scenario commands and puts the recent files' items into the File menu.
+    void WireScenarioCommands();
     void SaveTreeWidth();
     // The tree at m_treeWidth, the Information pane beside it, at the window's width.
     void ApplyTreeWidth();
@@ -203,6 +215,8 @@ private:
     int ListMode() const;
     // The save dialog through the services' link; an empty link is an internal error.
     ChooseScenarioFile ScenarioChooser() const;
+    // The open dialog under the title of that message key; empty when cancelled or not wired.
+    std::string ChooseScenarioToOpen(const char* titleKey) const;
 
     ProgramServices& m_services;
     std::unique_ptr<QtMainWindowHost> m_host;

@@ -7,13 +7,13 @@
 #include "engine/ui/confirm_file_move_dialog.h"
 #include "engine/ui/path_select_dialog.h"
 #include "engine/ui/tsection_dialogs.h"
-#include "platform/file_system.h"
 #include "shell/command_line.h"
 #include "shell/shell_state.h"
 #include "shell/startup_work.h"
 #include "shell/ui/find_in_window.h"
 #include "shell/ui/list_editor_launch.h"
 #include "shell/ui/main_form.h"
+#include "shell/ui/scenario_dialogs.h"
 #include "shell/ui/splash_form.h"
 #include "tools/ui/list_editor_dialog.h"
 #include "tools/where_used.h"
@@ -22,12 +22,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
 #include <QTreeView>
 
 namespace quenby {
 
-ProgramWiring::ProgramWiring()
+ProgramWiring::ProgramWiring(ScriptedMessageBox* script)
     : m_whereUsed(std::make_unique<ToolsWhereUsedSearch>())
     , m_duplicateQuestion(std::make_unique<DialogDuplicateFileQuestion>())
 {
@@ -53,6 +52,12 @@ ProgramWiring::ProgramWiring()
             return false;
         TTSECTIONChoiceBoxDlg dialog(rows, MainForm());
         return dialog.exec() == QDialog::Accepted;
+    };
+    links.ChooseScenarioFile = [script](const std::string& file, const std::string& folder) {
+        return ShowSaveScenarioDialog(file, folder, script);
+    };
+    links.ChooseOpenScenarioFile = [script](const std::string& title, const std::string& folder) {
+        return ShowOpenScenarioDialog(title, folder, script);
     };
     FillUnbuiltParts(m_services);
 }
@@ -86,24 +91,6 @@ void ConnectMainForm(
     services.links.RaiseWindow = [&form](const std::string& windowClass, const std::string& title) {
         return form.RaiseWindow(windowClass, title);
     };
-    services.links.ChooseScenarioFile
-        = [&form](const std::string& file, const std::string& folder) {
-              // Nobody could answer a file dialog in the scripted mode: it counts as cancelled.
-              if (ScriptedModeRequested())
-                  return std::string();
-              QFileDialog dialog(&form, QStringLiteral("Save Quenby Scenario"));
-              dialog.setAcceptMode(QFileDialog::AcceptSave);
-              dialog.setFileMode(QFileDialog::AnyFile);
-              dialog.setNameFilter(QStringLiteral("Quenby Scenario files (*.QBS)"));
-              dialog.setDefaultSuffix(QStringLiteral("QBS"));
-              dialog.setOption(QFileDialog::DontUseNativeDialog);
-              const std::string start = file.empty() ? folder : file;
-              if (!start.empty())
-                  dialog.selectFile(QString::fromStdString(NativePath(start)));
-              if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                  return std::string();
-              return ToWindowsPath(dialog.selectedFiles().first().toStdString());
-          };
     // The viewer windows live beside the main window and go before it: its close closes them all.
     // They draw with OpenGL, which not every display offers.
     ShellProgram().ViewerControlRegistered = ViewerCanDraw();

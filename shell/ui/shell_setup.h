@@ -10,16 +10,17 @@
 
 namespace quenby {
 
+class ScriptedMessageBox;
 class TMainForm;
 
 // Owns the services' real objects for the program's lifetime and fills the services from them:
 // the where-used searches, the duplicate-file dialog (the script's answers in scripted mode), the
-// folder picker, the storage-folder set-up, the TSECTION.DAT choice and the hooks of the parts not
-// built yet. The main window's part, and the splash work that the window owns, are filled by
-// ConnectMainForm.
+// folder picker, the storage-folder set-up, the TSECTION.DAT choice, the scenario file dialogs
+// (answered from the script when one is given) and the hooks of the parts not built yet. The main
+// window's part, and the splash work that the window owns, are filled by ConnectMainForm.
 class ProgramWiring {
 public:
-    ProgramWiring();
+    explicit ProgramWiring(ScriptedMessageBox* script = nullptr);
     ~ProgramWiring();
     ProgramWiring(const ProgramWiring&) = delete;
     ProgramWiring& operator=(const ProgramWiring&) = delete;

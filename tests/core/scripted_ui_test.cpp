@@ -98,6 +98,39 @@ namespace {
             "answer: OK\n");
     }
 
+    // A file dialog takes a "File" line in its turn; any other answer cancels it, and a box that
+    // meets a "File" line takes its cancelling answer, so the turns stay in step.
+    TEST_F(ScriptedMessageBoxTest, FileDialogsTakeTheirPathsInTurn)
+    {
+        ScriptedMessageBox box(WriteScript("file C:\\Scenarios\\My Run.QBS \n"
+                                           "Yes\n"
+                                           "File C:\\x.QBS\n"
+                                           "OK\n"),
+            LogPath());
+        EXPECT_EQ(
+            box.ChooseFile("Open Quenby Scenario", "C:\\Scenarios\\"), "C:\\Scenarios\\My Run.QBS");
+        EXPECT_EQ(box.ChooseFile("Save Quenby Scenario", ""), "");
+        EXPECT_EQ(box.Show("Quenby", "t", MessageIcon::Question, MessageButtons::YesNo), IDNO);
+        EXPECT_EQ(box.Show("Quenby", "t", MessageIcon::Information, MessageButtons::Ok), IDOK);
+        EXPECT_EQ(box.ChooseFile("Open Quenby Scenario", ""), ""); // the answers ran out
+        EXPECT_EQ(ReadLog(),
+            "caption: Open Quenby Scenario\n"
+            "text: C:\\Scenarios\\\n"
+            "answer: File C:\\Scenarios\\My Run.QBS\n"
+            "caption: Save Quenby Scenario\n"
+            "text: \n"
+            "answer: Cancel\n"
+            "caption: Quenby\n"
+            "text: t\n"
+            "answer: No\n"
+            "caption: Quenby\n"
+            "text: t\n"
+            "answer: OK\n"
+            "caption: Open Quenby Scenario\n"
+            "text: \n"
+            "answer: Cancel\n");
+    }
+
     TEST_F(ScriptedMessageBoxTest, AMissingScriptAnswersEveryBoxWithItsCancellingAnswer)
     {
         ScriptedMessageBox box((m_folder / "absent.txt").string(), "");

@@ -55,7 +55,8 @@ inline void Settle(int milliseconds = 80)
 }
 
 // The services a test's main window is given: the real where-used searches, a duplicate question
-// and dialogs that cancel, and the program's own stand-ins for the parts not built.
+// and dialogs that cancel (the scenario file dialogs too), and the program's own stand-ins for the
+// parts not built.
 class WindowServices {
 public:
     WindowServices()
@@ -66,6 +67,10 @@ public:
             = [](const std::string&, const std::string&, const std::string&) { return ""; };
         services.links.SetUpStorageFolder = [] { return false; };
         services.links.ShowTSectionChoice = [](RecordList<ConflictInfo>&) { return false; };
+        services.links.ChooseScenarioFile
+            = [](const std::string&, const std::string&) { return std::string(); };
+        services.links.ChooseOpenScenarioFile
+            = [](const std::string&, const std::string&) { return std::string(); };
         FillUnbuiltParts(services);
     }
     WindowServices(const WindowServices&) = delete;
