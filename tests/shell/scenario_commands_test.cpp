@@ -233,6 +233,44 @@ namespace {
         EXPECT_EQ(ReadSetting("Last Close Scenario"), "");
     }
 
+    // Save when the loaded scenario's file was deleted meanwhile: the file leaves the recent
+    // files and the save dialog opens on it.
+    TEST_F(ScenarioCommandsTest, SavingADeletedScenarioAsksWhereToSaveIt)
+    {
+        chosen = SaveAs("gone.QBS");
+        Trigger("Open1");
+        ASSERT_TRUE(DeleteFileAt(chosen, FOLDER));
+        std::vector<std::string> offered;
+        services.services.links.ChooseScenarioFile
+            = [&offered](const std::string& file, const std::string&) {
+                  offered.push_back(file);
+                  return std::string();
+              };
+        ShellProgram().ScenarioModified = true;
+        Trigger("Save1");
+        EXPECT_EQ(offered, std::vector<std::string> { chosen });
+        EXPECT_TRUE(RecentFiles().empty());
+        EXPECT_FALSE(FileExists(chosen));
+        EXPECT_TRUE(ShellProgram().ScenarioModified);
+    }
+
+    // Refresh forgets the scenario and rebuilds the tree from the folders; on the Easy page it
+    // refreshes that page's lists too.
+    TEST_F(ScenarioCommandsTest, RefreshForgetsTheScenarioAndRefreshesTheEasyPage)
+    {
+        chosen = SaveAs("loaded.QBS");
+        Trigger("Open1");
+        int easyRefreshes = 0;
+        services.services.hooks.RefreshEasyPage = [&easyRefreshes] { ++easyRefreshes; };
+        Trigger("ViewRefresh");
+        EXPECT_EQ(Program().CurrentScenarioFile, "");
+        EXPECT_FALSE(form->Tree().Empty());
+        EXPECT_EQ(easyRefreshes, 0);
+        form->SetPageIndex("MainPageControl", 0);
+        Trigger("ViewRefresh");
+        EXPECT_EQ(easyRefreshes, 1);
+    }
+
     // The default scenario: chosen through the open dialog when it reads as a scenario, dropped
     // at the next click; a file of an unknown version is refused with the reader's message.
     TEST_F(ScenarioCommandsTest, TheDefaultScenarioIsChosenCheckedAndDropped)
