@@ -219,6 +219,44 @@ namespace {
         EXPECT_FALSE(form->isVisible());
     }
 
+    // Whether changed marks are asked about: always for a loaded scenario that is not the default
+    // one, otherwise only when "Show Save Warning" is on.
+    TEST_F(ScenarioCommandsTest, TheSaveQuestionFollowsTheScenarioAndTheWarningOption)
+    {
+        const std::string loaded = SaveAs("loaded.QBS");
+        const std::string question = "Do you want to save the scenario changes you made";
+        struct Case {
+            const char* what;
+            std::string scenario;
+            std::string defaultScenario;
+            const char* warning;
+            std::vector<std::string> asked;
+        };
+        const Case cases[] = {
+            { "no scenario", "", "", "false", {} },
+            { "no scenario, with the warning", "", "", "true", { question + "?" } },
+            { "the default scenario", loaded, loaded, "false", {} },
+            { "the default scenario, with the warning", loaded, loaded, "true",
+                { question + " to '" + loaded + "'?" } },
+            { "another scenario", loaded, FOLDER + "other.QBS", "false",
+                { question + " to '" + loaded + "'?" } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Program().CurrentScenarioFile = c.scenario;
+            WriteSetting("Default Scenario", c.defaultScenario);
+            WriteSetting("Show Save Warning", c.warning);
+            ShellProgram().ScenarioModified = true;
+            env.messages.shown.clear();
+            env.messages.answers = { IDCANCEL };
+            Trigger("New1");
+            EXPECT_EQ(env.messages.Texts(), c.asked);
+            EXPECT_EQ(form->Tree().Empty(), c.asked.empty());
+            if (form->Tree().Empty())
+                Trigger("ViewRefresh");
+        }
+    }
+
     // No at Exit's question forgets the scenario: the close records none.
     TEST_F(ScenarioCommandsTest, NoAtExitClosesWithoutAScenario)
     {
@@ -286,6 +324,7 @@ namespace {
         EXPECT_NE(env.messages.Texts()[0].find(bad), std::string::npos);
         EXPECT_EQ(ReadSetting("Default Scenario"), "");
         EXPECT_FALSE(form->IsChecked("DefaultScenarioMnu"));
+        EXPECT_EQ(ReadBytes(bad), "[QUENBY_INFORMATION]\r\nVersion=4.0\r\n"); // left as it was
 
         chosen = "";
         Trigger("DefaultScenarioMnu");
