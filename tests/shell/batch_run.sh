@@ -1,7 +1,8 @@
 #!/bin/sh
 # Batch runs of the program itself, on the demo collection in the scripted mode: "-uc" brings
-# every stored file back as it was and ends with 0; an argument that names no file, and a scenario
-# of an unknown version, say why on standard error, move nothing and end with 1.
+# every stored file back as it was and ends with 0, and with 1 when its question is answered No;
+# an argument that names no file (the first of two) and a scenario of an unknown version say why on
+# standard error, move nothing and end with 1.
 set -u
 program=$1
 make_demo=$2
@@ -24,11 +25,13 @@ listing() {
       (cd "$demo/STORE" && find . -path ./QBDATA -prune -o -type f -exec md5sum {} +)
     } | sed 's| \./| |' | sort
 }
+# run <answers> <argument>...
 run() {
-    printf '%s\n' "$2" > "$work/script"
+    printf '%s\n' "$1" > "$work/script"
+    shift
     QT_QPA_PLATFORM=offscreen QUENBY_SCRIPT="$work/script" QUENBY_SCRIPT_LOG="$work/log" \
         QUENBY_REGISTRY="$demo/Quenby.reg" QUENBY_DRIVES="C=$demo" WINEPREFIX="$demo/wine" \
-        timeout 60 "$program" "$1" 2> "$work/errors"
+        timeout 60 "$program" "$@" 2> "$work/errors"
     status=$?
 }
 
@@ -38,7 +41,13 @@ mv "$demo/MSTS/ROUTES/USA2" "$demo/STORE/ROUTES/USA2"
 # Paths below their own folder: the same listing whichever folder holds a file.
 listing > "$work/before"
 
-run -uc Yes
+run No -uc
+[ "$status" -eq 1 ] || fail "-uc answered No ended with $status"
+listing > "$work/after"
+cmp -s "$work/before" "$work/after" || fail "-uc answered No changed files"
+[ -n "$(find "$demo/STORE/ROUTES" -type f)" ] || fail "-uc answered No unstored"
+
+run Yes -uc
 [ "$status" -eq 0 ] || fail "-uc ended with $status: $(cat "$work/errors")"
 [ -z "$(find "$demo/STORE" -path "$demo/STORE/QBDATA" -prune -o -type f -print)" ] \
     || fail "-uc left stored files"
@@ -46,13 +55,13 @@ listing > "$work/after"
 cmp -s "$work/before" "$work/after" || fail "-uc changed files: $(diff "$work/before" "$work/after")"
 
 listing > "$work/before"
-run -x ""
+run "" -x -uc
 [ "$status" -eq 1 ] || fail "-x ended with $status"
 grep -q "The specified file was not found." "$work/errors" || fail "-x said: $(cat "$work/errors")"
 
 mkdir -p "$demo/Scenarios"
 printf '[QUENBY_INFORMATION]\r\nVersion=4.0\r\n' > "$demo/Scenarios/future.QBS"
-run 'C:\Scenarios\future.QBS' ""
+run "" 'C:\Scenarios\future.QBS'
 [ "$status" -eq 1 ] || fail "a scenario of version 4.0 ended with $status"
 grep -q "not a QUENBY file" "$work/errors" || fail "version 4.0 said: $(cat "$work/errors")"
 listing > "$work/after"

@@ -344,6 +344,22 @@ namespace {
         EXPECT_FALSE(form->IsChecked("DefaultScenarioMnu"));
     }
 
+    // The next start loads the default scenario into the tree, its menu item ticked.
+    TEST_F(ScenarioCommandsTest, TheNextStartLoadsTheDefaultScenario)
+    {
+        chosen = SaveAs("default.QBS");
+        Trigger("DefaultScenarioMnu");
+        ASSERT_EQ(ReadSetting("Default Scenario"), chosen);
+        Trigger("Exit1");
+        ASSERT_FALSE(form->isVisible());
+        form.reset();
+
+        form = StartMainForm(services);
+        EXPECT_EQ(Program().CurrentScenarioFile, chosen);
+        EXPECT_FALSE(form->Tree().Empty());
+        EXPECT_TRUE(form->IsChecked("DefaultScenarioMnu"));
+    }
+
     // A scenario from the Open dialog is outside input: an entry that leaves its root is
     // reported and not taken into the tree.
     TEST_F(ScenarioCommandsTest, AnOpenedEntryOutsideItsRootIsReportedAndSkipped)
