@@ -53,8 +53,11 @@ std::string ShowSaveScenarioDialog(
 std::string ShowOpenScenarioDialog(
     const std::string& title, const std::string& folder, ScriptedMessageBox* script)
 {
-    if (script)
-        return script->ChooseFile(title, folder);
+    if (script) {
+        // The dialog itself never accepts a file that is not there.
+        const std::string chosen = script->ChooseFile(title, folder);
+        return FileExists(chosen) ? chosen : std::string();
+    }
     if (Unanswerable(script))
         return {};
     QFileDialog dialog(MainForm(), QString::fromStdString(title));

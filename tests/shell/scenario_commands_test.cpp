@@ -388,7 +388,8 @@ namespace {
     {
         const std::string file = SaveAs("scripted.QBS");
         const std::string script = (env.Root() / "script.txt").string();
-        std::ofstream(script) << "File " << file << "\nFile C:\\Scenarios\\new\nCancel\n";
+        std::ofstream(script) << "File C:\\Scenarios\\absent.QBS\nFile " << file
+                              << "\nFile C:\\Scenarios\\new\nCancel\n";
         const std::string log = (env.Root() / "log.txt").string();
         ScriptedMessageBox scripted(script, log);
         ProgramWiring wiring(&scripted);
@@ -396,6 +397,8 @@ namespace {
             = wiring.Services().links.ChooseOpenScenarioFile;
         services.services.links.ChooseScenarioFile = wiring.Services().links.ChooseScenarioFile;
 
+        Trigger("Open1"); // a file that is not there is never opened
+        EXPECT_EQ(Program().CurrentScenarioFile, "");
         Trigger("Open1");
         EXPECT_EQ(Program().CurrentScenarioFile, file);
         Trigger("SaveAs1");
@@ -407,7 +410,9 @@ namespace {
         std::ifstream in(log);
         const std::string logged((std::istreambuf_iterator<char>(in)), {});
         EXPECT_EQ(logged,
-            "caption: Open Quenby Scenario\ntext: \nanswer: File " + file
+            "caption: Open Quenby Scenario\ntext: \nanswer: File C:\\Scenarios\\absent.QBS\n"
+            "caption: Open Quenby Scenario\ntext: \nanswer: File "
+                + file
                 + "\n"
                   "caption: Save Quenby Scenario\ntext: "
                 + file
