@@ -389,6 +389,74 @@ namespace {
         EXPECT_THAT(Report(), Not(HasSubstr("Analysis of Error Items")));
     }
 
+    // Collections unpacked at different times hold a route's folders in several spellings, in
+    // either root. Whatever the spellings, the run gives every needed file back to the MSTS
+    // folder; only an activity whose folder the MSTS folder lacks stays stored, unreported.
+    struct SpellingCase {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> parked; // MSTS host path -> store's
+        std::vector<std::string> mstsFolders; // extra host folders in the MSTS folder
+        bool withoutActivitiesFolder = false; // the MSTS folder has none: the activity stays
+    };
+
+    class SpellingTest : public SurveyTest, public ::testing::WithParamInterface<SpellingCase> { };
+
+    TEST_P(SpellingTest, AStoredRouteComesBackWholeWhateverTheSpellingsOfItsFolders)
+    {
+        const SpellingCase c = GetParam();
+        const std::string msts = env.HostPath(MSTS);
+        const std::string store = env.HostPath(STORE);
+        for (const auto& [from, to] : c.parked) {
+            std::filesystem::create_directories(
+                std::filesystem::path(store + "/" + to).parent_path());
+            std::filesystem::rename(msts + "/" + from, store + "/" + to);
+        }
+        for (const std::string& folder : c.mstsFolders)
+            std::filesystem::create_directories(msts + "/" + folder);
+        if (c.withoutActivitiesFolder)
+            std::filesystem::remove(msts + "/ROUTES/USA1/ACTIVITIES");
+        const size_t before = FilesBelow(msts).size();
+        LoadTree();
+        shell.MarkAll(STORE_IND_IN_USE);
+        env.messages.answers = { IDYES };
+        EXPECT_TRUE(RunStoreUnstore(SurveyOptions(), false, "", Services()));
+        EXPECT_FALSE(Program().MoveErrors) << Report();
+        EXPECT_TRUE(env.messages.shown.empty());
+        for (const char* file : { "USA1.trk", "SERVICES\\S1.srv", "PATHS\\P1.pat" })
+            EXPECT_TRUE(FileExists(MSTS + "\\" + R + "\\" + file)) << file;
+        const std::string activity = R + "\\ACTIVITIES\\A1.act";
+        EXPECT_EQ(FileExists(MSTS + "\\" + activity), !c.withoutActivitiesFolder);
+        EXPECT_EQ(FileExists(STORE + "\\" + activity), c.withoutActivitiesFolder);
+        size_t left = 0;
+        for (const std::string& file : FilesBelow(store))
+            left += StartsWithText(file, "QBDATA/") ? 0 : 1;
+        EXPECT_EQ(left, c.withoutActivitiesFolder ? 1u : 0u);
+        EXPECT_EQ(FilesBelow(msts).size(), before + c.parked.size() - left);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Layouts, SpellingTest,
+        ::testing::Values(
+            SpellingCase { "ActivityUnderRoutes",
+                { { "ROUTES/USA1/USA1.trk", "ROUTES/USA1/USA1.trk" },
+                    { "ROUTES/USA1/SERVICES/S1.srv", "ROUTES/USA1/SERVICES/S1.srv" },
+                    { "ROUTES/USA1/ACTIVITIES/A1.act", "Routes/USA1/ACTIVITIES/A1.act" } },
+                {} },
+            SpellingCase { "EverySpellingDiffers",
+                { { "ROUTES/USA1/USA1.trk", "routes/usa1/USA1.trk" },
+                    { "ROUTES/USA1/SERVICES/S1.srv", "ROUTES/Usa1/Services/S1.srv" },
+                    { "ROUTES/USA1/PATHS/P1.pat", "Routes/USA1/paths/P1.pat" },
+                    { "ROUTES/USA1/ACTIVITIES/A1.act", "Routes/USA1/Activities/A1.act" } },
+                {} },
+            SpellingCase { "BothRootsInTwoSpellings",
+                { { "ROUTES/USA1/USA1.trk", "Routes/USA1/USA1.trk" },
+                    { "ROUTES/USA1/ACTIVITIES/A1.act", "ROUTES/USA1/ACTIVITIES/A1.act" } },
+                { "Routes/USA1/Activities", "routes/usa1/SERVICES" } },
+            SpellingCase { "NoActivitiesFolderInMsts",
+                { { "ROUTES/USA1/USA1.trk", "ROUTES/USA1/USA1.trk" },
+                    { "ROUTES/USA1/ACTIVITIES/A1.act", "Routes/USA1/ACTIVITIES/A1.act" } },
+                {}, true }),
+        [](const auto& info) { return std::string(info.param.name); });
+
     struct AsvCase {
         const char* name;
         int64_t asvOffset; // seconds after the activity; no .ASV when below -100
