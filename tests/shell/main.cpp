@@ -1,5 +1,7 @@
 // The interface tests run without a display: Qt's offscreen platform, chosen before the
-// application object exists, unless the run names another. Each test has a shell state of its own.
+// application object exists, unless the run names another. Each test has a shell state of its own
+// and starts in the folder the run started in: a launch changes into a test's MSTS folder, which is
+// gone once that test ends.
 
 #include "shell/shell_state.h"
 
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -21,7 +24,11 @@ class FreshShellState : public ::testing::EmptyTestEventListener {
     {
         m_installed.reset();
         m_state.reset();
+        std::error_code ignored;
+        std::filesystem::current_path(m_startFolder, ignored);
     }
+
+    std::filesystem::path m_startFolder = std::filesystem::current_path();
 
     std::unique_ptr<quenby::ShellState> m_state;
     std::unique_ptr<quenby::ScopedShellState> m_installed;
