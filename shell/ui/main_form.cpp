@@ -253,6 +253,9 @@ TMainForm::TMainForm(ProgramServices& services)
     WireScenarioCommands();
     MainPageControl->setCurrentIndex(MAIN_PAGE_CLASSIC);
     setCentralWidget(MainPageControl);
+    // The page control's minimum does not hold the window up: below it the page runs on under
+    // the status bar, and the pane-width reset gives exactly its 760 x 577.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
     connect(MainPageControl, &QTabWidget::currentChanged, this, [this] {
         // The settings choose the page before the folders are known: only a change the user
         // makes rebuilds the Easy page.
@@ -446,11 +449,16 @@ void TMainForm::BuildMenus()
     file->addSeparator();
     AddAction(file, "Exit1", "E&xit");
     const ChooseScenarioFile choose = ScenarioChooser();
+    // A key can reach them while the menus are shut.
     connect(save, &QAction::triggered, this, [this, choose] {
+        if (Program().BusyMode)
+            return;
         SaveScenario(m_tree, choose);
         RefreshState();
     });
     connect(saveAs, &QAction::triggered, this, [this, choose] {
+        if (Program().BusyMode)
+            return;
         SaveScenarioAs(m_tree, choose);
         RefreshState();
     });
@@ -1775,7 +1783,10 @@ bool TMainForm::FormShow()
     Program().ReportThreshold = 0;
     ShellProgram().StartupAborted = false;
     // The resource-locale pin always holds on this system: the program never restarts itself.
-    if (SingleInstance::OtherInstanceRunning()) {
+    // Taking the instance socket is the test itself: of two starts at the same moment only one
+    // can, and the other is the second start whatever it saw a moment before. A socket that
+    // cannot be had for another reason does not stop the program.
+    if (!m_instance.Listen() && SingleInstance::OtherInstanceRunning()) {
         const int semaphore = StrToIntDef(ReadSetting("Waiting Semaphore"), 0);
         if (semaphore == 1) {
             ShellProgram().StartupAborted = true;
@@ -1787,7 +1798,6 @@ bool TMainForm::FormShow()
             return false;
         }
     }
-    m_instance.Listen();
     SetEnabled("Spacer", true);
     for (const char* name : { "ViewMnu", "RoutesMnu", "ActivitiesMnu", "PathsMnu",
              "ExploreModeConsistsMnu", "StockMnu", "ToolsMnu", "HelpMnu", "Spacer" })

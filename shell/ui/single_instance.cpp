@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -12,6 +13,8 @@ namespace quenby {
 
 namespace {
     constexpr int CONNECT_TIMEOUT_MS = 500;
+    constexpr int STALE_LOOKS = 3;
+    constexpr int STALE_LOOK_PAUSE_MS = 50;
     const QByteArray RAISE_REQUEST = "raise\n";
 } // namespace
 
@@ -51,11 +54,19 @@ bool SingleInstance::Listen()
 {
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::Accept,
         Qt::UniqueConnection);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    // Bound at its name directly: of two starts at the same moment the system gives the name to
+    // one. (With access options the socket is made elsewhere and renamed over the name, which
+    // takes it from a live instance.)
+    m_server.setSocketOptions(QLocalServer::NoOptions);
     if (m_server.listen(ServerName()))
         return true;
-    if (OtherInstanceRunning())
-        return false;
+    // Taken: by a live instance, perhaps one a moment from listening, or by the socket of one
+    // that crashed.
+    for (int look = 0; look < STALE_LOOKS; ++look) {
+        if (OtherInstanceRunning())
+            return false;
+        QThread::msleep(STALE_LOOK_PAUSE_MS);
+    }
     QLocalServer::removeServer(ServerName());
     return m_server.listen(ServerName());
 }

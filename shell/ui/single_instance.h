@@ -24,7 +24,7 @@ public:
     static bool RaiseOtherInstance();
 
     // Starts listening; a stale socket left by a crashed instance is removed first. False when
-    // the name is held by a live instance.
+    // the name is held by a live instance: of two that listen at the same moment one gets it.
     bool Listen();
     void Close();
     bool IsListening() const { return m_server.isListening(); }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,13 @@ namespace {
         EXPECT_EQ(dialog.SelectedPath->text(), "C:\\Quenby");
         EXPECT_EQ(dialog.ListFolder(), "C:\\");
         EXPECT_TRUE(dialog.SrcLabel->text().startsWith("No folder has been assigned yet"));
+        // The buttons stand below the folder list, side by side, inside the dialog.
+        const QRect list = dialog.DirectoryListBox->geometry();
+        for (const QPushButton* button : { dialog.OKBtn, dialog.CancelBtn }) {
+            EXPECT_GE(button->geometry().top(), list.bottom());
+            EXPECT_TRUE(dialog.rect().contains(button->geometry()));
+        }
+        EXPECT_LT(dialog.OKBtn->geometry().right(), dialog.CancelBtn->geometry().left());
 
         // Walking into a folder of the list puts it into the edit.
         const auto found = dialog.DirectoryListBox->findItems("MSTS", Qt::MatchExactly);

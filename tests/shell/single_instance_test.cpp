@@ -59,6 +59,17 @@ namespace {
         EXPECT_EQ(ReadSetting("Last Close"), "");
     }
 
+    TEST_F(SingleInstanceTest, OnlyOneOfTwoStartsHasTheSocket)
+    {
+        SingleInstance second;
+        EXPECT_FALSE(second.Listen());
+        EXPECT_TRUE(first.IsListening());
+        // The first still answers: a later start raises it.
+        EXPECT_TRUE(SingleInstance::RaiseOtherInstance());
+        Settle(100);
+        EXPECT_EQ(raised, 1);
+    }
+
     TEST_F(SingleInstanceTest, AStaleSocketDoesNotStopTheNextStart)
     {
         first.Close();

@@ -46,8 +46,6 @@ namespace {
         WriteSetting("Last MainForm Tree Width", "400");
         auto form = StartMainForm(services);
         EXPECT_EQ(TreeWidth(*form), 400);
-        // The page control's minimum height holds the window above 577 with this platform's
-        // menu, tool and status bars; below it the reset gives exactly the designed size.
         qobject_cast<QWidget*>(form->Control("MainPageControl"))->setMinimumSize(750, 400);
         form->resize(1000, 720);
         Settle();
@@ -61,13 +59,13 @@ namespace {
         EXPECT_EQ(ReadSetting("Last MainForm Width"), "760");
         EXPECT_EQ(ReadSetting("Last MainForm Height"), "577");
 
-        // The window never goes below what its pages need.
+        // The page control's own minimum does not hold the window above that size.
         qobject_cast<QWidget*>(form->Control("MainPageControl"))->setMinimumSize(750, 535);
         form->resize(1000, 720);
         Action(*form, "ResetPaneWidthMnu")->trigger();
         Settle();
         EXPECT_EQ(form->width(), 760);
-        EXPECT_EQ(form->height(), std::max(577, form->minimumSizeHint().height()));
+        EXPECT_EQ(form->height(), 577);
         EXPECT_EQ(TreeWidth(*form), 267);
         form->close();
     }
@@ -107,6 +105,21 @@ namespace {
             }
         }
         EXPECT_TRUE(form->menuBar()->isEnabled());
+        // Save and Save As, which keys reach with the menus shut, look for themselves.
+        int asked = 0;
+        services.services.links.ChooseScenarioFile
+            = [&asked](const std::string&, const std::string&) {
+                  ++asked;
+                  return std::string();
+              };
+        {
+            BusyScope busy;
+            Action(*form, "Save1")->trigger();
+            Action(*form, "SaveAs1")->trigger();
+        }
+        EXPECT_EQ(asked, 0);
+        Action(*form, "SaveAs1")->trigger();
+        EXPECT_EQ(asked, 1);
         tools->popup(form->mapToGlobal(QPoint(10, 10)));
         Settle(50);
         EXPECT_TRUE(tools->isVisible());
