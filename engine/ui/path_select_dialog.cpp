@@ -66,6 +66,9 @@ TPathSelectDlg::TPathSelectDlg(DuplicateFileQuestion& question, QWidget* owner)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     layout->addLayout(buttons);
+    // The instruction is set as the dialog shows and may take more lines: the dialog keeps the
+    // size its contents need, so the buttons never ride on the list.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     setTabOrder(SelectedPath, DirectoryListBox);
 }
 

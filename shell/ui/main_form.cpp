@@ -235,7 +235,12 @@ TMainForm::TMainForm(ProgramServices& services)
         Register(button, b.name);
     }
 
-    MainPageControl = new QTabWidget(this);
+    // The page control keeps its minimum inside a frame of its own, which does not hold the window
+    // up: a window lower than the pages cuts their bottom off, the status bar stays in sight, and
+    // the pane-width reset gives exactly 760 x 577.
+    m_pageFrame = new QWidget(this);
+    m_pageFrame->installEventFilter(this);
+    MainPageControl = new QTabWidget(m_pageFrame);
     Register(MainPageControl, "MainPageControl");
     auto* easy = new QWidget;
     auto* classic = new QWidget;
@@ -252,10 +257,7 @@ TMainForm::TMainForm(ProgramServices& services)
             [](bool checked) { WriteSettingBool(checked, "Start RD"); });
     WireScenarioCommands();
     MainPageControl->setCurrentIndex(MAIN_PAGE_CLASSIC);
-    setCentralWidget(MainPageControl);
-    // The page control's minimum does not hold the window up: below it the page runs on under
-    // the status bar, and the pane-width reset gives exactly its 760 x 577.
-    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    setCentralWidget(m_pageFrame);
     connect(MainPageControl, &QTabWidget::currentChanged, this, [this] {
         // The settings choose the page before the folders are known: only a change the user
         // makes rebuilds the Easy page.
@@ -1507,6 +1509,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_easyPage && event->type() == QEvent::Resize)
         LayoutEasyPage();
+    if (watched == m_pageFrame && event->type() == QEvent::Resize)
+        MainPageControl->setGeometry(m_pageFrame->rect()); // never below its minimum
     if (m_easy && watched == m_easyPage && m_background->isVisible() && !Program().BusyMode
         && (event->type() == QEvent::MouseButtonPress
             || event->type() == QEvent::MouseButtonRelease))

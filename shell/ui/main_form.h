@@ -242,6 +242,7 @@ private:
 
     QTimer Timer1;
     QTimer m_changeDelay;
+    QWidget* m_pageFrame = nullptr;
     QTabWidget* MainPageControl = nullptr;
     QTabWidget* SimulationMaintPageControl = nullptr;
     QTabWidget* ActivityExplorePageCntrl = nullptr;

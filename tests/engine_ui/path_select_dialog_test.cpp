@@ -35,7 +35,8 @@ namespace {
         EXPECT_EQ(dialog.SelectedPath->text(), "C:\\Quenby");
         EXPECT_EQ(dialog.ListFolder(), "C:\\");
         EXPECT_TRUE(dialog.SrcLabel->text().startsWith("No folder has been assigned yet"));
-        // The buttons stand below the folder list, side by side, inside the dialog.
+        // The buttons stand below the folder list, side by side, inside the dialog, which is as
+        // large as its texts, set as it shows, need.
         const QRect list = dialog.DirectoryListBox->geometry();
         for (const QPushButton* button : { dialog.OKBtn, dialog.CancelBtn }) {
             EXPECT_GE(button->geometry().top(), list.bottom());
