@@ -640,11 +640,10 @@ void TMainForm::BuildMenus()
     options->addSeparator();
     connect(AddAction(options, "StorageFolder1", "Quenby Storage &Folder ..."), &QAction::triggered,
         this, &TMainForm::StorageFolder1Click);
-    connect(AddAction(options, "FixedObjects1", "Fixed &Objects ..."), &QAction::triggered, this,
-        [this] {
-            TSetFixedDlg dialog(this);
-            RunModal(dialog);
-        });
+    // Reached by its key (Ctrl+Alt+O) only.
+    QAction* fixedObjects = AddAction(options, "FixedObjects1", "Fixed &Objects ...");
+    fixedObjects->setVisible(false);
+    connect(fixedObjects, &QAction::triggered, this, &TMainForm::FixedObjects1Click);
     connect(AddAction(options, "MSTSTopFolder", "&MSTS Folder ..."), &QAction::triggered, this,
         [this] { ChooseMstsFolder(m_services.links); });
     AddAction(options, "MSTSLaunchSettings", "MSTS &Launch Settings ...");
@@ -1537,7 +1536,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         ViewRefreshClick();
         break;
     case WindowCommand::FixedObjects:
-        trigger("FixedObjects1");
+        FixedObjects1Click(); // its menu item is hidden
         break;
     case WindowCommand::MemoryUsage:
         ShowMemoryUsage(m_host->StatusBar());
@@ -1652,6 +1651,12 @@ void TMainForm::LaunchSettingsClick(const LaunchSettingsRow& row)
         std::string(row.paramsValue), this);
     if (RunModal(dialog))
         AfterLaunchSettings(row, *this, [this] { RefreshState(); });
+}
+
+void TMainForm::FixedObjects1Click()
+{
+    TSetFixedDlg dialog(this);
+    RunModal(dialog);
 }
 
 void TMainForm::StorageFolder1Click()

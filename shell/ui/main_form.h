@@ -206,6 +206,7 @@ private:
     bool RunModal(QDialog& dialog);
     void LaunchSettingsClick(const LaunchSettingsRow& row);
     void StorageFolder1Click();
+    void FixedObjects1Click();
     void BuildLanguageMenu();
     void LanguageItemMnuClick(QAction* item);
     void TSectionMnuClick();
