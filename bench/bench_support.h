@@ -67,7 +67,9 @@ public:
     void SetCaret(int) override { }
     void SetCentred(bool) override { }
     void SetBoldUnderline(bool) override { }
+    void SetBold(bool) override { }
     void SetTabStops(const std::vector<int>&) override { }
+    void SetFixedPitchText() override { }
 
     int lineCount = 0;
     std::vector<std::string> firstLines; // the first few, to show what went wrong

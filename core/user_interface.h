@@ -59,7 +59,11 @@ public:
     // Paragraph and typing attributes for what is appended next.
     virtual void SetCentred(bool centred) = 0;
     virtual void SetBoldUnderline(bool on) = 0;
+    virtual void SetBold(bool on) = 0;
     virtual void SetTabStops(const std::vector<int>& points) = 0;
+    // What the pane holds now is shown in a fixed-pitch font, so that columns of figures line
+    // up; what is appended later has the pane's normal font.
+    virtual void SetFixedPitchText() = 0;
 };
 
 class StatusPanels {

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "shell/shell_state.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quenby {
@@ -423,6 +424,38 @@ void ApplySettingsToMainForm(FormControls& form)
     form.SetRows("ExploreLoadCmbx", CaptionLines("EXPLORE_LOAD_STRINGS"));
     form.SetRows("SeasonCmbx", CaptionLines("SEASONS_LEG_STRINGS"));
     form.SetRows("WeatherCmbx", CaptionLines("WEATHER_LEG_STRINGS"));
+}
+
+bool CommandWired(std::string_view name, const TreeNode* selected, const ShellHookSet& hooks,
+    const ShellLinks& links)
+{
+    static constexpr std::array<std::string_view, 4> consistEditor = { "ViewAllConsistsMnu",
+        "AddExploreModeConsistMnu", "AddMaintenanceConsistsMnu", "AddConsistListMnu" };
+    static constexpr std::array<std::string_view, 3> stockEditor
+        = { "ViewAllStockItemsMnu", "AddMaintenanceStockMnu", "AddStockListMnu" };
+    static constexpr std::array<std::string_view, 5> pathEditor
+        = { "ViewAllPathsMnu", "AddExploreModePathsMnu", "AddMaintenancePathsMnu", "AddPathListMnu",
+              "AddExploreModePathsBtn" };
+    const auto among = [name](const auto& names) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    if (among(consistEditor))
+        return static_cast<bool>(hooks.ShowConsistListsEditor);
+    if (among(stockEditor))
+        return static_cast<bool>(hooks.ShowStockListsEditor);
+    if (among(pathEditor))
+        return static_cast<bool>(hooks.ShowPathListsEditor);
+    if (name == "AddExploreModeConsistsBtn")
+        return selected && (selected->Data()->PType & PTYPE_MAINTENANCE_STOCK)
+            ? static_cast<bool>(hooks.ShowStockListsEditor)
+            : static_cast<bool>(hooks.ShowConsistListsEditor);
+    if (name == "SVIEWMnu" || name == "SVIEWMnu1")
+        return static_cast<bool>(links.ShowItemInViewer);
+    if (name == "FindMnu")
+        return static_cast<bool>(hooks.Find);
+    if (name == "FindNextMnu")
+        return hooks.FindNext && hooks.CanFindNext;
+    return true;
 }
 
 } // namespace quenby

@@ -174,6 +174,18 @@ void QtTextPane::SetBoldUnderline(bool on)
     m_char.setFontUnderline(on);
 }
 
+void QtTextPane::SetBold(bool on) { m_char.setFontWeight(on ? QFont::Bold : QFont::Normal); }
+
+void QtTextPane::SetFixedPitchText()
+{
+    QTextCursor cursor(m_edit->document());
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat fixed;
+    fixed.setFontFamilies({ QStringLiteral("Courier New"), QStringLiteral("monospace") });
+    fixed.setFontFixedPitch(true);
+    cursor.mergeCharFormat(fixed);
+}
+
 void QtTextPane::SetTabStops(const std::vector<int>& points)
 {
     const qreal pixelsPerPoint = m_edit->logicalDpiX() / 72.0;

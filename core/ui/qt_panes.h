@@ -50,7 +50,9 @@ public:
     void SetCaret(int position) override;
     void SetCentred(bool centred) override;
     void SetBoldUnderline(bool on) override;
+    void SetBold(bool on) override;
     void SetTabStops(const std::vector<int>& points) override;
+    void SetFixedPitchText() override;
 
 private:
     struct PendingLine {

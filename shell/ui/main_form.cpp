@@ -37,6 +37,7 @@
 #include "shell/startup_settings.h"
 #include "shell/tool_settings.h"
 #include "shell/ui/about_box.h"
+#include "shell/ui/command_controls.h"
 #include "shell/ui/easy_background.h"
 #include "shell/ui/language_texts.h"
 #include "shell/ui/launch_settings_dialog.h"
@@ -229,8 +230,13 @@ TMainForm::TMainForm(ProgramServices& services)
     for (const auto& b : buttons) {
         auto* button = new QToolButton(ToolBar1);
         button->setIcon(FixedDefsForm()->ToolBarImageList.Icon(b.image));
-        if (auto* action = qobject_cast<QAction*>(Control(b.action)))
+        if (auto* action = qobject_cast<QAction*>(Control(b.action))) {
             connect(button, &QToolButton::clicked, action, &QAction::trigger);
+            // The button is the item's: enabled exactly when it is.
+            connect(action, &QAction::changed, button,
+                [button, action] { button->setEnabled(action->isEnabled()); });
+            button->setEnabled(action->isEnabled());
+        }
         ToolBar1->addWidget(button);
         Register(button, b.name);
     }
@@ -347,6 +353,7 @@ TMainForm::TMainForm(ProgramServices& services)
     m_explore->SetProgramFolder(m_programFolder);
     m_launcher = std::make_unique<Launcher>(*m_desktop, *m_launchHost, *m_explore);
     ConnectEasyPage();
+    ConnectClassicCommands();
 }
 
 void TMainForm::SetProgramFolder(const std::string& windowsFolder)
@@ -419,7 +426,8 @@ QMenu* TMainForm::AddMenu(QMenu* parent, const char* name, const char* caption)
 QAction* TMainForm::AddAction(
     QMenu* menu, const char* name, const char* caption, const char* hint, bool checkable)
 {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    QAction* action = new Probed<QAction>(QString::fromUtf8(caption), menu);
+    menu->addAction(action);
     action->setCheckable(checkable);
     if (*hint)
         action->setStatusTip(QStringLiteral("|") + QString::fromUtf8(hint));
@@ -724,7 +732,7 @@ void TMainForm::BuildClassicPage(QWidget* page)
     auto* c = new QVBoxLayout(controls);
     c->setContentsMargins(2, 0, 2, 0);
     auto button = [&](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), controls);
+        auto* b = new Probed<QPushButton>(QString::fromUtf8(caption), controls);
         b->setIconSize(QSize(32, 32));
         b->setMinimumHeight(44);
         Register(b, name);
@@ -761,18 +769,17 @@ void TMainForm::BuildClassicPage(QWidget* page)
         return box;
     };
     auto* sim = new QVBoxLayout(simulation);
-    auto* go = new QPushButton(QStringLiteral("Go!"), simulation);
+    auto* go = new Probed<QPushButton>(QStringLiteral("Go!"), simulation);
     Register(go, "GoBtn");
     sim->addWidget(go);
     connect(go, &QPushButton::clicked, this, &TMainForm::GoBtnClick);
-    auto* launch = check(simulation, sim, "LaunchMSTSCbx", "Launch MSTS");
-    auto* startRd = check(simulation, sim, "StartRDCbx", "Use RailDriver");
-    connect(launch, &QCheckBox::toggled, startRd, &QWidget::setEnabled);
+    check(simulation, sim, "LaunchMSTSCbx", "Launch MSTS");
+    check(simulation, sim, "StartRDCbx", "Use RailDriver");
     check(simulation, sim, "IncludeExploreModeCbx", "+ Explore Consists");
     check(simulation, sim, "IncludeExploreModePathsCbx", "+ Explore Paths");
     sim->addStretch();
     auto* maint = new QVBoxLayout(maintenance);
-    auto* prepare = new QPushButton(QStringLiteral("Prepare"), maintenance);
+    auto* prepare = new Probed<QPushButton>(QStringLiteral("Prepare"), maintenance);
     Register(prepare, "UnstoreBtn");
     maint->addWidget(prepare);
     check(maintenance, maint, "DefaultRoutesCbx", "+ Def. Routes");
@@ -1055,6 +1062,8 @@ bool TMainForm::ShowRoutePicture(const std::string& windowsPath)
 void TMainForm::SetEnabled(std::string_view name, bool enabled)
 {
     QObject* object = Control(name);
+    if (enabled && !CommandBuilt(name, object))
+        enabled = false;
     if (auto* action = qobject_cast<QAction*>(object))
         action->setEnabled(enabled);
     else if (auto* menu = qobject_cast<QMenu*>(object))
@@ -1298,6 +1307,7 @@ int TMainForm::ListMode() const { return SimulationMaintPageControl->currentInde
 void TMainForm::RefreshState()
 {
     quenby::RefreshMainFormState(*this, m_tree, m_services.easyRefresh);
+    DisableUnbuiltCommands();
 }
 
 void TMainForm::QuenbyObjectsChange()
@@ -1619,12 +1629,17 @@ void TMainForm::EditMnuClick()
 {
     if (Program().BusyMode)
         return;
-    // Find is not offered here until the window searches its panes.
     for (const char* name : { "CopyMnu", "SaveTxtMnu", "FindMnu", "FindNextMnu" })
         SetEnabled(name, false);
-    if (IsCopyableControl(focusWidget())) {
+    QWidget* focus = focusWidget();
+    if (IsCopyableControl(focus)) {
         SetEnabled("CopyMnu", true);
         SetEnabled("SaveTxtMnu", true);
+    }
+    if (IsSearchableControl(focus)) {
+        SetEnabled("FindMnu", true);
+        const auto& canFindNext = m_services.hooks.CanFindNext;
+        SetEnabled("FindNextMnu", canFindNext && canFindNext(focus));
     }
 }
 
@@ -1807,6 +1822,7 @@ bool TMainForm::FormShow()
             return false;
         }
     }
+    DisableUnbuiltCommands();
     SetEnabled("Spacer", true);
     for (const char* name : { "ViewMnu", "RoutesMnu", "ActivitiesMnu", "PathsMnu",
              "ExploreModeConsistsMnu", "StockMnu", "ToolsMnu", "HelpMnu", "Spacer" })

@@ -197,6 +197,13 @@ private:
     void ViewRefreshClick();
     // Connects the scenario commands and puts the recent files' items into the File menu.
     void WireScenarioCommands();
+    // The Classic page's commands and the Reports menu (main_form_commands).
+    void ConnectClassicCommands();
+    void UnstoreBtnClick();
+    // False for a control that nothing handles, or whose part is not built yet: it stays
+    // disabled.
+    bool CommandBuilt(std::string_view name, const QObject* control) const;
+    void DisableUnbuiltCommands();
     void SaveTreeWidth();
     // The tree at m_treeWidth, the Information pane beside it, at the window's width.
     void ApplyTreeWidth();

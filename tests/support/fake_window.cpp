@@ -31,7 +31,7 @@ bool FakeTextPane::AppendLine(const std::string& line)
 {
     if (refuse && refuse(line))
         return false;
-    lines.push_back({ line, centred, boldUnderline, tabStops });
+    lines.push_back({ line, centred, boldUnderline, bold, false, tabStops });
     return true;
 }
 
@@ -60,7 +60,7 @@ void FakeTextPane::SetText(const std::string& text)
     size_t start = 0;
     while (true) {
         const size_t end = text.find('\n', start);
-        lines.push_back({ text.substr(start, end - start), false, false, {} });
+        lines.push_back({ text.substr(start, end - start), false, false, false, false, {} });
         if (end == std::string::npos)
             break;
         start = end + 1;

@@ -45,6 +45,8 @@ public:
         std::string text;
         bool centred = false;
         bool boldUnderline = false;
+        bool bold = false;
+        bool fixedPitch = false;
         std::vector<int> tabStops;
     };
 
@@ -57,7 +59,13 @@ public:
     void SetCaret(int position) override { caret = position; }
     void SetCentred(bool on) override { centred = on; }
     void SetBoldUnderline(bool on) override { boldUnderline = on; }
+    void SetBold(bool on) override { bold = on; }
     void SetTabStops(const std::vector<int>& points) override { tabStops = points; }
+    void SetFixedPitchText() override
+    {
+        for (Line& line : lines)
+            line.fixedPitch = true;
+    }
 
     std::vector<std::string> LineTexts() const;
 
@@ -65,6 +73,7 @@ public:
     int caret = 0;
     bool centred = false;
     bool boldUnderline = false;
+    bool bold = false;
     std::vector<int> tabStops;
     // A line for which this gives true is refused, as a full pane refuses it.
     std::function<bool(const std::string&)> refuse;

@@ -17,6 +17,8 @@ int RecordingMessages::Show(
     const std::string& caption, const std::string& text, MessageIcon icon, MessageButtons buttons)
 {
     shown.push_back({ caption, text, icon, buttons });
+    if (answer)
+        return answer(shown.back());
     if (answers.empty())
         return CancellingAnswer(buttons);
     const int answer = answers.front();

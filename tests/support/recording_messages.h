@@ -5,6 +5,7 @@
 #include "core/user_interface.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
 
     std::vector<RecordedMessage> shown;
     std::deque<int> answers;
+    // When set, it answers every box (the queue is not used): answers that depend on the text.
+    std::function<int(const RecordedMessage&)> answer;
 
 private:
     ProgramState& m_state;
