@@ -87,6 +87,11 @@ void RebuildMainFormPopup(QMenu& popup, QWidget* control, TMainForm& form)
         AddEnabledCopy(form, "CopyMnu", popup);
         AddEnabledCopy(form, "SaveTxtMnu", popup);
     }
+    // Find's items are enabled by the Edit menu's rule, which ran just before.
+    if (IsSearchableControl(control)) {
+        AddEnabledCopy(form, "FindMnu", popup);
+        AddEnabledCopy(form, "FindNextMnu", popup);
+    }
     if (IsPrintableControl(control))
         AddEnabledCopy(form, "Print1", popup);
     if (IsFontChoiceControl(control))

@@ -90,5 +90,33 @@ namespace {
         EXPECT_FALSE(pane.lines.back().bold);
     }
 
+    // The storage folder is looked at only when the MSTS folder is clean; either finding ends
+    // with the warning of what such files would do.
+    TEST_F(ReportCommandsTest, TheAttributeCheckStopsAtTheMstsFolderAndWarns)
+    {
+        Touch("C:\\STORE\\TRAINS", ".stored");
+        InvalidateListingCache();
+        FakeTextPane& pane = env.window.informationPane;
+        const auto reported = [&pane](const std::string& path) {
+            return pane.Text().find(path) != std::string::npos;
+        };
+        const std::string warning = Msg("CHECKATTR_ERROR3");
+        EXPECT_FALSE(CheckAttributesOfFolders(&pane));
+        EXPECT_TRUE(reported("C:\\STORE\\TRAINS\\.stored"));
+
+        Touch("C:\\MSTS\\GLOBAL", ".hidden");
+        InvalidateListingCache();
+        EXPECT_FALSE(CheckAttributesOfFolders(&pane));
+        EXPECT_TRUE(reported("C:\\MSTS\\GLOBAL\\.hidden"));
+        EXPECT_FALSE(reported("C:\\STORE\\TRAINS\\.stored"));
+        EXPECT_NE(pane.Text().find(warning.substr(0, warning.find('\r'))), std::string::npos);
+
+        std::filesystem::remove(env.HostPath("C:\\MSTS\\GLOBAL\\.hidden"));
+        std::filesystem::remove(env.HostPath("C:\\STORE\\TRAINS\\.stored"));
+        InvalidateListingCache();
+        EXPECT_TRUE(CheckAttributesOfFolders(&pane));
+        EXPECT_EQ(pane.Text().find(warning.substr(0, warning.find('\r'))), std::string::npos);
+    }
+
 } // namespace
 } // namespace quenby::testing
