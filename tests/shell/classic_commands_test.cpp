@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "shell/classic_commands.h"
 #include "shell/main_form_state.h"
+#include "shell/report_commands.h"
 #include "shell/shell_state.h"
 #include "shell/ui/command_controls.h"
 
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace quenby::testing {
@@ -435,6 +437,72 @@ namespace {
         // The other routes went to the storage folder.
         EXPECT_TRUE(std::filesystem::exists(env.HostPath("C:\\STORE\\ROUTES")));
         EXPECT_GE(StrToIntDef(ReadSetting("Selected Unstored"), -1), 0);
+        EXPECT_FALSE(AnyInternalError());
+    }
+
+    // The rebuild reads every item again and gives none a lot number, then confirms.
+    TEST_F(ClassicCommandsTest, RebuildingTheCachesGivesNoNewLotNumbers)
+    {
+        auto form = Start();
+        WriteSetting("Confirm Completion", "true");
+        std::filesystem::remove(env.HostPath("C:\\STORE\\QBDATA\\CACHESTK.QBC"));
+        InvalidateListingCache();
+        Program().Lots.Next = "7";
+        Program().Lots.NewStockLotsAssigned = false;
+        ClearRecordList(RECORD_ITEM_SET, Program().StockCacheList);
+        env.messages.shown.clear();
+        ASSERT_TRUE(form->IsVisible("RebuildCachesMnu") && form->IsEnabled("RebuildCachesMnu"));
+        qobject_cast<QAction*>(form->Control("RebuildCachesMnu"))->trigger();
+        // the small preset's engines and wagons, and the simulator's default wagon
+        EXPECT_EQ(Program().StockCacheList.size(), 56u);
+        EXPECT_EQ(Program().ConsistCacheList.size(), 40u);
+        EXPECT_FALSE(Program().Lots.NewStockLotsAssigned);
+        EXPECT_TRUE(std::filesystem::exists(env.HostPath("C:\\STORE\\QBDATA\\CACHESTK.QBC")));
+        EXPECT_EQ(env.messages.Texts(), std::vector<std::string> { Msg("PROCESS_COMPLETED") });
+        EXPECT_FALSE(Program().BusyMode);
+    }
+
+    // Where Used of a path list's entry: its Information view, then the services that follow it.
+    TEST_F(ClassicCommandsTest, WhereUsedOfTheSelectionFollowsItsInformation)
+    {
+        auto form = Start();
+        // A path that a service of the route follows (its name stands in the service's text).
+        std::string services;
+        for (const auto& entry :
+            std::filesystem::directory_iterator(env.HostPath("C:\\MSTS\\ROUTES\\USA1\\SERVICES"))) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            for (char c; in.get(c);)
+                if (c != 0)
+                    services += c;
+        }
+        std::string pathFile;
+        for (const auto& entry :
+            std::filesystem::directory_iterator(env.HostPath("C:\\MSTS\\ROUTES\\USA1\\PATHS")))
+            if (services.find(entry.path().stem().string()) != std::string::npos) {
+                pathFile = entry.path().filename().string();
+                break;
+            }
+        ASSERT_FALSE(pathFile.empty());
+        RecordList<ItemSet> items;
+        auto item = std::make_unique<ItemSet>();
+        item->PLevel = 0;
+        item->PType = PTYPE_EXPLORE_MODE_PATH;
+        item->StoreInd = STORE_IND_IN_USE;
+        item->Description = pathFile;
+        item->Folder = "ROUTES\\USA1\\PATHS";
+        item->FileName = pathFile;
+        items.push_back(std::move(item));
+        ClassicTree tree;
+        tree.FillFromItemList(items);
+        FakeTextPane& pane = env.window.informationPane;
+        ReportWhereUsedOfNode(tree.Root(0), &pane);
+        const std::string text = pane.Text();
+        const size_t report = text.find(Msg("WHERE_USED_TAG"));
+        ASSERT_NE(report, std::string::npos) << text;
+        EXPECT_GT(report, 0u);
+        EXPECT_NE(text.find(pathFile, report), std::string::npos) << text;
+        EXPECT_NE(text.find(".srv", report), std::string::npos) << text.substr(report);
+        EXPECT_FALSE(Program().BusyMode);
         EXPECT_FALSE(AnyInternalError());
     }
 
