@@ -12,6 +12,7 @@
 #include "shell/apply_launch.h"
 #include "shell/main_form_state.h"
 #include "shell/shell_state.h"
+#include "tools/available_filter.h"
 
 #include <array>
 
@@ -128,38 +129,33 @@ bool ClassicOptionClicked(FormControls& form, const ClassicTree& tree, std::stri
     return false;
 }
 
-bool OpenListEditorForNode(const TreeNode* node, int mode, const ShellHookSet& hooks)
+bool OpenListEditorForNode(const TreeNode* node, int mode, const ShellLinks& links)
 {
     if (!node || !(mode & GetListEditRights(node)))
         return false;
     const uint32_t type = node->Data()->PType;
-    const std::function<void(int)>* editor = nullptr;
-    const char* name = "";
-    if (type & PTYPE_MAINTENANCE_STOCK) {
-        editor = &hooks.ShowStockListsEditor;
-        name = "ShowStockListsEditor";
-    } else if (type & (PTYPE_EXPLORE_MODE_CONSIST | PTYPE_MAINTENANCE_CONSIST)) {
-        editor = &hooks.ShowConsistListsEditor;
-        name = "ShowConsistListsEditor";
-    } else if (type & (PTYPE_EXPLORE_MODE_PATH | PTYPE_MAINTENANCE_PATH)) {
-        editor = &hooks.ShowPathListsEditor;
-        name = "ShowPathListsEditor";
-    } else {
+    FilterEditor editor = FilterEditor::Consists;
+    if (type & PTYPE_MAINTENANCE_STOCK)
+        editor = FilterEditor::Stock;
+    else if (type & (PTYPE_EXPLORE_MODE_CONSIST | PTYPE_MAINTENANCE_CONSIST))
+        editor = FilterEditor::Consists;
+    else if (type & (PTYPE_EXPLORE_MODE_PATH | PTYPE_MAINTENANCE_PATH))
+        editor = FilterEditor::Paths;
+    else
         return false;
-    }
-    if (!ServiceWired(*editor, name))
+    if (!ServiceWired(links.ShowListEditor, "ShowListEditor"))
         return false;
-    (*editor)(mode);
+    links.ShowListEditor(static_cast<int>(editor), mode);
     return true;
 }
 
-bool EditSelectedList(const TreeNode* node, const ShellHookSet& hooks)
+bool EditSelectedList(const TreeNode* node, const ShellLinks& links)
 {
     const int rights = GetListEditRights(node);
     if (rights & 1)
-        return OpenListEditorForNode(node, 1, hooks);
+        return OpenListEditorForNode(node, 1, links);
     if (rights & 2)
-        return OpenListEditorForNode(node, 2, hooks);
+        return OpenListEditorForNode(node, 2, links);
     return false;
 }
 

@@ -32,11 +32,11 @@ bool PrepareForMaintenance(FormControls& form, ClassicTree& tree, const PrepareW
 // A name that is not one of them is an internal error.
 bool ClassicOptionClicked(FormControls& form, const ClassicTree& tree, std::string_view box);
 
-// The list editor for the node in the mode (0 view all, 1 edit, 2 new), when the node's rights
-// allow the mode: a maintenance stock list opens the stock editor, a consist list the consist
-// editor, a path list the path editor; any other node opens nothing. True when one opened.
-bool OpenListEditorForNode(const TreeNode* node, int mode, const ShellHookSet& hooks);
+// The list editor for the node in the mode (1 edit, 2 new), when the node's rights allow the
+// mode: a maintenance stock list opens the stock editor, a consist list the consist editor, a
+// path list the path editor; any other node opens nothing. True when one opened.
+bool OpenListEditorForNode(const TreeNode* node, int mode, const ShellLinks& links);
 // The edit entries: edit the node's list when it may be edited, else a new list when allowed.
-bool EditSelectedList(const TreeNode* node, const ShellHookSet& hooks);
+bool EditSelectedList(const TreeNode* node, const ShellLinks& links);
 
 } // namespace quenby

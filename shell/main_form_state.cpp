@@ -426,35 +426,19 @@ void ApplySettingsToMainForm(FormControls& form)
     form.SetRows("WeatherCmbx", CaptionLines("WEATHER_LEG_STRINGS"));
 }
 
-bool CommandWired(std::string_view name, const TreeNode* selected, const ShellHookSet& hooks,
-    const ShellLinks& links)
+bool CommandWired(std::string_view name, const ShellLinks& links)
 {
-    static constexpr std::array<std::string_view, 4> consistEditor = { "ViewAllConsistsMnu",
-        "AddExploreModeConsistMnu", "AddMaintenanceConsistsMnu", "AddConsistListMnu" };
-    static constexpr std::array<std::string_view, 3> stockEditor
-        = { "ViewAllStockItemsMnu", "AddMaintenanceStockMnu", "AddStockListMnu" };
-    static constexpr std::array<std::string_view, 5> pathEditor
-        = { "ViewAllPathsMnu", "AddExploreModePathsMnu", "AddMaintenancePathsMnu", "AddPathListMnu",
-              "AddExploreModePathsBtn" };
-    const auto among = [name](const auto& names) {
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
-    if (among(consistEditor))
-        return static_cast<bool>(hooks.ShowConsistListsEditor);
-    if (among(stockEditor))
-        return static_cast<bool>(hooks.ShowStockListsEditor);
-    if (among(pathEditor))
-        return static_cast<bool>(hooks.ShowPathListsEditor);
-    if (name == "AddExploreModeConsistsBtn")
-        return selected && (selected->Data()->PType & PTYPE_MAINTENANCE_STOCK)
-            ? static_cast<bool>(hooks.ShowStockListsEditor)
-            : static_cast<bool>(hooks.ShowConsistListsEditor);
+    static constexpr std::array<std::string_view, 13> listEditors = { "ViewAllConsistsMnu",
+        "AddExploreModeConsistMnu", "AddMaintenanceConsistsMnu", "AddConsistListMnu",
+        "ViewAllStockItemsMnu", "AddMaintenanceStockMnu", "AddStockListMnu", "ViewAllPathsMnu",
+        "AddExploreModePathsMnu", "AddMaintenancePathsMnu", "AddPathListMnu",
+        "AddExploreModePathsBtn", "AddExploreModeConsistsBtn" };
+    if (std::find(listEditors.begin(), listEditors.end(), name) != listEditors.end())
+        return static_cast<bool>(links.ShowListEditor);
     if (name == "SVIEWMnu" || name == "SVIEWMnu1")
         return static_cast<bool>(links.ShowItemInViewer);
-    if (name == "FindMnu")
-        return static_cast<bool>(hooks.Find);
-    if (name == "FindNextMnu")
-        return hooks.FindNext && hooks.CanFindNext;
+    if (name == "FindMnu" || name == "FindNextMnu")
+        return static_cast<bool>(links.FindInWindow);
     return true;
 }
 

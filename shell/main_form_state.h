@@ -31,10 +31,8 @@ void RefreshClassicPageState(FormControls& form, const ClassicTree& tree);
 
 void ApplySettingsToMainForm(FormControls& form);
 
-// False for a command that calls a part not built yet (its hook or link is empty): the list
-// editors, the viewer, Find. The button that edits consist and stock lists asks the editor of the
-// selected node's kind.
-bool CommandWired(std::string_view name, const TreeNode* selected, const ShellHookSet& hooks,
-    const ShellLinks& links);
+// False for a command whose link is empty (its part is not wired): the list editors, the viewer,
+// Find.
+bool CommandWired(std::string_view name, const ShellLinks& links);
 
 } // namespace quenby

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolTip>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <memory>
@@ -104,7 +105,9 @@ bool IsPrintableControl(const QWidget* control) { return IsExactly<QTextEdit>(co
 
 bool IsSearchableControl(const QWidget* control)
 {
-    return IsExactly<QTextEdit>(control) || IsExactly<QTreeWidget>(control);
+    // The main window's object tree is a view over its model, and Find searches it too.
+    return IsExactly<QTextEdit>(control) || IsExactly<QTreeWidget>(control)
+        || IsExactly<QTreeView>(control);
 }
 
 bool IsCopyableControl(const QWidget* control)

@@ -1638,8 +1638,7 @@ void TMainForm::EditMnuClick()
     }
     if (IsSearchableControl(focus)) {
         SetEnabled("FindMnu", true);
-        const auto& canFindNext = m_services.hooks.CanFindNext;
-        SetEnabled("FindNextMnu", canFindNext && canFindNext(focus));
+        SetEnabled("FindNextMnu", CanFindNext(ShellProgram().SearchState, focus));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shell/main_form_state.h"
 #include "shell/report_commands.h"
 #include "shell/ui/command_controls.h"
+#include "tools/available_filter.h"
 #include "tools/where_used.h"
 
 #include <QAbstractButton>
@@ -31,7 +32,7 @@ void TMainForm::ConnectClassicCommands()
         else if (auto* button = qobject_cast<QAbstractButton*>(control))
             connect(button, &QAbstractButton::clicked, this, handler);
     };
-    const ShellHookSet& hooks = m_services.hooks;
+    const ShellLinks& links = m_services.links;
 
     on("UnstoreBtn", [this] { UnstoreBtnClick(); });
     for (const char* name : { "UnStoreThisRouteOnlyMnu", "UnStoreThisActivityOnlyMnu" })
@@ -54,22 +55,21 @@ void TMainForm::ConnectClassicCommands()
     for (const char* name : { "AddExploreModeConsistsBtn", "AddExploreModePathsBtn",
              "AddExploreModeConsistMnu", "AddMaintenanceConsistsMnu", "AddExploreModePathsMnu",
              "AddMaintenancePathsMnu", "AddMaintenanceStockMnu" })
-        on(name, [this, &hooks] { EditSelectedList(m_tree.Selected(), hooks); });
+        on(name, [this, &links] { EditSelectedList(m_tree.Selected(), links); });
     for (const char* name : { "AddPathListMnu", "AddConsistListMnu", "AddStockListMnu" })
-        on(name, [this, &hooks] { OpenListEditorForNode(m_tree.Selected(), 2, hooks); });
+        on(name, [this, &links] { OpenListEditorForNode(m_tree.Selected(), 2, links); });
     const struct {
         const char* name;
-        const std::function<void(int)>& editor;
-        const char* hook;
+        FilterEditor editor;
     } viewAll[] = {
-        { "ViewAllConsistsMnu", hooks.ShowConsistListsEditor, "ShowConsistListsEditor" },
-        { "ViewAllStockItemsMnu", hooks.ShowStockListsEditor, "ShowStockListsEditor" },
-        { "ViewAllPathsMnu", hooks.ShowPathListsEditor, "ShowPathListsEditor" },
+        { "ViewAllConsistsMnu", FilterEditor::Consists },
+        { "ViewAllStockItemsMnu", FilterEditor::Stock },
+        { "ViewAllPathsMnu", FilterEditor::Paths },
     };
     for (const auto& entry : viewAll)
-        on(entry.name, [&editor = entry.editor, hook = entry.hook] {
-            if (ServiceWired(editor, hook))
-                editor(0);
+        on(entry.name, [&links, editor = entry.editor] {
+            if (ServiceWired(links.ShowListEditor, "ShowListEditor"))
+                links.ShowListEditor(static_cast<int>(editor), 0);
         });
     const struct {
         const char* name;
@@ -110,14 +110,11 @@ void TMainForm::ConnectClassicCommands()
         on(name, [this] { ReportWhereUsedOfNode(m_tree.Selected(), m_host->InformationPane()); });
     on("RebuildCachesMnu", [] { RebuildCacheFiles(); });
     on("CheckAttributes", [this] { CheckAttributesOfFolders(m_host->InformationPane()); });
-    on("FindMnu", [this, &hooks] {
-        if (ServiceWired(hooks.Find, "Find"))
-            hooks.Find(focusWidget());
-    });
-    on("FindNextMnu", [this, &hooks] {
-        if (ServiceWired(hooks.FindNext, "FindNext"))
-            hooks.FindNext(focusWidget());
-    });
+    for (const bool next : { false, true })
+        on(next ? "FindNextMnu" : "FindMnu", [&links, next] {
+            if (ServiceWired(links.FindInWindow, "FindInWindow"))
+                links.FindInWindow(next);
+        });
 }
 
 void TMainForm::UnstoreBtnClick()
@@ -139,8 +136,7 @@ void TMainForm::UnstoreBtnClick()
 
 bool TMainForm::CommandBuilt(std::string_view name, const QObject* control) const
 {
-    return HasHandler(control)
-        && CommandWired(name, m_tree.Selected(), m_services.hooks, m_services.links);
+    return HasHandler(control) && CommandWired(name, m_services.links);
 }
 
 void TMainForm::DisableUnbuiltCommands()

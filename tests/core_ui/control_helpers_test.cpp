@@ -40,6 +40,7 @@ namespace {
         QTextEdit rich;
         QListWidget list;
         QTreeWidget tree;
+        QTreeView view;
         QComboBox combo;
         QLineEdit edit;
         DerivedEdit derived;
@@ -50,6 +51,7 @@ namespace {
             { &rich, true, true, true, true },
             { &list, true, false, false, true },
             { &tree, true, false, true, true },
+            { &view, false, false, true, false },
             { &combo, false, false, false, true },
             { &edit, false, false, false, false },
             { &derived, false, false, false, false },

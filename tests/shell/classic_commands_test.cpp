@@ -215,34 +215,46 @@ namespace {
         EXPECT_TRUE(form->isVisible());
     }
 
-    // A part that is not built leaves the commands that call it disabled; once its place is
-    // filled they call it.
-    TEST_F(ClassicCommandsTest, TheListEditorsAndTheViewerAreCalledThroughTheirPlaces)
+    // A link that is not wired leaves the commands that call it disabled; once it is filled
+    // they call it with the editor of the node's kind.
+    TEST_F(ClassicCommandsTest, TheListEditorsAndFindAreCalledThroughTheirLinks)
     {
         auto form = Start();
+        ShellLinks& links = services.services.links;
+        links.ShowListEditor = nullptr;
+        links.FindInWindow = nullptr;
         form->RefreshState();
-        for (const char* name :
-            { "ViewAllConsistsMnu", "ViewAllStockItemsMnu", "AddConsistListMnu", "FindMnu" })
+        for (const char* name : { "ViewAllConsistsMnu", "ViewAllStockItemsMnu", "FindMnu" })
             EXPECT_FALSE(form->IsEnabled(name)) << name;
+        form->ObjectView()->setFocus();
+        QApplication::setActiveWindow(form.get());
+        Settle(20);
+        form->EditMnuClick();
+        EXPECT_FALSE(form->IsEnabled("FindMnu"));
+
         std::vector<std::string> opened;
-        ShellHookSet& hooks = services.services.hooks;
-        hooks.ShowConsistListsEditor
-            = [&](int mode) { opened.push_back("consists " + std::to_string(mode)); };
-        hooks.ShowStockListsEditor
-            = [&](int mode) { opened.push_back("stock " + std::to_string(mode)); };
-        hooks.ShowPathListsEditor
-            = [&](int mode) { opened.push_back("paths " + std::to_string(mode)); };
+        links.ShowListEditor = [&](int editor, int mode) {
+            const char* names[] = { "consists", "paths", "stock" };
+            opened.push_back(std::string(names[editor]) + " " + std::to_string(mode));
+            return 2;
+        };
+        std::vector<bool> finds;
+        links.FindInWindow = [&](bool next) { finds.push_back(next); };
         form->RefreshState();
         ASSERT_TRUE(form->IsEnabled("ViewAllConsistsMnu"));
         qobject_cast<QAction*>(form->Control("ViewAllConsistsMnu"))->trigger();
         qobject_cast<QAction*>(form->Control("ViewAllStockItemsMnu"))->trigger();
         EXPECT_EQ(opened, (std::vector<std::string> { "consists 0", "stock 0" }));
+        form->EditMnuClick();
+        ASSERT_TRUE(form->IsEnabled("FindMnu"));
+        qobject_cast<QAction*>(form->Control("FindMnu"))->trigger();
+        EXPECT_EQ(finds, std::vector<bool> { false });
 
         // A route allows no new list: the create item opens nothing.
         opened.clear();
         TreeNode* route = FirstNodeOfKind(form->Tree(), PTYPE_ROUTE, false);
         ASSERT_NE(route, nullptr);
-        EXPECT_FALSE(OpenListEditorForNode(route, 2, hooks));
+        EXPECT_FALSE(OpenListEditorForNode(route, 2, links));
         // A consist-list heading of a route may get a new list.
         TreeNode* heading = nullptr;
         for (TreeNode* node : form->Tree().Nodes())

@@ -54,12 +54,15 @@ namespace {
         emit edit->aboutToShow();
         EXPECT_TRUE(enabled("CopyMnu"));
         EXPECT_TRUE(enabled("SaveTxtMnu"));
-        EXPECT_FALSE(enabled("FindMnu"));
+        // A searchable pane, and no search yet to go on with.
+        EXPECT_TRUE(enabled("FindMnu"));
+        EXPECT_FALSE(enabled("FindNextMnu"));
         qobject_cast<QWidget*>(form->Control("ExitBtn"))->setFocus();
         Settle(20);
         emit edit->aboutToShow();
         EXPECT_FALSE(enabled("CopyMnu"));
         EXPECT_FALSE(enabled("SaveTxtMnu"));
+        EXPECT_FALSE(enabled("FindMnu"));
         form->close();
     }
 
