@@ -157,9 +157,10 @@ namespace {
             kinds.insert({ node->Data()->PType & PTYPE_SELECTION_BITS,
                 bool(node->Data()->PType & PTYPE_HEADING) });
         ASSERT_GT(kinds.size(), 5u);
-        // Closing the window, printing and the printer set-up are left out of the run.
-        const std::set<std::string> notRun
-            = { "Exit1", "ExitBtn", "Print1", "PrintSetup1", "PrintTBtn" };
+        // Closing the window, printing and the printer set-up are left out of the run, and so are
+        // the scenario commands that put another tree in place of the one walked.
+        const std::set<std::string> notRun = { "Exit1", "ExitBtn", "Print1", "PrintSetup1",
+            "PrintTBtn", "New1", "NewTBtn", "Open1", "OpenTBtn" };
         DialogCloser closer;
         std::set<std::string> ran;
         for (int tab : { CLASSIC_TAB_SIMULATION, CLASSIC_TAB_MAINTENANCE }) {
@@ -189,7 +190,7 @@ namespace {
                     if (!shown)
                         continue;
                     EXPECT_TRUE(HasHandler(control)) << name << " is enabled with no handler";
-                    if (notRun.count(name) || ran.count(name))
+                    if (notRun.count(name) || ran.count(name) || name.rfind("MRU", 0) == 0)
                         continue;
                     ran.insert(name);
                     const size_t before = env.messages.shown.size();
