@@ -31,14 +31,6 @@ namespace {
         }
     };
 
-    // Commands whose handlers are built by work that has not reached this branch; each is to be
-    // struck off as it lands. Anything else enabled and unwired fails.
-    const std::set<std::string> PENDING_ELSEWHERE = {
-        "UnstoreBtn", // Prepare, of the Classic page's commands
-        "AddExploreModeConsistsBtn", "AddExploreModePathsBtn", // the list editors
-        "RunActivityBtn", // the Easy page
-    };
-
     class ControlWalkTest : public EnvironmentTest {
     protected:
         void SetUp() override
@@ -124,10 +116,7 @@ namespace {
     {
         auto form = StartMainForm(services);
         ASSERT_FALSE(form->Tree().Empty());
-        std::set<std::string> unexpected;
-        for (const std::string& name : InertAnywhere(*form))
-            if (!PENDING_ELSEWHERE.count(name))
-                unexpected.insert(name);
+        const std::set<std::string> unexpected = InertAnywhere(*form);
         EXPECT_TRUE(unexpected.empty()) << [&] {
             std::string names;
             for (const std::string& name : unexpected)
