@@ -100,6 +100,27 @@ bool FileSystem::Impl::CreateFolders(const std::string& windowsPath, const std::
     return true;
 }
 
+RenameResult RenameFailure(int error, const std::function<bool()>& sourceGone)
+{
+    switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+        return RenameResult::DestinationExists;
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+    case EROFS:
+    case ETXTBSY:
+        return RenameResult::AccessDenied;
+    case EXDEV:
+        return RenameResult::CrossDevice;
+    case ENOENT:
+        return sourceGone() ? RenameResult::SourceMissing : RenameResult::Failed;
+    default:
+        return RenameResult::Failed;
+    }
+}
+
 RenameResult FileSystem::Impl::RenameNoReplace(const std::string& fromWindows,
     const std::string& toWindows, const std::string& fromRoot, const std::string& toRoot)
 {
@@ -177,26 +198,10 @@ RenameResult FileSystem::Impl::RenameNoReplace(const std::string& fromWindows,
     const int error = RenameNoReplaceNative(from.native, to.native);
     if (error != 0) {
         NoteError(error);
-        switch (error) {
-        case EEXIST:
-        case ENOTEMPTY:
-            return RenameResult::DestinationExists;
-        case EACCES:
-        case EPERM:
-        case EBUSY:
-        case EROFS:
-        case ETXTBSY:
-            return RenameResult::AccessDenied;
-        case EXDEV:
-            return RenameResult::CrossDevice;
-        case ENOENT: {
+        return RenameFailure(error, [&] {
             struct stat st;
-            return ::lstat(from.native.c_str(), &st) != 0 ? RenameResult::SourceMissing
-                                                          : RenameResult::Failed;
-        }
-        default:
-            return RenameResult::Failed;
-        }
+            return ::lstat(from.native.c_str(), &st) != 0;
+        });
     }
     if (fromParent == toParent) {
         OwnChange(fromParent, fromBefore, [&](Listing& l) {

@@ -211,27 +211,10 @@ std::optional<RenameResult> FileSystem::Impl::RenameByHandles(const std::string&
         return std::nullopt; // no renameat2 on this file system: the rename by path knows why
     if (error != 0) {
         NoteError(error);
-        switch (error) {
-        case EEXIST:
-        case ENOTEMPTY:
-            return RenameResult::DestinationExists;
-        case EACCES:
-        case EPERM:
-        case EBUSY:
-        case EROFS:
-        case ETXTBSY:
-            return RenameResult::AccessDenied;
-        case EXDEV:
-            return RenameResult::CrossDevice;
-        case ENOENT: {
+        return RenameFailure(error, [&] {
             struct stat st;
-            return ::fstatat(fromFd, fromName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0
-                ? RenameResult::SourceMissing
-                : RenameResult::Failed;
-        }
-        default:
-            return RenameResult::Failed;
-        }
+            return ::fstatat(fromFd, fromName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
+        });
     }
     if (fromHost == toHost) {
         OwnChangeByHandle(fromHost, fromFd, fromBefore, [&](Listing& l) {

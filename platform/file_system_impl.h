@@ -20,6 +20,10 @@
 
 namespace quenby {
 
+// What a failed rename's errno means; sourceGone is asked only when the kernel says ENOENT,
+// which either side of the rename may have caused.
+RenameResult RenameFailure(int error, const std::function<bool()>& sourceGone);
+
 struct FileSystem::Impl {
     static char FoldChar(char c) { return FoldCase(c); }
     static std::string Fold(std::string_view text) { return FoldCase(text); }
