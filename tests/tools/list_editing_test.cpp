@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "platform/file_system.h"
 #include "tests/support/items.h"
+#include "tests/support/missing_entries.h"
 #include "tests/support/msts_files.h"
 #include "tests/support/msts_world.h"
 #include "tests/support/test_env.h"
@@ -53,21 +54,6 @@ namespace {
             list.push_back(ItemOf(4, kind, 1, file, "Routes\\R1", file));
         return list;
     }
-
-    class ScriptedMissing : public MissingEntryQuestion {
-    public:
-        MissingEntryAnswer Ask(const std::string&, const std::string& text) override
-        {
-            texts.push_back(text);
-            if (answers.empty())
-                return MissingEntryAnswer::Closed;
-            const MissingEntryAnswer answer = answers.front();
-            answers.pop_front();
-            return answer;
-        }
-        std::deque<MissingEntryAnswer> answers;
-        std::vector<std::string> texts;
-    };
 
     class ScriptedName : public ListNameQuestion {
     public:

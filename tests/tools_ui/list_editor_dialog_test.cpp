@@ -18,6 +18,7 @@
 #include "engine/where_used_search.h"
 #include "platform/file_system.h"
 #include "tests/support/items.h"
+#include "tests/support/missing_entries.h"
 #include "tests/support/msts_files.h"
 #include "tests/support/msts_world.h"
 #include "tests/support/test_env.h"
@@ -108,21 +109,6 @@ namespace {
         std::vector<std::string> viewed;
         std::string pending;
         NoDuplicates duplicates;
-    };
-
-    class ScriptedMissing : public MissingEntryQuestion {
-    public:
-        MissingEntryAnswer Ask(const std::string&, const std::string& text) override
-        {
-            asked.push_back(text);
-            if (answers.empty())
-                return MissingEntryAnswer::Closed;
-            const MissingEntryAnswer answer = answers.front();
-            answers.pop_front();
-            return answer;
-        }
-        std::deque<MissingEntryAnswer> answers;
-        std::vector<std::string> asked;
     };
 
     class ScriptedName : public ListNameQuestion {
@@ -310,8 +296,8 @@ namespace {
         host.selected = heading->Child(0);
         missing.answers = { MissingEntryAnswer::Yes };
         auto dialog = Open(FilterEditor::Consists, LIST_EDITOR_EDIT);
-        ASSERT_EQ(missing.asked.size(), 1u);
-        EXPECT_NE(missing.asked[0].find("'Gone'"), std::string::npos);
+        ASSERT_EQ(missing.texts.size(), 1u);
+        EXPECT_NE(missing.texts[0].find("'Gone'"), std::string::npos);
         EXPECT_EQ(dialog->ListType(), PTYPE_MAINTENANCE_CONSIST);
         ASSERT_EQ(dialog->CurrentList().size(), 1u);
         auto* ok = dialog->findChild<QPushButton*>("OKBtn");
