@@ -1,5 +1,7 @@
 #include "shell/ui/splash_form.h"
 
+#include "shell/ui/language_texts.h"
+
 #include "core/shared_state.h"
 #include "core/ui/image_lists.h"
 
@@ -39,12 +41,13 @@ TSplashForm::TSplashForm(Work work, QWidget* owner)
         layout->addWidget(label);
         return label;
     };
-    addLabel("ProductNameLbl", QString::fromStdString(program.ProductNameText));
+    // The product's own name and copyright read the same in every language.
+    MarkRuntimeText(addLabel("ProductNameLbl", QString::fromStdString(program.ProductNameText)));
     addLabel("VersionLbl",
         QStringLiteral("Version ") + QString::fromStdString(program.ProductVersionText)
             + QStringLiteral(" (Build ") + QString::fromStdString(program.FileVersionText)
             + QStringLiteral(")"));
-    addLabel("CopyrightLbl", QString::fromStdString(program.CopyrightText));
+    MarkRuntimeText(addLabel("CopyrightLbl", QString::fromStdString(program.CopyrightText)));
     Description = addLabel("Description", QString());
     Description->setWordWrap(true);
     ProgressBar = new QProgressBar(this);

@@ -8,8 +8,10 @@
 #include "shell/languages.h"
 #include "shell/shell_state.h"
 #include "shell/ui/launch_settings_dialog.h"
+#include "tools/ui/find_dialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -260,6 +262,12 @@ namespace {
         TGenericProgParamsBoxDlg later("SVIEW", "", false, SETTINGS_KEY, "a", "b", form.get());
         later.show();
         EXPECT_EQ(later.CancelButton->text().toStdString(), "Çåñçël");
+        // So is a dialog of another floor, found by its own name.
+        SearchTextSet search;
+        TSearchParamsBoxDlg find(search, nullptr, form.get());
+        find.show();
+        EXPECT_EQ(find.CaseSensitiveCbx()->text().toStdString(), "Çåsë sëñsïtïvë");
+        find.hide();
 
         // The Information view's captions follow.
         form->SetPageIndex("MainPageControl", 1);
