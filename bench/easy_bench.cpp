@@ -164,7 +164,7 @@ namespace {
 bool RunEasyBench(BenchWorld& world, const Installation& installation)
 {
     ProgramServices services;
-    FillUnbuiltParts(services);
+    FillWindowlessHooks(services);
     ClassicTree tree;
     TreeShell shell(tree, world.window.pane);
     KeptControls form;

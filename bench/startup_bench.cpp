@@ -36,7 +36,7 @@ bool RunStartupBench(BenchWorld& world, const Installation& installation)
     NoControls form;
     // A normal start: no first set-up, only the Classic page.
     ProgramServices services;
-    FillUnbuiltParts(services);
+    FillWindowlessHooks(services);
     ClassicTree tree;
     LoadObjectTree(tree, "0", nullptr, -1, LIST_MODE_SIMULATION, &world.window.pane);
     const int nodes = tree.Count();

@@ -2,7 +2,7 @@
 
 namespace quenby {
 
-void FillUnbuiltParts(ProgramServices& services)
+void FillWindowlessHooks(ProgramServices& services)
 {
     ShellHookSet& hooks = services.hooks;
     hooks.ChooseStartupLanguage = [] { return false; };

@@ -1,9 +1,8 @@
 #pragma once
-// The places where start-up, the main timer and the close call work of parts that are not built
-// yet: the language choice, the Easy page's background and lists, the splash work, the check for
-// newly saved games and the viewer windows. Each is called where its part will stand. main fills
-// every hook, with a stand-in of its own while the part is not built; an empty hook is an
-// internal error where it is called.
+// The places where start-up, the main timer and the close call work that lives beside the
+// window: the language choice, the Easy page's background and lists, the splash work, the check
+// for newly saved games and the viewer windows. ConnectMainForm fills every hook; an empty hook is
+// an internal error where it is called.
 
 #include <functional>
 

@@ -200,7 +200,7 @@ private:
     // The Classic page's commands and the Reports menu (main_form_commands).
     void ConnectClassicCommands();
     void UnstoreBtnClick();
-    // False for a control that nothing handles, or whose part is not built yet: it stays
+    // False for a control that nothing handles, or whose link is empty (no viewer here): it stays
     // disabled.
     bool CommandBuilt(std::string_view name, const QObject* control) const;
     void DisableUnbuiltCommands();

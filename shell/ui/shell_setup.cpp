@@ -59,7 +59,7 @@ ProgramWiring::ProgramWiring(ScriptedMessageBox* script)
     links.ChooseOpenScenarioFile = [script](const std::string& title, const std::string& folder) {
         return ShowOpenScenarioDialog(title, folder, script);
     };
-    FillUnbuiltParts(m_services);
+    FillWindowlessHooks(m_services);
 }
 
 ProgramWiring::~ProgramWiring() = default;

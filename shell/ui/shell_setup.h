@@ -16,7 +16,7 @@ class TMainForm;
 // Owns the services' real objects for the program's lifetime and fills the services from them:
 // the where-used searches, the duplicate-file dialog (the script's answers in scripted mode), the
 // folder picker, the storage-folder set-up, the TSECTION.DAT choice, the scenario file dialogs
-// (answered from the script when one is given) and the hooks of the parts not built yet. The main
+// (answered from the script when one is given) and the hooks before a window fills them. The main
 // window's part, and the splash work that the window owns, are filled by ConnectMainForm.
 class ProgramWiring {
 public:

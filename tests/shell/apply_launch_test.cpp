@@ -83,7 +83,7 @@ namespace {
                 3, PTYPE_ACTIVITY, activityState, "Run", "Routes\\ALPHA\\ACTIVITIES", "a.act"));
             tree.FillFromItemList(items);
             services.engine = { &shell, &explore, &whereUsed, &question };
-            FillUnbuiltParts(services);
+            FillWindowlessHooks(services);
             services.links.LaunchProgram = [this](const std::string& path, const std::string&,
                                                const std::string&, bool noWait, int mode, bool) {
                 launches.push_back(path);

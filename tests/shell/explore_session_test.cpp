@@ -106,7 +106,7 @@ namespace {
             tree.FillFromItemList(items);
 
             services.engine = { &shell, &explore, &whereUsed, &question };
-            FillUnbuiltParts(services);
+            FillWindowlessHooks(services);
             services.links.LaunchProgram
                 = [this](const std::string& path, const std::string& params,
                       const std::string& label, bool noWait, int mode, bool minimise) {

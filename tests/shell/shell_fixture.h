@@ -71,7 +71,7 @@ public:
             = [](const std::string&, const std::string&) { return std::string(); };
         services.links.ChooseOpenScenarioFile
             = [](const std::string&, const std::string&) { return std::string(); };
-        FillUnbuiltParts(services);
+        FillWindowlessHooks(services);
     }
     WindowServices(const WindowServices&) = delete;
     WindowServices& operator=(const WindowServices&) = delete;
