@@ -156,10 +156,11 @@ std::optional<RenameResult> FileSystem::Impl::RenameByHandles(const std::string&
         || toRootFolder->hosts.size() != 1)
         return std::nullopt;
 
-    // The source is one plain file under exactly this name in one variant of its folder; the
-    // destination's name is free in every case in every variant, and a new name goes into the
-    // first. Anything else is for the checks by path to decide.
-    const std::string fromName = fromWindows.substr(fromAt + 1);
+    // The source is one plain file of this name, in any letter case, in one variant of its
+    // folder (the lists name files as the simulator's files spell them, not as the disk does);
+    // the destination's name is free in every case in every variant, and a new name goes into
+    // the first. Anything else is for the checks by path to decide.
+    std::string fromName;
     const std::string toName = toWindows.substr(toAt + 1);
     const std::string_view fromKey = std::string_view(fromFolded).substr(fromAt + 1);
     const std::string_view toKey = std::string_view(toFolded).substr(toAt + 1);
@@ -170,10 +171,10 @@ std::optional<RenameResult> FileSystem::Impl::RenameByHandles(const std::string&
         if (source == names.end())
             continue;
         if (from != fromFolder->hosts.size() || source->second.size() != 1
-            || source->second.front().name != fromName
             || source->second.front().kind != EntryKind::File)
             return std::nullopt;
         from = i;
+        fromName = source->second.front().name;
     }
     if (from == fromFolder->hosts.size())
         return std::nullopt;

@@ -519,12 +519,12 @@ namespace {
     TEST_F(FileChangesTest, RenamesInListedFoldersGoByTheirHandlesAndByPathWithout)
     {
         const std::string deep = "a/b/c/d/e/f/g";
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             m_root.Write("MSTS/" + deep + "/F" + std::to_string(i) + ".wag", "wagon");
         m_root.MakeFolders("Store/" + deep);
         const std::string from = "C:\\MSTS\\a\\b\\c\\d\\e\\f\\g\\";
         const std::string to = "C:\\Store\\a\\b\\c\\d\\e\\f\\g\\";
-        ASSERT_EQ(FindEntries(from).size(), 3u);
+        ASSERT_EQ(FindEntries(from).size(), 4u);
         ASSERT_TRUE(FindEntries(to).empty());
         ScopedFolderHandles handles;
         ASSERT_EQ(RenameNoReplace(from + "F0.wag", to + "F0.wag", "C:\\MSTS", "C:\\Store"),
@@ -537,6 +537,13 @@ namespace {
         // The listings were kept right by the handles.
         EXPECT_TRUE(FileExists(to + "F1.wag"));
         EXPECT_FALSE(FileExists(from + "F1.wag"));
+        // A source spelt in another letter case than the disk's is the same file.
+        const uint64_t caseStats = HostCalls().stats;
+        ASSERT_EQ(RenameNoReplace(from + "f3.WAG", to + "F3.wag", "C:\\MSTS", "C:\\Store"),
+            RenameResult::Ok);
+        EXPECT_LE(HostCalls().stats - caseStats, 4u);
+        EXPECT_EQ(m_root.Read("Store/" + deep + "/F3.wag"), "wagon");
+        EXPECT_FALSE(m_root.Exists("MSTS/" + deep + "/F3.wag"));
 
         // The open below the root fails as an old kernel's would.
         InvalidateListingCache();
