@@ -95,24 +95,38 @@ std::string FormatFileSize(long long size)
     return text + " (" + FormatThousands(size) + " bytes)";
 }
 
+namespace {
+    bool ListEntriesInto(StringList& list, const std::string& folder, bool subfolders,
+        const std::string& mask, const std::string& prefix, EntryDetail detail)
+    {
+        ProcessMessagesIfBusy();
+        SetStatusDetail(Msg("STATUS_TEXT_SEARCHING") + " '" + folder + "'");
+        RefreshStatusBar();
+        // Packed dates compare as unsigned numbers: the year is in the top bits.
+        const auto lastClose = static_cast<uint32_t>(Program().LastCloseFileDate);
+        bool newer = false;
+        for (const FindEntry& entry : FindEntries(folder, mask, detail)) {
+            if (entry.isFolder != subfolders)
+                continue;
+            list.Add(prefix == "0" ? entry.name : prefix + "\\" + entry.name);
+            newer = newer || static_cast<uint32_t>(ToDosDateTime(entry.writeTime)) > lastClose;
+        }
+        SetStatusDetail("");
+        RefreshStatusBar();
+        return newer;
+    }
+} // namespace
+
 bool ListFolderEntries(StringList& list, const std::string& folder, bool subfolders,
     const std::string& mask, const std::string& prefix)
 {
-    ProcessMessagesIfBusy();
-    SetStatusDetail(Msg("STATUS_TEXT_SEARCHING") + " '" + folder + "'");
-    RefreshStatusBar();
-    // Packed dates compare as unsigned numbers: the year is in the top bits.
-    const auto lastClose = static_cast<uint32_t>(Program().LastCloseFileDate);
-    bool newer = false;
-    for (const FindEntry& entry : FindEntries(folder, mask, EntryDetail::Full)) {
-        if (entry.isFolder != subfolders)
-            continue;
-        list.Add(prefix == "0" ? entry.name : prefix + "\\" + entry.name);
-        newer = newer || static_cast<uint32_t>(ToDosDateTime(entry.writeTime)) > lastClose;
-    }
-    SetStatusDetail("");
-    RefreshStatusBar();
-    return newer;
+    return ListEntriesInto(list, folder, subfolders, mask, prefix, EntryDetail::Full);
+}
+
+void ListFolderNames(StringList& list, const std::string& folder, bool subfolders,
+    const std::string& mask, const std::string& prefix)
+{
+    ListEntriesInto(list, folder, subfolders, mask, prefix, EntryDetail::NamesAndKinds);
 }
 
 int CountFiles(const std::string& folder, const std::string& mask, int depth)

@@ -28,6 +28,9 @@ std::string FormatFileSize(long long size);
 // what makes a cache built from the listing stale.
 bool ListFolderEntries(StringList& list, const std::string& folder, bool subfolders,
     const std::string& mask, const std::string& prefix);
+// The same names from the folder's listing alone, without looking at each entry's date.
+void ListFolderNames(StringList& list, const std::string& folder, bool subfolders,
+    const std::string& mask, const std::string& prefix);
 int CountFiles(const std::string& folder, const std::string& mask, int depth);
 // The files below the storage folder's top folders, the data folder left out.
 int CountStoredFiles(const std::string& storeFolder);

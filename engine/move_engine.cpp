@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace quenby {
@@ -126,18 +127,20 @@ namespace {
             return false;
         if (path.size() == 2)
             return true;
-        if (path[2] != '\\')
+        if (path[2] != '\\' || path.size() == 3)
             return false;
-        const std::vector<std::string> parts = SplitText(path.substr(3), '\\');
-        if (parts.empty())
-            return false;
-        for (const std::string& part : parts) {
+        // Read in place: every move of a batch asks this of four paths.
+        for (size_t start = 3;;) {
+            const size_t end = std::min(path.find('\\', start), path.size());
+            const std::string_view part(path.data() + start, end - start);
             if (part.empty() || part == "." || part == "..")
                 return false;
-            if (part.find_first_of(":*?\"<>|/") != std::string::npos)
+            if (part.find_first_of(":*?\"<>|/") != std::string_view::npos)
                 return false;
+            if (end == path.size())
+                return true;
+            start = end + 1;
         }
-        return true;
     }
 
     bool IsPlainName(const std::string& name)
@@ -598,9 +601,15 @@ bool MoveThing(MoveRun& run, const std::string& source, const std::string& desti
             + FromToText(source, destination));
         return false;
     }
-    if (!RootUsable(roots.first) || !RootUsable(roots.second)) {
-        ReportMoveError(Msg("MOVETHING_ERROR14") + FromToText(source, destination));
-        return false;
+    // The roots are looked at by the run's first move to them: the batch's renames then hold
+    // their folders open.
+    if (!run.usableRoots || run.usableRoots->first != roots.first
+        || run.usableRoots->second != roots.second) {
+        if (!RootUsable(roots.first) || !RootUsable(roots.second)) {
+            ReportMoveError(Msg("MOVETHING_ERROR14") + FromToText(source, destination));
+            return false;
+        }
+        run.usableRoots = roots;
     }
     if (!WithinRoots(source, roots) || !WithinRoots(destination, roots)) {
         ReportMoveError(Msg("MOVETHING_ERROR15") + FromToText(source, destination));

@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quenby {
@@ -78,6 +79,14 @@ struct ConfirmFileMoveTexts {
 ConfirmFileMoveTexts BuildConfirmFileMoveTexts(const DuplicateFile& file);
 
 // --- Moves ---------------------------------------------------------------------------------------
+// The two folders a move may touch. By default the MSTS folder and the storage folder; the
+// storage-folder move names the old and the new storage folder.
+struct MoveRoots {
+    std::string first;
+    std::string second;
+};
+MoveRoots DefaultMoveRoots();
+
 // One batch of moves (the moves after a survey, the storage folder's move, unstore everything, an
 // explore's base activity put aside): the question its moves ask, and the duplicate decision it
 // remembers from one move to the next. Each batch is a run of its own, so it starts by asking.
@@ -90,22 +99,17 @@ struct MoveRun {
     TPathSet choice;
     // Each folder the batch renames in is opened once.
     ScopedFolderHandles folders;
+    // The two folders its moves were last found usable under; none before its first move.
+    std::optional<MoveRoots> usableRoots;
 };
-
-// The two folders a move may touch. By default the MSTS folder and the storage folder; the
-// storage-folder move names the old and the new storage folder.
-struct MoveRoots {
-    std::string first;
-    std::string second;
-};
-MoveRoots DefaultMoveRoots();
 
 // Moves the file or folder tree at source to destination (the same name, in any letter case, under
 // the other root). True when the file or every entry of the tree was dealt with: moved, replaced,
-// kept or found identical. Refused, with an error entry and nothing touched, while either root is
-// not an existing absolute folder, and for paths that are not plain absolute paths at or below a
-// root (a "." or ".." part, an empty part, a second drive). A destination that differs from its
-// source is put to the run's question, unless the run's choice already settles it.
+// kept or found identical. Refused, with an error entry and nothing touched, when either root is
+// not an existing absolute folder (looked at by the run's first move under these roots), and for
+// paths that are not plain absolute paths at or below a root (a "." or ".." part, an empty part,
+// a second drive). A destination that differs from its source is put to the run's question,
+// unless the run's choice already settles it.
 bool MoveThing(MoveRun& run, const std::string& source, const std::string& destination, int mode);
 bool MoveThing(MoveRun& run, const std::string& source, const std::string& destination, int mode,
     const MoveRoots& roots);

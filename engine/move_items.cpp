@@ -120,7 +120,7 @@ namespace {
         ListRouteFolders(ProgramCollection(), folders, Program().MstsFolder, "Routes");
         StringList candidates = SortedNameList();
         for (const std::string& folder : folders)
-            ListFolderEntries(
+            ListFolderNames(
                 candidates, Program().MstsFolder + "\\" + folder, false, "*.trk", folder);
         StoreUnwanted(candidates, routes, roots);
         for (const std::string& entry : routes) {
@@ -186,7 +186,7 @@ bool MoveItems(bool maintenance, bool allConsists, bool allStock, const WantedLi
     MoveRouteFileKind(PTYPE_PATH, lists.paths, items);
 
     StringList candidates = SortedNameList();
-    ListFolderEntries(candidates, Program().MstsFolder + "\\Trains\\Consists", false, "*.CON", "0");
+    ListFolderNames(candidates, Program().MstsFolder + "\\Trains\\Consists", false, "*.CON", "0");
     StoreUnwanted(candidates, lists.consists, consists);
     UnstoreWanted(lists.consists, consists, false);
 

@@ -226,10 +226,10 @@ void ListStockFiles(const std::string& root, StringList& list)
 {
     const std::string trainset = root + "\\TRAINS\\TRAINSET\\";
     StringList folders;
-    ListFolderEntries(folders, trainset, true, "*.*", "0");
+    ListFolderNames(folders, trainset, true, "*.*", "0");
     for (const std::string& folder : folders) {
-        ListFolderEntries(list, trainset + folder, false, "*.ENG", folder);
-        ListFolderEntries(list, trainset + folder, false, "*.WAG", folder);
+        ListFolderNames(list, trainset + folder, false, "*.ENG", folder);
+        ListFolderNames(list, trainset + folder, false, "*.WAG", folder);
     }
 }
 

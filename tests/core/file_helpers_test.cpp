@@ -332,6 +332,23 @@ namespace {
         ListFolderEntries(none, "C:\\nowhere", false, "*.*", "0");
         EXPECT_TRUE(none.Empty());
         EXPECT_EQ(m_window.details.back(), "");
+
+        // The names alone, from the listing, are the same names; a link counts as what it
+        // leads to.
+        fs::create_directory_symlink(Host("TRAINS/CONSISTS/Folder.con"), Host("TRAINS/Linked"));
+        fs::create_symlink(Host("TRAINS/CONSISTS/readme.txt"), Host("TRAINS/CONSISTS/link.con"));
+        InvalidateListingCache();
+        for (const bool subfolders : { false, true })
+            for (const char* folder : { "C:\\TRAINS", "C:\\trains\\consists", "C:\\nowhere" }) {
+                SCOPED_TRACE(std::string(folder) + (subfolders ? " folders" : " files"));
+                StringList full, names;
+                ListFolderEntries(full, folder, subfolders, "*", "P");
+                m_window.details.clear();
+                ListFolderNames(names, folder, subfolders, "*", "P");
+                EXPECT_EQ(names.Items(), full.Items());
+                EXPECT_EQ(
+                    m_window.details.front(), Msg("STATUS_TEXT_SEARCHING") + " '" + folder + "'");
+            }
     }
 
     TEST_F(FileHelpersTest, AListingSaysWhetherAnEntryWasWrittenAfterTheLastClose)
