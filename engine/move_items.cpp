@@ -53,11 +53,32 @@ namespace {
         std::vector<Step> steps;
     };
 
+    // Whether a folder exists, looked at once for a run of entries in it: the lists are sorted,
+    // and nothing moves while the plan is made.
+    class FolderLook {
+    public:
+        bool Exists(const std::string& folder)
+        {
+            if (!m_known || folder != m_folder) {
+                m_folder = folder;
+                m_exists = FolderExists(folder);
+                m_known = true;
+            }
+            return m_exists;
+        }
+
+    private:
+        std::string m_folder;
+        bool m_exists = false;
+        bool m_known = false;
+    };
+
     // One kind's two folders, and the plan every kind adds to.
     struct Roots {
         std::string msts;
         std::string store;
         MovePlan& plan;
+        FolderLook& folders;
 
         void Move(const std::string& from, const std::string& to) const
         {
@@ -100,7 +121,7 @@ namespace {
             if (!FileExists(stored))
                 continue;
             const std::string unstored = JoinRoot(roots.msts, *relative);
-            if (needsMstsFolder && !FolderExists(ExtractFileDir(unstored)))
+            if (needsMstsFolder && !roots.folders.Exists(ExtractFileDir(unstored)))
                 continue;
             roots.Move(stored, unstored);
         }
@@ -149,7 +170,7 @@ namespace {
                 continue;
             const std::string stored = JoinRoot(roots.store, *relative);
             const std::string unstored = JoinRoot(roots.msts, *relative);
-            if (!FileExists(stored) || !FolderExists(ExtractFileDir(unstored)))
+            if (!FileExists(stored) || !roots.folders.Exists(ExtractFileDir(unstored)))
                 continue;
             const auto actTimes = GetFileTimes(stored);
             roots.Move(stored, unstored);
@@ -172,11 +193,12 @@ bool MoveItems(bool maintenance, bool allConsists, bool allStock, const WantedLi
     BusyScope busy;
     ReadStop stop;
     MovePlan plan;
-    const Roots items { Program().MstsFolder + "\\", Program().StoreFolder + "\\", plan };
+    FolderLook folders;
+    const Roots items { Program().MstsFolder + "\\", Program().StoreFolder + "\\", plan, folders };
     const Roots stock { Program().MstsFolder + "\\TRAINS\\TRAINSET\\",
-        Program().StoreFolder + "\\TRAINS\\TRAINSET\\", plan };
+        Program().StoreFolder + "\\TRAINS\\TRAINSET\\", plan, folders };
     const Roots consists { Program().MstsFolder + "\\TRAINS\\CONSISTS\\",
-        Program().StoreFolder + "\\TRAINS\\CONSISTS\\", plan };
+        Program().StoreFolder + "\\TRAINS\\CONSISTS\\", plan, folders };
     Program().MoveErrors = false;
     StatusScope status("MOVE");
 

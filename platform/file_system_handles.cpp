@@ -79,6 +79,22 @@ int FileSystem::Impl::FolderHandle(const std::string& rootHost, const std::strin
     return fd;
 }
 
+int FileSystem::Impl::StatBeside(const std::string& native, struct stat& st, bool followLinks)
+{
+    const size_t slash = native.rfind('/');
+    if (m_handleHolds > 0 && slash != std::string::npos && slash > 0 && slash + 1 < native.size()) {
+        const auto it = m_handles.find(std::string_view(native.data(), slash));
+        if (it != m_handles.end() && it->second.generation == Cache().generation) {
+            ++m_hostCalls.stats;
+            if (m_faults.Fail(FsOp::Stat))
+                return -1;
+            return ::fstatat(it->second.fd, native.c_str() + slash + 1, &st,
+                followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
+        }
+    }
+    return followLinks ? HostStat(native, st) : HostLstat(native, st);
+}
+
 bool FileSystem::Impl::CurrentByHandle(int fd, const Listing& listing, DirStamp& stamp)
 {
     struct stat st;

@@ -405,6 +405,9 @@ struct FileSystem::Impl {
     void CloseFolderHandles();
     // The handle of a host folder at or below a root's host folder; -1 when it cannot be had.
     int FolderHandle(const std::string& rootHost, const std::string& folderHost);
+    // stat (or lstat) of a host path, relative to its folder's handle while the batch holds one
+    // open: the same entry, without the whole path resolved again.
+    int StatBeside(const std::string& native, struct stat& st, bool followLinks);
     // Whether the listing stands for the folder the handle holds, as it is now.
     bool CurrentByHandle(int fd, const Listing& listing, DirStamp& stamp);
     void OwnChangeByHandle(const std::string& dir, int fd, const DirStamp& before,

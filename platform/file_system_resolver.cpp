@@ -440,7 +440,7 @@ const std::string* FileSystem::Impl::LookAt(
             NoteError(w.status != ResolveStatus::Ok ? EINVAL : w.unsure != 0 ? w.unsure : ENOENT);
             return nullptr;
         }
-        if ((followLinks ? HostStat(w.native, st) : HostLstat(w.native, st)) == 0)
+        if (StatBeside(w.native, st, followLinks) == 0)
             return &w.native;
         const int error = errno;
         if (attempt > 0 || !IsGone(error)) {

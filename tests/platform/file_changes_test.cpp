@@ -544,6 +544,25 @@ namespace {
         EXPECT_LE(HostCalls().stats - caseStats, 4u);
         EXPECT_EQ(m_root.Read("Store/" + deep + "/F3.wag"), "wagon");
         EXPECT_FALSE(m_root.Exists("MSTS/" + deep + "/F3.wag"));
+        // Looks into the folders held open go by their handles: a link is seen as a link, and
+        // followed where a look follows links.
+        ASSERT_EQ(::symlink("F3.wag", (m_root / ("Store/" + deep + "/L.wag")).c_str()), 0);
+        const std::optional<FindEntry> moved = GetEntry(to + "f3.wag");
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->name, "F3.wag");
+        EXPECT_EQ(moved->size, 5u);
+        EXPECT_FALSE(moved->isSymlink);
+        FindEntries(to);
+        const std::optional<FindEntry> link = GetEntry(to + "L.wag");
+        ASSERT_TRUE(link);
+        EXPECT_TRUE(link->isSymlink);
+        EXPECT_TRUE(FileExists(to + "L.wag"));
+        FaultSwitch& looks = ProgramFileSystem().Faults();
+        looks.Arm(FsOp::Stat, 1, EIO);
+        EXPECT_FALSE(FileExists(to + "F3.wag"));
+        EXPECT_TRUE(looks.Fired());
+        looks.Disarm();
+        ASSERT_EQ(::unlink((m_root / ("Store/" + deep + "/L.wag")).c_str()), 0);
 
         // The open below the root fails as an old kernel's would.
         InvalidateListingCache();
