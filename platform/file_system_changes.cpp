@@ -258,6 +258,11 @@ int FileSystem::Impl::RenameNoReplaceNative(const std::string& from, const std::
 bool FileSystem::Impl::DeleteFileAt(const std::string& windowsPath, const std::string& root)
 {
     // A link itself may go: unlinking it leaves what it points to alone.
+    const std::optional<bool> byHandle = DeleteByHandle(windowsPath, root);
+    if (m_handleHolds == 0)
+        CloseFolderHandles();
+    if (byHandle)
+        return *byHandle;
     Walk w;
     if (!ResolveForChange(windowsPath, root, false, w))
         return false;

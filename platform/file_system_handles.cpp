@@ -246,4 +246,84 @@ std::optional<RenameResult> FileSystem::Impl::RenameByHandles(const std::string&
     return RenameResult::Ok;
 }
 
+bool FileSystem::Impl::HoldListedEntry(
+    const std::string& windowsPath, const std::string& root, HeldEntry& held)
+{
+    std::string folded, rootFolded;
+    if (!FoldPlainPath(windowsPath, folded))
+        return false;
+    if (root.empty())
+        rootFolded = Fold(windowsPath.substr(0, 2));
+    else if (!FoldPlainPath(root, rootFolded))
+        return false;
+    if (!BelowRoot(folded, rootFolded))
+        return false;
+    const size_t at = folded.rfind('\\');
+    const std::string& rootText = root.empty() ? windowsPath : root;
+    const uint64_t generation = Cache().generation;
+    MissAt miss;
+    const ResolvedFolder* rootFolder = FolderFor(rootText, rootFolded, rootFolded.size(), miss);
+    const ResolvedFolder* folder = FolderFor(windowsPath, folded, at, miss);
+    if (!rootFolder || !folder || Cache().generation != generation || rootFolder->hosts.size() != 1)
+        return false;
+    // One entry of the name in every variant of the folder, each listing current by its handle.
+    const std::string_view key = std::string_view(folded).substr(at + 1);
+    size_t found = folder->hosts.size();
+    for (size_t i = 0; i < folder->hosts.size(); ++i) {
+        const auto& names = folder->listings[i]->byFolded;
+        const auto entry = names.find(key);
+        if (entry == names.end())
+            continue;
+        if (found != folder->hosts.size() || entry->second.size() != 1)
+            return false;
+        found = i;
+        held.name = entry->second.front().name;
+        held.kind = entry->second.front().kind;
+    }
+    if (found == folder->hosts.size())
+        return false;
+    const std::string rootHost = rootFolder->hosts.front();
+    for (size_t i = 0; i < folder->hosts.size(); ++i) {
+        const int fd = FolderHandle(rootHost, folder->hosts[i]);
+        DirStamp stamp;
+        if (fd < 0 || Cache().generation != generation
+            || !CurrentByHandle(fd, *folder->listings[i], stamp))
+            return false;
+        if (i == found) {
+            held.fd = fd;
+            held.before = stamp;
+        }
+    }
+    held.host = folder->hosts[found];
+    return true;
+}
+
+std::optional<bool> FileSystem::Impl::DeleteByHandle(
+    const std::string& windowsPath, const std::string& root)
+{
+    HeldEntry held;
+    if (!HoldListedEntry(windowsPath, root, held)
+        || (held.kind != EntryKind::File && held.kind != EntryKind::Link))
+        return std::nullopt;
+    // The entry as it is now: a folder is refused as the path road refuses it, anything the
+    // listing did not foresee is for that road to tell.
+    struct stat st;
+    ++m_hostCalls.stats;
+    if (m_faults.Fail(FsOp::Stat)
+        || ::fstatat(held.fd, held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        NoteError();
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        NoteError(EISDIR);
+        return false;
+    }
+    if (m_faults.Fail(FsOp::Delete) || ::unlinkat(held.fd, held.name.c_str(), 0) != 0) {
+        NoteError();
+        return false;
+    }
+    OwnChangeByHandle(held.host, held.fd, held.before, [&](Listing& l) { l.Remove(held.name); });
+    return true;
+}
+
 } // namespace quenby

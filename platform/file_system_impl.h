@@ -412,6 +412,19 @@ struct FileSystem::Impl {
     bool CurrentByHandle(int fd, const Listing& listing, DirStamp& stamp);
     void OwnChangeByHandle(const std::string& dir, int fd, const DirStamp& before,
         const std::function<void(Listing&)>& change);
+    // One entry of a plain path strictly below its root (the drive's folder when root is empty),
+    // from the listings: one name in one variant of its folder, every variant's listing current
+    // by its handle. False when the handles cannot settle it.
+    struct HeldEntry {
+        int fd = -1; // the folder's handle
+        std::string host; // the host folder
+        std::string name; // on disk
+        EntryKind kind = EntryKind::Unknown;
+        DirStamp before;
+    };
+    bool HoldListedEntry(const std::string& windowsPath, const std::string& root, HeldEntry& held);
+    // The delete made by the folder's handle, or none when the delete by path must decide.
+    std::optional<bool> DeleteByHandle(const std::string& windowsPath, const std::string& root);
     // The rename made by handles, or none when the rename by path must decide.
     std::optional<RenameResult> RenameByHandles(const std::string& fromWindows,
         const std::string& toWindows, const std::string& fromRoot, const std::string& toRoot);

@@ -601,6 +601,43 @@ namespace {
         EXPECT_FALSE(m_root.Exists("MSTS/r/PATHS/P2.pat"));
     }
 
+    // A delete in a listed folder goes by the folder's handle too, a fixed few looks whatever the
+    // depth; a link goes as itself, a folder is refused, and without the handle the delete by
+    // path does the same.
+    TEST_F(FileChangesTest, DeletesInListedFoldersGoByTheirHandles)
+    {
+        const std::string deep = "MSTS/a/b/c/d/e/f/g";
+        const std::string folder = "C:\\MSTS\\a\\b\\c\\d\\e\\f\\g\\";
+        for (const bool byPath : { false, true }) {
+            SCOPED_TRACE(byPath ? "by path" : "by handle");
+            m_root.Write(deep + "/F.wag", "wagon");
+            m_root.Write(deep + "/target.wag", "kept");
+            m_root.MakeFolders(deep + "/Sub.wag");
+            ::unlink((m_root / (deep + "/L.wag")).c_str());
+            ASSERT_EQ(::symlink("target.wag", (m_root / (deep + "/L.wag")).c_str()), 0);
+            SettleFolders(m_root.Path());
+            InvalidateListingCache();
+            ASSERT_EQ(FindEntries(folder).size(), 4u);
+            FaultSwitch& faults = ProgramFileSystem().Faults();
+            if (byPath)
+                faults.Arm(FsOp::Open, 1, ENOSYS);
+            const uint64_t stats = HostCalls().stats;
+            EXPECT_TRUE(DeleteFileAt(folder + "f.WAG", "C:\\MSTS"));
+            if (!byPath)
+                EXPECT_LE(HostCalls().stats - stats, 4u);
+            faults.Disarm();
+            EXPECT_FALSE(m_root.Exists(deep + "/F.wag"));
+            EXPECT_FALSE(FileExists(folder + "F.wag"));
+            EXPECT_TRUE(DeleteFileAt(folder + "L.wag", "C:\\MSTS"));
+            EXPECT_EQ(m_root.Read(deep + "/target.wag"), "kept");
+            EXPECT_FALSE(DeleteFileAt(folder + "Sub.wag", "C:\\MSTS"));
+            EXPECT_EQ(LastErrorCode(), EISDIR);
+            EXPECT_TRUE(m_root.Exists(deep + "/Sub.wag"));
+            EXPECT_EQ(
+                HostNames(m_root / deep), (std::set<std::string> { "Sub.wag", "target.wag" }));
+        }
+    }
+
     // A folder on the way that became a link after its listing was read is refused in the call
     // that opens it, and the rename by path refuses it too: nothing moves.
     TEST_F(FileChangesTest, AFolderTurnedLinkBehindTheListingsIsRefused)
