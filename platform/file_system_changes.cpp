@@ -378,16 +378,21 @@ namespace {
 // A temporary file beside the target, created exclusively and never through a link; -1 (errno
 // set) when none could be made. It is locked until the commit closes it, so that a start-up's
 // sweep can tell a running commit's file from one that a killed run left.
+// Relative to the folder's handle when dirFd is one (temp is then the bare name).
 int FileSystem::Impl::CreateTempBeside(
-    const std::string& parent, const std::string& name, std::string& temp)
+    const std::string& parent, const std::string& name, std::string& temp, int dirFd)
 {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const auto number = static_cast<uint32_t>(
             ((static_cast<unsigned long>(::getpid()) << 8)
                 ^ static_cast<unsigned long>(++m_tempCount) * 2654435761UL ^ attempt)
             & 0xFFFFFFFFUL);
-        temp = Join(parent, CommitTempName(name, number));
-        const int fd = HostOpen(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        temp = CommitTempName(name, number);
+        if (dirFd < 0)
+            temp = Join(parent, temp);
+        const int fd = dirFd < 0 ? HostOpen(temp, flags, 0666)
+                                 : HostOpenAt(dirFd, temp.c_str(), flags, 0666);
         if (fd >= 0) {
             // Only the sweep takes this lock, and it never waits: a failure here costs nothing
             // but the protection.
@@ -579,9 +584,104 @@ bool FileSystem::Impl::WriteHostFileAtomic(const std::string& hostPath, const st
     return ok;
 }
 
+bool FileSystem::Impl::CopyContents(int in, int out, const struct stat& source)
+{
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        const ssize_t n = HostRead(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (!WriteAll(out, buffer.data(), static_cast<size_t>(n)))
+            return false;
+    }
+    const struct timespec times[2] = { source.st_atim, source.st_mtim };
+    return HostFchmod(out, source.st_mode & 07777) == 0 && HostFutimens(out, times) == 0
+        && HostFsync(out) == 0;
+}
+
+std::optional<bool> FileSystem::Impl::CopyByHandles(const std::string& fromWindows,
+    const std::string& toWindows, bool replace, const std::string& fromRoot,
+    const std::string& toRoot)
+{
+    const uint64_t generation = Cache().generation;
+    HeldEntry from, to;
+    if (!HoldListedEntry(fromWindows, fromRoot, from) || !from.listed
+        || from.kind != EntryKind::File || !HoldListedEntry(toWindows, toRoot, to) || to.listed
+        || Cache().generation != generation)
+        return std::nullopt;
+    struct stat source;
+    ++m_hostCalls.stats;
+    if (m_faults.Fail(FsOp::Stat)
+        || ::fstatat(from.fd, from.name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) {
+        NoteError();
+        return false;
+    }
+    if (!S_ISREG(source.st_mode))
+        return std::nullopt; // no longer a plain file: the copy by path says what it is
+    const int in = HostOpenAt(from.fd, from.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0) {
+        NoteError();
+        return false;
+    }
+    struct stat st;
+    if (HostFstat(in, st) != 0) {
+        NoteError();
+        ::close(in);
+        return false;
+    }
+    std::string temp;
+    const int out = CreateTempBeside(to.host, to.name, temp, to.fd);
+    if (out < 0) {
+        NoteError();
+        ::close(in);
+        return false;
+    }
+    bool ok = CopyContents(in, out, st);
+    int error = ok ? 0 : errno;
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) {
+        error = HostRenameAt(to.fd, temp.c_str(), to.fd, to.name.c_str(), replace);
+        ok = error == 0;
+    }
+    if (!ok) {
+        ::unlinkat(to.fd, temp.c_str(), 0);
+        DropListing(to.host);
+        NoteError(error);
+        return false;
+    }
+    // The folder's entries flushed through the handle: "." opened for reading.
+    const int folder = HostOpenAt(to.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = folder >= 0 && HostFsync(folder) == 0;
+    error = errno;
+    if (folder >= 0)
+        ::close(folder);
+    if (!ok) {
+        NoteError(error);
+        DropListing(to.host);
+        return false;
+    }
+    OwnChangeByHandle(
+        to.host, to.fd, to.before, [&](Listing& l) { l.Add(to.name, EntryKind::File); });
+    return true;
+}
+
 bool FileSystem::Impl::CopyFileAtomic(const std::string& fromWindows, const std::string& toWindows,
     bool replace, const std::string& fromRoot, const std::string& toRoot)
 {
+    const std::optional<bool> byHandles
+        = CopyByHandles(fromWindows, toWindows, replace, fromRoot, toRoot);
+    if (m_handleHolds == 0)
+        CloseFolderHandles();
+    if (byHandles)
+        return *byHandles;
     const Walk from = WalkPath(fromWindows);
     if (from.status != ResolveStatus::Ok) {
         NoteStatus(from.status);
@@ -664,26 +764,7 @@ bool FileSystem::Impl::CopyFileAtomic(const std::string& fromWindows, const std:
         ::close(in);
         return false;
     }
-    bool ok = true;
-    std::vector<char> buffer(256 * 1024);
-    for (;;) {
-        const ssize_t n = HostRead(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
-            ok = false;
-            break;
-        }
-    }
-    const struct timespec times[2] = { st.st_atim, st.st_mtim };
-    ok = ok && HostFchmod(out, st.st_mode & 07777) == 0 && HostFutimens(out, times) == 0
-        && HostFsync(out) == 0;
+    bool ok = CopyContents(in, out, st);
     int error = ok ? 0 : errno;
     ::close(in);
     if (::close(out) != 0 && ok) {

@@ -31,15 +31,25 @@ int FileSystem::Impl::HostOpenBeneath(int rootFd, const std::string& relative)
 #endif
 }
 
-int FileSystem::Impl::HostRenameAt(int fromFd, const char* from, int toFd, const char* to)
+int FileSystem::Impl::HostRenameAt(
+    int fromFd, const char* from, int toFd, const char* to, bool replace)
 {
     if (m_faults.Fail(FsOp::Rename))
         return errno;
+    if (replace)
+        return ::renameat(fromFd, from, toFd, to) == 0 ? 0 : errno;
 #ifdef SYS_renameat2
     return ::syscall(SYS_renameat2, fromFd, from, toFd, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
 #else
     return ENOSYS;
 #endif
+}
+
+int FileSystem::Impl::HostOpenAt(int dirFd, const char* name, int flags, mode_t mode)
+{
+    if (m_faults.Fail(FsOp::Open))
+        return -1;
+    return ::openat(dirFd, name, flags, mode);
 }
 
 void FileSystem::Impl::CloseFolderHandles()
@@ -266,7 +276,8 @@ bool FileSystem::Impl::HoldListedEntry(
     const ResolvedFolder* folder = FolderFor(windowsPath, folded, at, miss);
     if (!rootFolder || !folder || Cache().generation != generation || rootFolder->hosts.size() != 1)
         return false;
-    // One entry of the name in every variant of the folder, each listing current by its handle.
+    // At most one entry of the name in every variant of the folder, each listing current by its
+    // handle; a free name is held in the first variant, spelt as asked.
     const std::string_view key = std::string_view(folded).substr(at + 1);
     size_t found = folder->hosts.size();
     for (size_t i = 0; i < folder->hosts.size(); ++i) {
@@ -280,8 +291,12 @@ bool FileSystem::Impl::HoldListedEntry(
         held.name = entry->second.front().name;
         held.kind = entry->second.front().kind;
     }
-    if (found == folder->hosts.size())
-        return false;
+    held.listed = found != folder->hosts.size();
+    if (!held.listed) {
+        found = 0;
+        held.name = windowsPath.substr(at + 1);
+        held.kind = EntryKind::Unknown;
+    }
     const std::string rootHost = rootFolder->hosts.front();
     for (size_t i = 0; i < folder->hosts.size(); ++i) {
         const int fd = FolderHandle(rootHost, folder->hosts[i]);
@@ -302,7 +317,7 @@ std::optional<bool> FileSystem::Impl::DeleteByHandle(
     const std::string& windowsPath, const std::string& root)
 {
     HeldEntry held;
-    if (!HoldListedEntry(windowsPath, root, held)
+    if (!HoldListedEntry(windowsPath, root, held) || !held.listed
         || (held.kind != EntryKind::File && held.kind != EntryKind::Link))
         return std::nullopt;
     // The entry as it is now: a folder is refused as the path road refuses it, anything the

@@ -401,7 +401,7 @@ struct FileSystem::Impl {
 
     int HostOpenBeneath(int rootFd, const std::string& relative);
     // renameat2 with RENAME_NOREPLACE relative to two folders; 0 or the error number.
-    int HostRenameAt(int fromFd, const char* from, int toFd, const char* to);
+    int HostRenameAt(int fromFd, const char* from, int toFd, const char* to, bool replace = false);
     void CloseFolderHandles();
     // The handle of a host folder at or below a root's host folder; -1 when it cannot be had.
     int FolderHandle(const std::string& rootHost, const std::string& folderHost);
@@ -412,17 +412,26 @@ struct FileSystem::Impl {
     bool CurrentByHandle(int fd, const Listing& listing, DirStamp& stamp);
     void OwnChangeByHandle(const std::string& dir, int fd, const DirStamp& before,
         const std::function<void(Listing&)>& change);
-    // One entry of a plain path strictly below its root (the drive's folder when root is empty),
-    // from the listings: one name in one variant of its folder, every variant's listing current
-    // by its handle. False when the handles cannot settle it.
+    // The entry of a plain path strictly below its root (the drive's folder when root is empty),
+    // from the listings: one name in one variant of its folder, or a name free in every variant
+    // (held in the first), every variant's listing current by its handle. False when the
+    // handles cannot settle it.
     struct HeldEntry {
         int fd = -1; // the folder's handle
         std::string host; // the host folder
-        std::string name; // on disk
+        std::string name; // on disk, or as asked when free
+        bool listed = false;
         EntryKind kind = EntryKind::Unknown;
         DirStamp before;
     };
     bool HoldListedEntry(const std::string& windowsPath, const std::string& root, HeldEntry& held);
+    // The copy made by the two folders' handles into a free name, or none when the copy by path
+    // must decide.
+    std::optional<bool> CopyByHandles(const std::string& fromWindows, const std::string& toWindows,
+        bool replace, const std::string& fromRoot, const std::string& toRoot);
+    int HostOpenAt(int dirFd, const char* name, int flags, mode_t mode = 0);
+    // The copy's bytes, mode and times from in to out, flushed; false (errno set) at a failure.
+    bool CopyContents(int in, int out, const struct stat& source);
     // The delete made by the folder's handle, or none when the delete by path must decide.
     std::optional<bool> DeleteByHandle(const std::string& windowsPath, const std::string& root);
     // The rename made by handles, or none when the rename by path must decide.
@@ -445,7 +454,8 @@ struct FileSystem::Impl {
 
     // A walk that did not resolve, as an error.
     void NoteStatus(ResolveStatus status);
-    int CreateTempBeside(const std::string& parent, const std::string& name, std::string& temp);
+    int CreateTempBeside(
+        const std::string& parent, const std::string& name, std::string& temp, int dirFd = -1);
     bool CheckReplaceable(const std::string& target, bool& existed, struct stat& old);
     bool CommitAtomic(const std::string& target, const std::string& bytes);
     bool WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes);

@@ -601,35 +601,59 @@ namespace {
         EXPECT_FALSE(m_root.Exists("MSTS/r/PATHS/P2.pat"));
     }
 
-    // A delete in a listed folder goes by the folder's handle too, a fixed few looks whatever the
-    // depth; a link goes as itself, a folder is refused, and without the handle the delete by
-    // path does the same.
-    TEST_F(FileChangesTest, DeletesInListedFoldersGoByTheirHandles)
+    // A copy into a free name and a delete in listed folders go by the folders' handles too, a
+    // fixed few looks whatever the depth; the copy keeps bytes, mode and times, a link goes as
+    // itself; without the handles the changes by path do the same.
+    TEST_F(FileChangesTest, CopiesAndDeletesInListedFoldersGoByTheirHandles)
     {
         const std::string deep = "MSTS/a/b/c/d/e/f/g";
+        const std::string copies = "Store/a/b/c/d/e/f/g";
         const std::string folder = "C:\\MSTS\\a\\b\\c\\d\\e\\f\\g\\";
+        const std::string store = "C:\\Store\\a\\b\\c\\d\\e\\f\\g\\";
         for (const bool byPath : { false, true }) {
             SCOPED_TRACE(byPath ? "by path" : "by handle");
             m_root.Write(deep + "/F.wag", "wagon");
+            ::chmod((m_root / (deep + "/F.wag")).c_str(), 0640);
+            SetHostTimes(m_root / (deep + "/F.wag"), 1000000000);
             m_root.Write(deep + "/target.wag", "kept");
             m_root.MakeFolders(deep + "/Sub.wag");
+            m_root.MakeFolders(copies);
+            ::unlink((m_root / (copies + "/F.wag")).c_str());
             ::unlink((m_root / (deep + "/L.wag")).c_str());
             ASSERT_EQ(::symlink("target.wag", (m_root / (deep + "/L.wag")).c_str()), 0);
             SettleFolders(m_root.Path());
             InvalidateListingCache();
             ASSERT_EQ(FindEntries(folder).size(), 4u);
+            ASSERT_TRUE(FindEntries(store).empty());
             FaultSwitch& faults = ProgramFileSystem().Faults();
-            if (byPath)
-                faults.Arm(FsOp::Open, 1, ENOSYS);
-            const uint64_t stats = HostCalls().stats;
-            EXPECT_TRUE(DeleteFileAt(folder + "f.WAG", "C:\\MSTS"));
-            if (!byPath)
-                EXPECT_LE(HostCalls().stats - stats, 4u);
-            faults.Disarm();
+            // Each change costs a few looks by the handles; by path it walks the whole way.
+            const auto change = [&](const std::function<bool()>& step) {
+                if (byPath)
+                    faults.Arm(FsOp::Open, 1, ENOSYS);
+                const uint64_t stats = HostCalls().stats;
+                const bool ok = step();
+                if (!byPath)
+                    EXPECT_LE(HostCalls().stats - stats, 5u);
+                faults.Disarm();
+                return ok;
+            };
+            EXPECT_TRUE(change([&] {
+                return CopyFileAtomic(
+                    folder + "f.WAG", store + "F.wag", false, "C:\\MSTS", "C:\\Store");
+            }));
+            EXPECT_EQ(m_root.Read(copies + "/F.wag"), "wagon");
+            struct stat st;
+            ASSERT_EQ(::lstat((m_root / (copies + "/F.wag")).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+            EXPECT_EQ(HostNames(m_root / copies), (std::set<std::string> { "F.wag" }));
+            EXPECT_TRUE(FileExists(store + "F.wag"));
+            EXPECT_TRUE(change([&] { return DeleteFileAt(folder + "f.WAG", "C:\\MSTS"); }));
             EXPECT_FALSE(m_root.Exists(deep + "/F.wag"));
             EXPECT_FALSE(FileExists(folder + "F.wag"));
-            EXPECT_TRUE(DeleteFileAt(folder + "L.wag", "C:\\MSTS"));
+            EXPECT_TRUE(change([&] { return DeleteFileAt(folder + "L.wag", "C:\\MSTS"); }));
             EXPECT_EQ(m_root.Read(deep + "/target.wag"), "kept");
+            // A folder is the delete by path's to refuse.
             EXPECT_FALSE(DeleteFileAt(folder + "Sub.wag", "C:\\MSTS"));
             EXPECT_EQ(LastErrorCode(), EISDIR);
             EXPECT_TRUE(m_root.Exists(deep + "/Sub.wag"));
