@@ -294,6 +294,11 @@ bool FileSystem::Impl::DeleteFileAt(const std::string& windowsPath, const std::s
 bool FileSystem::Impl::SetReadOnly(
     const std::string& windowsPath, bool readOnly, const std::string& root)
 {
+    const std::optional<bool> byHandle = SetReadOnlyByHandle(windowsPath, readOnly, root);
+    if (m_handleHolds == 0)
+        CloseFolderHandles();
+    if (byHandle)
+        return *byHandle;
     Walk w;
     struct stat st;
     if (!ResolveForChange(windowsPath, root, true, w) || !StatNative(w.native, st))
@@ -314,6 +319,11 @@ bool FileSystem::Impl::RemoveEmptyFolder(const std::string& windowsPath, const s
         NoteError(EBUSY);
         return false;
     }
+    const std::optional<bool> byHandle = RemoveFolderByHandle(windowsPath, root);
+    if (m_handleHolds == 0)
+        CloseFolderHandles();
+    if (byHandle)
+        return *byHandle;
     Walk w;
     if (!ResolveForChange(windowsPath, root, false, w))
         return false;

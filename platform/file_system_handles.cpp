@@ -341,4 +341,45 @@ std::optional<bool> FileSystem::Impl::DeleteByHandle(
     return true;
 }
 
+std::optional<bool> FileSystem::Impl::SetReadOnlyByHandle(
+    const std::string& windowsPath, bool readOnly, const std::string& root)
+{
+    HeldEntry held;
+    if (!HoldListedEntry(windowsPath, root, held) || !held.listed || held.kind != EntryKind::File)
+        return std::nullopt;
+    struct stat st;
+    ++m_hostCalls.stats;
+    if (m_faults.Fail(FsOp::Stat)
+        || ::fstatat(held.fd, held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        NoteError();
+        return false;
+    }
+    if (!S_ISREG(st.st_mode))
+        return std::nullopt; // a link by now is refused by the change by path
+    const mode_t mode
+        = readOnly ? (st.st_mode & ~static_cast<mode_t>(0222)) : (st.st_mode | S_IWUSR);
+    if (m_faults.Fail(FsOp::SetAttributes)
+        || ::fchmodat(held.fd, held.name.c_str(), mode & 07777, 0) != 0) {
+        NoteError();
+        return false;
+    }
+    return true;
+}
+
+std::optional<bool> FileSystem::Impl::RemoveFolderByHandle(
+    const std::string& windowsPath, const std::string& root)
+{
+    HeldEntry held;
+    if (!HoldListedEntry(windowsPath, root, held) || !held.listed || held.kind != EntryKind::Folder)
+        return std::nullopt;
+    if (m_faults.Fail(FsOp::Delete) || ::unlinkat(held.fd, held.name.c_str(), AT_REMOVEDIR) != 0) {
+        NoteError();
+        return false;
+    }
+    const std::string native = Join(held.host, held.name);
+    OwnChangeByHandle(held.host, held.fd, held.before, [&](Listing& l) { l.Remove(held.name); });
+    DropListingsUnder(native);
+    return true;
+}
+
 } // namespace quenby

@@ -432,6 +432,11 @@ struct FileSystem::Impl {
     int HostOpenAt(int dirFd, const char* name, int flags, mode_t mode = 0);
     // The copy's bytes, mode and times from in to out, flushed; false (errno set) at a failure.
     bool CopyContents(int in, int out, const struct stat& source);
+    // The same for a file's write permission and for removing an empty folder of one variant.
+    std::optional<bool> SetReadOnlyByHandle(
+        const std::string& windowsPath, bool readOnly, const std::string& root);
+    std::optional<bool> RemoveFolderByHandle(
+        const std::string& windowsPath, const std::string& root);
     // The delete made by the folder's handle, or none when the delete by path must decide.
     std::optional<bool> DeleteByHandle(const std::string& windowsPath, const std::string& root);
     // The rename made by handles, or none when the rename by path must decide.

@@ -140,6 +140,9 @@ namespace {
                 fs::remove_all(env.Root() / "c" / "STORE" / "TRAINS");
                 InvalidateListingCache();
                 PutFile(Store("TRAINS\\CONSISTS\\a.con"), "the new bytes", Newer);
+                // Read-only, so that making it writable is a step of the sweep too.
+                fs::permissions(env.Root() / "c" / "STORE" / "TRAINS" / "CONSISTS" / "a.con",
+                    fs::perms::owner_read | fs::perms::group_read);
                 if (replacing)
                     PutFile(Msts("TRAINS\\CONSISTS\\a.con"), "the old bytes", Older);
                 else

@@ -601,10 +601,11 @@ namespace {
         EXPECT_FALSE(m_root.Exists("MSTS/r/PATHS/P2.pat"));
     }
 
-    // A copy into a free name and a delete in listed folders go by the folders' handles too, a
-    // fixed few looks whatever the depth; the copy keeps bytes, mode and times, a link goes as
-    // itself; without the handles the changes by path do the same.
-    TEST_F(FileChangesTest, CopiesAndDeletesInListedFoldersGoByTheirHandles)
+    // A copy into a free name, a delete, the removal of an empty folder and a file's write
+    // permission in listed folders go by the folders' handles too, a fixed few looks whatever the
+    // depth; the copy keeps bytes, mode and times, a link goes as itself; without the handles the
+    // changes by path do the same.
+    TEST_F(FileChangesTest, ChangesInListedFoldersGoByTheirHandles)
     {
         const std::string deep = "MSTS/a/b/c/d/e/f/g";
         const std::string copies = "Store/a/b/c/d/e/f/g";
@@ -657,8 +658,15 @@ namespace {
             EXPECT_FALSE(DeleteFileAt(folder + "Sub.wag", "C:\\MSTS"));
             EXPECT_EQ(LastErrorCode(), EISDIR);
             EXPECT_TRUE(m_root.Exists(deep + "/Sub.wag"));
-            EXPECT_EQ(
-                HostNames(m_root / deep), (std::set<std::string> { "Sub.wag", "target.wag" }));
+            EXPECT_TRUE(change([&] { return RemoveEmptyFolder(folder + "sub.WAG", "C:\\MSTS"); }));
+            EXPECT_EQ(HostNames(m_root / deep), (std::set<std::string> { "target.wag" }));
+            EXPECT_FALSE(FolderExists(folder + "Sub.wag"));
+            for (const bool readOnly : { true, false }) {
+                EXPECT_TRUE(
+                    change([&] { return SetReadOnly(store + "f.wag", readOnly, "C:\\Store"); }));
+                ASSERT_EQ(::lstat((m_root / (copies + "/F.wag")).c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, readOnly ? 0440u : 0640u);
+            }
         }
     }
 
