@@ -69,7 +69,7 @@ bool ReaderFile::Open(MstsTextReader& reader)
         m_buffer = m_scans->TakeBuffer();
         m_hasBuffer = true;
     }
-    if (!m_scan->Read(*m_file, m_buffer))
+    if (!m_scans->Read(*m_scan, *m_file, m_buffer))
         return false;
     reader.OpenView(m_buffer);
     return true;

@@ -364,27 +364,50 @@ const ScannedFile* FolderScan::Find(std::string_view name) const
 
 bool FolderScan::Read(const ScannedFile& file, std::string& bytes) const
 {
-    return ReadBytes(file, bytes, true);
+    return ReadBytes(file, bytes, true, -1);
+}
+
+bool FolderScan::ReadIn(int folder, const ScannedFile& file, std::string& bytes) const
+{
+    return ReadBytes(file, bytes, true, folder);
 }
 
 bool FolderScan::ReadWithoutFaults(const ScannedFile& file, std::string& bytes) const
 {
-    return ReadBytes(file, bytes, false);
+    return ReadBytes(file, bytes, false, -1);
 }
 
-bool FolderScan::ReadBytes(const ScannedFile& file, std::string& bytes, bool withFaults) const
+const std::string& FolderScan::HostOf(const ScannedFile& file) const
+{
+    static const std::string none;
+    return file.variant < m_hosts.size() ? m_hosts[file.variant] : none;
+}
+
+namespace {
+
+    std::string HostPathOf(const std::string& host, const std::string& name)
+    {
+        return host == "/" ? host + name : host + "/" + name;
+    }
+
+} // namespace
+
+bool FolderScan::ReadBytes(
+    const ScannedFile& file, std::string& bytes, bool withFaults, int folder) const
 {
     bytes.clear();
     if (file.variant >= m_hosts.size() || m_hosts[file.variant].empty())
         return false;
     const std::string& host = m_hosts[file.variant];
-    const std::string path = host == "/" ? host + file.name : host + "/" + file.name;
-    const int fd
-        = withFaults && Faults().Fail(FsOp::Open) ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The name is one entry of the listing, never a path: relative to the folder's handle it
+    // reaches the file the full path reaches.
+    const int fd = withFaults && Faults().Fail(FsOp::Open) ? -1
+        : folder >= 0 ? ::openat(folder, file.name.c_str(), O_RDONLY | O_CLOEXEC)
+                      : ::open(HostPathOf(host, file.name).c_str(), O_RDONLY | O_CLOEXEC);
     // Only the interface thread (withFaults) notes failures; workers' reads are made again there.
     if (fd < 0) {
         if (withFaults)
-            NoteReadFailure(path, errno);
+            NoteReadFailure(HostPathOf(host, file.name), errno);
         return false;
     }
     // One read for the whole file as it was listed; a file grown since is read on.
@@ -402,7 +425,7 @@ bool FolderScan::ReadBytes(const ScannedFile& file, std::string& bytes, bool wit
                 continue;
             ok = false; // a folder by now gives EISDIR
             if (withFaults)
-                NoteReadFailure(path, errno);
+                NoteReadFailure(HostPathOf(host, file.name), errno);
             break;
         }
         if (got == 0)
@@ -450,6 +473,7 @@ const FolderScan& FolderScans::Add(
     if (isNew)
         m_scans.emplace_back();
     FolderScan& scan = m_scans[at->second];
+    Forget(scan);
     scan.Scan(windowsFolder, masks);
     return scan;
 }
@@ -558,6 +582,7 @@ std::vector<FolderScans::Subfolder> FolderScans::AddSubfolders(
         if (isNew)
             m_scans.emplace_back();
         FolderScan& scan = m_scans[at->second];
+        Forget(scan);
         scan.ScanHosts(hosts, masks);
         subfolders.push_back({ name, &scan });
         first = end;
@@ -574,6 +599,7 @@ void FolderScans::ScanSubfoldersOnDemand(
     const std::string& windowsFolder, const std::vector<std::string>& masks)
 {
     OnDemand onDemand;
+    onDemand.folder = windowsFolder;
     FoldInto(windowsFolder, onDemand.folded);
     onDemand.masks = masks;
     m_onDemand.push_back(std::move(onDemand));
@@ -601,8 +627,18 @@ FolderScans::Answer FolderScans::Find(
     if (parentEnd != std::string::npos && parentEnd + 1 < key.size()) {
         const std::string_view parent(key.data(), parentEnd);
         const std::string_view folderName(key.data() + parentEnd + 1, key.size() - parentEnd - 1);
-        for (const OnDemand& onDemand : m_onDemand)
+        for (OnDemand& onDemand : m_onDemand)
             if (onDemand.folded == parent && IsPlainName(folderName)) {
+                if (onDemand.parent == OnDemand::Parent::Unknown) {
+                    // A parent that cannot be looked at is no missing one: its folders are
+                    // then scanned each, as they come.
+                    bool failed = false;
+                    const bool missing = HostFoldersOf(onDemand.folder, failed).empty();
+                    onDemand.parent = missing && !failed ? OnDemand::Parent::Missing
+                                                         : OnDemand::Parent::Present;
+                }
+                if (onDemand.parent == OnDemand::Parent::Missing)
+                    return Answer::Missing;
                 Add(std::string(windowsPath.substr(0, slash)), onDemand.masks);
                 return Find(windowsPath, scan, file);
             }
@@ -621,6 +657,54 @@ FolderScans::Answer FolderScans::FindIn(
         return Answer::NotScanned;
     file = scan.Find(name);
     return file ? Answer::Found : Answer::Missing;
+}
+
+FolderScans::~FolderScans()
+{
+    for (const OpenFolder& open : m_open)
+        if (open.fd >= 0)
+            ::close(open.fd);
+}
+
+void FolderScans::Forget(const FolderScan& scan)
+{
+    for (size_t i = m_open.size(); i-- > 0;)
+        if (m_open[i].scan == &scan) {
+            if (m_open[i].fd >= 0)
+                ::close(m_open[i].fd);
+            m_open.erase(m_open.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+}
+
+bool FolderScans::Read(const FolderScan& scan, const ScannedFile& file, std::string& bytes)
+{
+    // Enough for a read inside a read (a consist's first engine) to keep both folders.
+    constexpr size_t KEPT_OPEN = 4;
+    const std::string& host = scan.HostOf(file);
+    if (host.empty())
+        return scan.Read(file, bytes);
+    size_t at = m_open.size();
+    for (size_t i = m_open.size(); i-- > 0;)
+        if (m_open[i].scan == &scan && m_open[i].variant == file.variant) {
+            at = i;
+            break;
+        }
+    if (at == m_open.size()) {
+        if (m_open.size() == KEPT_OPEN) {
+            if (m_open.front().fd >= 0)
+                ::close(m_open.front().fd);
+            m_open.erase(m_open.begin());
+        }
+        // A folder that does not open now is read from by path, which fails as a read fails.
+        m_open.push_back(
+            { &scan, file.variant, ::open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) });
+        at = m_open.size() - 1;
+    } else if (at + 1 != m_open.size()) {
+        std::rotate(m_open.begin() + static_cast<std::ptrdiff_t>(at),
+            m_open.begin() + static_cast<std::ptrdiff_t>(at) + 1, m_open.end());
+        at = m_open.size() - 1;
+    }
+    return scan.ReadIn(m_open[at].fd, file, bytes);
 }
 
 std::string FolderScans::TakeBuffer()

@@ -3,9 +3,11 @@
 // it: each host folder behind the Windows folder (its case variants) is opened once and listed
 // once, the date of each wanted file is taken relative to the open folder, and the folder is closed
 // again (an operation scans more folders than a process may hold open); files are read by their
-// host paths. What it answers is what a lookup of each file by its full path would answer at
-// the time of the scan (FileDosDateTime, FindEntries, opening the file): a scan is made for one
-// operation and trusted for its length, as the folder listings are.
+// host paths, or through FolderScans relative to a handle of their folder, opened again when it is
+// read from and kept for the few folders read from last. What it answers is what a lookup of each
+// file by its full path would answer at the time of the scan (FileDosDateTime, FindEntries, opening
+// the file): a scan is made for one operation and trusted for its length, as the folder listings
+// are.
 
 #include <cstdint>
 #include <deque>
@@ -61,6 +63,11 @@ public:
     // Reads the whole file into bytes, whose storage is reused; false when it cannot be opened
     // or read, or is a folder by now.
     bool Read(const ScannedFile& file, std::string& bytes) const;
+    // The same, the file opened relative to folder, a handle of the host folder that holds it
+    // (see FolderScans::Read); a negative handle reads by the file's host path.
+    bool ReadIn(int folder, const ScannedFile& file, std::string& bytes) const;
+    // The host folder that holds the file; empty when the scan has none for it.
+    const std::string& HostOf(const ScannedFile& file) const;
     // Read for a worker thread, which must not step the program's fault switch: the same answer
     // as Read while the switch is not armed. The scan must not change meanwhile.
     bool ReadWithoutFaults(const ScannedFile& file, std::string& bytes) const;
@@ -68,7 +75,7 @@ public:
 private:
     void CloseFolders();
     void Clear(); // back to a scan of nothing, its folders closed
-    bool ReadBytes(const ScannedFile& file, std::string& bytes, bool withFaults) const;
+    bool ReadBytes(const ScannedFile& file, std::string& bytes, bool withFaults, int folder) const;
 
     std::vector<std::string> m_masks;
     // The masks as Covers tests them: any name, or the folded endings of "*<ending>" masks;
@@ -129,17 +136,38 @@ public:
     std::string TakeBuffer();
     void GiveBack(std::string buffer);
 
+    // FolderScan::Read of a file of one of these scans, the file opened relative to a handle of
+    // its host folder: a reader goes through a folder's files one after the other, and a handle
+    // spares it the walk of the whole path for each. The last few folders read from stay open.
+    bool Read(const FolderScan& scan, const ScannedFile& file, std::string& bytes);
+
+    FolderScans() = default;
+    ~FolderScans();
+    FolderScans(const FolderScans&) = delete;
+    FolderScans& operator=(const FolderScans&) = delete;
+
 private:
+    void Forget(const FolderScan& scan); // closes the handles of a scan made again
     // A deque, so that what Add gave stays where it is; found by folded folder path.
     std::deque<FolderScan> m_scans;
     std::unordered_map<std::string, size_t> m_byFolder;
     std::vector<std::string> m_buffers;
     struct OnDemand {
-        std::string folded; // the parent folder
+        std::string folder; // the parent folder, as given
+        std::string folded;
         std::vector<std::string> masks;
+        // Whether the parent was found missing at its first use: every folder below it is then
+        // missing too, with no lookup of each. Unknown until then.
+        enum class Parent { Unknown, Missing, Present } parent = Parent::Unknown;
     };
     std::vector<OnDemand> m_onDemand;
     std::string m_findKey; // Find's folded folder, kept so that a lookup allocates nothing
+    struct OpenFolder {
+        const FolderScan* scan;
+        uint32_t variant;
+        int fd; // -1: the folder could not be opened, and its files are read by path
+    };
+    std::vector<OpenFolder> m_open; // the most recently used last
 };
 
 // Where a builder's own scans found a file, so that a reader needs no lookup by its path.

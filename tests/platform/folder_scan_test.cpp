@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -367,6 +368,165 @@ namespace {
                 ASSERT_NE(file, nullptr);
                 EXPECT_EQ(file->dosDate, FileDosDateTime(c.path)) << c.path;
             }
+        }
+    }
+
+    TEST_F(FolderScanTest, ReadsThroughFolderHandlesGiveWhatReadsByPathGive)
+    {
+        // A folder in two spellings, links to a file and to a folder, and more folders than
+        // stay open, read in turns so that handles are dropped and opened again.
+        Write("TRAINSET/SET0/a.eng", "a", 1300000000);
+        Write("trainset/set0/b.wag", "bb", 1300000000);
+        Write("TRAINSET/SET0/empty.wag", "", 1300000000);
+        ASSERT_EQ(::symlink("a.eng", (m_root / "TRAINSET/SET0/linked.eng").c_str()), 0);
+        m_root.MakeFolders("TRAINSET/SET0/inner");
+        ASSERT_EQ(::symlink("inner", (m_root / "TRAINSET/SET0/dir.wag").c_str()), 0);
+        constexpr int MANY = 9;
+        for (int i = 0; i < MANY; ++i)
+            Write(
+                "TRAINSET/SET" + std::to_string(10 + i) + "/c.eng", std::to_string(i), 1300000000);
+        FolderScans scans;
+        const auto subfolders = scans.AddSubfolders("C:\\TrainSet", { "*.ENG", "*.WAG" });
+        ASSERT_EQ(subfolders.size(), static_cast<size_t>(MANY + 1));
+        for (int turn = 0; turn < 3; ++turn)
+            for (const auto& subfolder : subfolders)
+                for (const ScannedFile& file : subfolder.scan->Files()) {
+                    std::string byPath, byHandle;
+                    const bool readByPath = subfolder.scan->Read(file, byPath);
+                    EXPECT_EQ(scans.Read(*subfolder.scan, file, byHandle), readByPath)
+                        << subfolder.name << "\\" << file.name;
+                    EXPECT_EQ(byHandle, byPath) << subfolder.name << "\\" << file.name;
+                }
+        std::string bytes;
+        const FolderScan& set0 = *subfolders[0].scan;
+        ASSERT_TRUE(scans.Read(set0, *set0.Find("B.WAG"), bytes));
+        EXPECT_EQ(bytes, "bb");
+        ASSERT_TRUE(scans.Read(set0, *set0.Find("LINKED.ENG"), bytes));
+        EXPECT_EQ(bytes, "a");
+    }
+
+    TEST_F(FolderScanTest, AReadThroughAFolderHandleFailsAsAReadByPathFails)
+    {
+        Write("F/one.wag", "one", 1300000000);
+        Write("F/two.wag", "two", 1300000000);
+        Write("F/goes.wag", "goes", 1300000000);
+        Write("F/folder.wag", "file", 1300000000);
+        Write("G/three.wag", "three", 1300000000);
+        FolderScans scans;
+        const FolderScan& f = scans.Add("C:\\F", "*.wag");
+        const FolderScan& g = scans.Add("C:\\G", "*.wag");
+        FileSystem& fs = ProgramFileSystem();
+        std::string bytes;
+
+        // A read steps the switch as a read by path does, whether the folder's handle is open
+        // already or not; a failed step fails that read only, and is kept.
+        for (const FsOp kind : { FsOp::Open, FsOp::Read }) {
+            fs.Faults().Arm(kind, 1000000, EIO);
+            ASSERT_TRUE(f.Read(*f.Find("one.wag"), bytes));
+            const uint64_t steps = fs.Faults().Seen(kind);
+            fs.Faults().Arm(kind, 1000000, EIO);
+            ASSERT_TRUE(scans.Read(f, *f.Find("one.wag"), bytes));
+            EXPECT_EQ(fs.Faults().Seen(kind), steps) << static_cast<int>(kind);
+            for (uint64_t nth = 1; nth <= steps; ++nth) {
+                const ReadFailureWatch watch;
+                fs.Faults().Arm(kind, steps + nth, EIO);
+                EXPECT_TRUE(scans.Read(f, *f.Find("one.wag"), bytes));
+                EXPECT_FALSE(scans.Read(f, *f.Find("two.wag"), bytes)) << static_cast<int>(kind);
+                EXPECT_TRUE(bytes.empty());
+                EXPECT_TRUE(fs.Faults().Fired());
+                fs.Faults().Disarm();
+                ASSERT_TRUE(watch.Failed());
+                EXPECT_EQ(watch.First().error.error, FsError::IoError);
+                EXPECT_TRUE(scans.Read(f, *f.Find("two.wag"), bytes));
+                EXPECT_EQ(bytes, "two");
+            }
+        }
+
+        // A file gone or become a folder since the scan, and a folder gone with its handle
+        // still closed, give what a read by path gives.
+        ASSERT_EQ(::unlink((m_root / "F/goes.wag").c_str()), 0);
+        ASSERT_EQ(::unlink((m_root / "F/folder.wag").c_str()), 0);
+        m_root.MakeFolders("F/folder.wag");
+        std::filesystem::remove_all(m_root / "G");
+        const struct {
+            const FolderScan* scan;
+            const char* name;
+        } gone[] = { { &f, "goes.wag" }, { &f, "folder.wag" }, { &g, "three.wag" } };
+        for (const auto& c : gone) {
+            const ScannedFile& file = *c.scan->Find(c.name);
+            const ReadFailureWatch byPath;
+            std::string expected = "left";
+            EXPECT_FALSE(c.scan->Read(file, expected)) << c.name;
+            const bool failedByPath = byPath.Failed();
+            const ReadFailureWatch byHandle;
+            bytes = "left";
+            EXPECT_FALSE(scans.Read(*c.scan, file, bytes)) << c.name;
+            EXPECT_EQ(bytes, expected) << c.name;
+            EXPECT_EQ(byHandle.Failed(), failedByPath) << c.name;
+        }
+    }
+
+    TEST_F(FolderScanTest, AFolderScannedAgainIsReadFromItsNewHost)
+    {
+        Write("Old/F/x.con", "old", 1300000000);
+        Write("New/F/x.con", "new", 1300000000);
+        SetDriveMap("C=" + (m_root / "Old"));
+        InvalidateListingCache();
+        FolderScans scans;
+        std::string bytes;
+        const FolderScan& before = scans.Add("C:\\F", "*.con");
+        ASSERT_TRUE(scans.Read(before, *before.Find("x.con"), bytes));
+        EXPECT_EQ(bytes, "old");
+        SetDriveMap("C=" + (m_root / "New"));
+        InvalidateListingCache();
+        const FolderScan& after = scans.Add("C:\\F", "*.con");
+        ASSERT_EQ(&after, &before);
+        ASSERT_TRUE(scans.Read(after, *after.Find("x.con"), bytes));
+        EXPECT_EQ(bytes, "new");
+    }
+
+    TEST_F(FolderScanTest, FoldersBelowAMissingParentAreMissingWithoutAScanOfEach)
+    {
+        Write("MSTS/TRAINS/TRAINSET/SET1/e.eng", "e", 1300000000);
+        m_root.MakeFolders("STORE/TRAINS");
+        FileSystem& fs = ProgramFileSystem();
+        using Answer = FolderScans::Answer;
+        const FolderScan* scan = nullptr;
+        const ScannedFile* file = nullptr;
+
+        FolderScans scans;
+        scans.ScanSubfoldersOnDemand("C:\\STORE\\TRAINS\\TRAINSET", { "*.WAG", "*.ENG" });
+        scans.ScanSubfoldersOnDemand("C:\\MSTS\\TRAINS\\TRAINSET", { "*.WAG", "*.ENG" });
+        EXPECT_EQ(
+            scans.Find("C:\\STORE\\TRAINS\\TRAINSET\\SET1\\e.eng", scan, file), Answer::Missing);
+        // The parent was looked for once: the next folders below it cost no look at all.
+        fs.Faults().Arm(FsOp::Any, 1000000, EIO);
+        for (const char* path : { "C:\\STORE\\TRAINS\\TRAINSET\\SET2\\a.wag",
+                 "C:\\store\\trains\\trainset\\set1\\E.ENG" })
+            EXPECT_EQ(scans.Find(path, scan, file), Answer::Missing) << path;
+        EXPECT_EQ(fs.Faults().Seen(FsOp::Any), 0u);
+        fs.Faults().Disarm();
+        EXPECT_EQ(scans.Find("C:\\MSTS\\TRAINS\\TRAINSET\\set1\\E.eng", scan, file), Answer::Found);
+        EXPECT_EQ(
+            scans.Find("C:\\MSTS\\TRAINS\\TRAINSET\\SET2\\e.eng", scan, file), Answer::Missing);
+
+        // A parent that could not be looked at is not missing: its folders are scanned each.
+        Write("MSTS/TRAINS/TRAINSET/SET2/e.eng", "e", 1300000000);
+        for (uint64_t nth = 1;; ++nth) {
+            InvalidateListingCache();
+            FolderScans failing;
+            failing.ScanSubfoldersOnDemand("C:\\MSTS\\TRAINS\\TRAINSET", { "*.ENG" });
+            fs.Faults().Arm(FsOp::List, nth, EIO);
+            const Answer first
+                = failing.Find("C:\\MSTS\\TRAINS\\TRAINSET\\SET1\\e.eng", scan, file);
+            const bool fired = fs.Faults().Fired();
+            fs.Faults().Disarm();
+            if (!fired)
+                break;
+            EXPECT_NE(first, Answer::Missing) << nth;
+            EXPECT_EQ(
+                failing.Find("C:\\MSTS\\TRAINS\\TRAINSET\\SET2\\e.eng", scan, file), Answer::Found)
+                << nth;
         }
     }
 
