@@ -614,15 +614,28 @@ FolderScans::Answer FolderScans::Find(
     const std::string_view name = windowsPath.substr(slash + 1);
     if (!IsPlainName(name))
         return Answer::NotScanned;
-    std::string& key = m_findKey;
-    FoldInto(windowsPath.substr(0, slash), key);
-    if (const auto it = m_byFolder.find(key); it != m_byFolder.end()) {
-        const FolderScan& found = m_scans[it->second];
+    // A reader asks for the files of one folder in turn: the folder found last, spelt the same
+    // to the byte, is the same scan, without a fold and a hash of its path.
+    const std::string_view folder = windowsPath.substr(0, slash);
+    size_t at = m_lastFound;
+    if (at == NONE_FOUND || folder != m_lastFolder) {
+        std::string& key = m_findKey;
+        FoldInto(folder, key);
+        const auto it = m_byFolder.find(key);
+        at = it == m_byFolder.end() ? NONE_FOUND : it->second;
+        if (at != NONE_FOUND) {
+            m_lastFolder.assign(folder);
+            m_lastFound = at;
+        }
+    }
+    if (at != NONE_FOUND) {
+        const FolderScan& found = m_scans[at];
         const Answer answer = FindIn(found, name, file);
         if (answer == Answer::Found)
             scan = &found;
         return answer;
     }
+    std::string& key = m_findKey;
     const size_t parentEnd = key.rfind('\\');
     if (parentEnd != std::string::npos && parentEnd + 1 < key.size()) {
         const std::string_view parent(key.data(), parentEnd);

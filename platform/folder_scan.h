@@ -162,6 +162,10 @@ private:
     };
     std::vector<OnDemand> m_onDemand;
     std::string m_findKey; // Find's folded folder, kept so that a lookup allocates nothing
+    // The folder Find found last, as it was spelt, and its scan; scans are never dropped.
+    static constexpr size_t NONE_FOUND = static_cast<size_t>(-1);
+    std::string m_lastFolder;
+    size_t m_lastFound = NONE_FOUND;
     struct OpenFolder {
         const FolderScan* scan;
         uint32_t variant;
