@@ -391,6 +391,20 @@ namespace {
     }
 } // namespace
 
+ReportPhase::ReportPhase()
+    : m_host(ReportPane())
+{
+    if (m_host)
+        m_host->HoldReport(true);
+}
+
+ReportPhase::~ReportPhase()
+{
+    // A window that went meanwhile is not reached through the pointer kept.
+    if (m_host && m_host == ReportPane())
+        m_host->HoldReport(false);
+}
+
 BusyScope::BusyScope()
     : m_wasBusy(Program().BusyMode)
 {

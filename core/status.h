@@ -66,10 +66,25 @@ void WriteTraceLine(const std::string& text, TextPane* pane);
 bool TraceLogIsActive();
 std::string TraceLogPath(); // Windows form; empty while logging is off
 
+// A phase of long work whose report reaches the Information pane in one piece: what the work
+// writes to the pane is built as text and handed over when the phase ends, or before a box is
+// shown. Phases nest; each end hands over what the inner one wrote.
+class ReportPhase {
+public:
+    ReportPhase();
+    ~ReportPhase();
+    ReportPhase(const ReportPhase&) = delete;
+    ReportPhase& operator=(const ReportPhase&) = delete;
+
+private:
+    ReportPaneHost* m_host;
+};
+
 void ProcessMessagesIfBusy();
 // The one way to be busy: sets the busy state for a scope and gives back the state it found on
 // every way out, so that a step that runs inside another long operation does not end the outer
-// one's busy state. An operation that shows a box before it ends ends its scope first.
+// one's busy state. An operation that shows a box before it ends ends its scope first. Busy work
+// is a report phase.
 class BusyScope {
 public:
     BusyScope();
@@ -78,6 +93,7 @@ public:
     BusyScope& operator=(const BusyScope&) = delete;
 
 private:
+    ReportPhase m_phase;
     bool m_wasBusy;
 };
 

@@ -26,6 +26,28 @@ int CancellingAnswer(MessageButtons buttons)
     return IDCANCEL;
 }
 
+void TextPane::AppendText(const StyledLines& text)
+{
+    const auto take = [this](const PaneStyle& style) {
+        SetCentred(style.centred);
+        SetBoldUnderline(style.underline);
+        SetBold(style.bold);
+        SetTabStops(style.tabStops);
+    };
+    for (const StyledLines::Run& run : text.runs) {
+        take(run.style);
+        size_t start = 0;
+        while (true) {
+            const size_t end = run.text.find('\n', start);
+            AppendLine(run.text.substr(start, end == std::string::npos ? end : end - start));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+    }
+    take(text.style);
+}
+
 MainWindowHost* MainWindow() { return Program().MainWindow; }
 
 ReportPaneHost* ReportPane() { return MainWindow(); }
@@ -68,6 +90,9 @@ int StandardErrorMessages::Show(
 
 MessageBoxService& Messages()
 {
+    // A box is read beside the report that led to it.
+    if (ReportPaneHost* host = ReportPane())
+        host->ShowHeldReport();
     ProgramState& program = Program();
     if (MessageBoxService* installed = program.MessageBox)
         return *installed;

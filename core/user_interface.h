@@ -44,6 +44,26 @@ public:
         = 0;
 };
 
+// The paragraph and typing attributes of a pane's lines.
+struct PaneStyle {
+    bool centred = false;
+    bool bold = false;
+    bool underline = false;
+    std::vector<int> tabStops; // in points
+    bool operator==(const PaneStyle&) const = default;
+};
+
+// Lines built as text, to be handed to a pane in one piece: each run is lines of one style
+// joined by line feeds, and `style` is what the pane appends with after them.
+struct StyledLines {
+    struct Run {
+        PaneStyle style;
+        std::string text;
+    };
+    std::vector<Run> runs;
+    PaneStyle style;
+};
+
 // A rich-text pane (the Information pane and the list editors' panes).
 class TextPane {
 public:
@@ -64,6 +84,9 @@ public:
     // What the pane holds now is shown in a fixed-pitch font, so that columns of figures line
     // up; what is appended later has the pane's normal font.
     virtual void SetFixedPitchText() = 0;
+    // Appends the lines as if each had been appended with its style, then takes the text's
+    // style; a pane that can lays them out once.
+    virtual void AppendText(const StyledLines& text);
 };
 
 class StatusPanels {
@@ -88,6 +111,11 @@ class ReportPaneHost {
 public:
     virtual ~ReportPaneHost() = default;
     virtual TextPane* InformationPane() = 0;
+    // While held (holds nest), what is written to the pane is kept as text; each end of a hold
+    // hands what was kept to the pane in one piece, and so does ShowHeldReport. A host whose
+    // pane costs nothing need not hold.
+    virtual void HoldReport(bool hold) { }
+    virtual void ShowHeldReport() { }
 };
 
 // The status bar and the hint it shows.

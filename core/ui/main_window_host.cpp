@@ -23,7 +23,17 @@ QtMainWindowHost::~QtMainWindowHost()
 
 void QtMainWindowHost::SetInformationPane(QTextEdit* edit)
 {
+    m_report.SetTarget(nullptr);
     m_pane = edit ? std::make_unique<QtTextPane>(edit) : nullptr;
+    m_report.SetTarget(m_pane.get());
+}
+
+void QtMainWindowHost::HoldReport(bool hold)
+{
+    if (hold)
+        m_report.Hold();
+    else
+        m_report.Release();
 }
 
 void QtMainWindowHost::SetLanguageMenu(QMenu* menu) { m_languageMenu = menu; }

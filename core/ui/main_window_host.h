@@ -3,6 +3,7 @@
 // Information pane, the controls that are disabled while busy, the event pump and the hourglass.
 // The shell's window derives from QMainWindow and from this, and fills in its own parts.
 
+#include "core/held_text_pane.h"
 #include "core/ui/qt_panes.h"
 #include "core/user_interface.h"
 
@@ -41,7 +42,10 @@ public:
     QtTextPane* Pane() { return m_pane.get(); }
 
     StatusPanels* StatusBar() override { return m_panels.get(); }
-    TextPane* InformationPane() override { return m_pane.get(); }
+    // The pane in front of the edit's, so that a phase of long work can hold its report.
+    TextPane* InformationPane() override { return m_pane ? &m_report : nullptr; }
+    void HoldReport(bool hold) override;
+    void ShowHeldReport() override { m_report.HandOver(); }
     // The frame's position and the window's size, as move() and resize() take them.
     int Top() const override;
     int Left() const override;
@@ -66,6 +70,7 @@ private:
     QMainWindow* m_window;
     std::unique_ptr<QtStatusPanels> m_panels;
     std::unique_ptr<QtTextPane> m_pane;
+    HeldTextPane m_report;
     std::vector<QPointer<QWidget>> m_busyControls;
     QPointer<QMenu> m_languageMenu;
     QString m_hint;

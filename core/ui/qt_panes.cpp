@@ -48,6 +48,17 @@ void QtTextPane::ResetFormats()
     m_char.setFontUnderline(false);
 }
 
+// The formats the setters would have made from the defaults.
+void QtTextPane::TakeStyle(const PaneStyle& style)
+{
+    ResetFormats();
+    SetCentred(style.centred);
+    SetBoldUnderline(style.underline);
+    SetBold(style.bold);
+    if (!style.tabStops.empty())
+        SetTabStops(style.tabStops);
+}
+
 int QtTextPane::EditLineCount() const
 {
     const QTextDocument* document = m_edit->document();
@@ -117,6 +128,26 @@ void QtTextPane::Flush()
     m_hasLines = true;
     m_pending.clear();
     m_pendingLength = 0;
+}
+
+void QtTextPane::AppendText(const StyledLines& text)
+{
+    Flush();
+    if (!text.runs.empty()) {
+        QTextCursor cursor(m_edit->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.beginEditBlock();
+        bool first = EditLineCount() == 0;
+        for (const StyledLines::Run& run : text.runs) {
+            TakeStyle(run.style);
+            // The line feeds of the run open paragraphs of the run's formats.
+            Insert(cursor, { QString::fromStdString(run.text), m_block, m_char }, first);
+            first = false;
+        }
+        cursor.endEditBlock();
+        m_hasLines = true;
+    }
+    TakeStyle(text.style);
 }
 
 void QtTextPane::Clear()

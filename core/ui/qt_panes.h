@@ -53,6 +53,8 @@ public:
     void SetBold(bool on) override;
     void SetTabStops(const std::vector<int>& points) override;
     void SetFixedPitchText() override;
+    // In one edit, at once, busy or not.
+    void AppendText(const StyledLines& text) override;
 
 private:
     struct PendingLine {
@@ -62,6 +64,7 @@ private:
     };
 
     void ResetFormats();
+    void TakeStyle(const PaneStyle& style);
     int EditLineCount() const;
     int EditTextLength() const;
     static void Insert(QTextCursor& cursor, const PendingLine& line, bool first);

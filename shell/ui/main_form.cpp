@@ -1862,6 +1862,8 @@ bool TMainForm::FormShow()
         SetEnabled("LanguageMnu", false);
     ApplySavedFonts(this);
     GrowMainFormByStatusBar();
+    // What the start-up checks and the splash's work report shows when they are done.
+    const ReportPhase startReport;
     ClearReport(m_host->InformationPane());
     Program().WindowSizeSaveSuppressed = false;
     for (QWidget* child : findChildren<QWidget*>())

@@ -169,6 +169,99 @@ namespace {
         Program().MainWindow = nullptr;
     }
 
+    // A run's report: errors with and without an item, a warning of two lines, a second
+    // heading with a bold line under it, text beyond ASCII.
+    void WriteRun(TextPane* pane, const std::function<void()>& midway)
+    {
+        ItemSet item;
+        item.Folder = "TRAINS\\TRAINSET\\DASH9";
+        item.FileName = "dash9.eng";
+        item.Description = "Zug f\u00fcr \U0001F682";
+        AddReportEntry(REPORT_LEVEL_ERROR, &item, "File not found", pane);
+        AddReportEntry(REPORT_LEVEL_WARNING, nullptr, "Odd entry\r\nsecond line", pane);
+        midway();
+        WriteMemoHeading("Error Analysis", pane);
+        pane->SetBold(true);
+        pane->AppendLine("\tused by \u2713");
+        pane->SetBold(false);
+        AppendMemoText(pane, "one\\ntwo\\tend", true);
+        AddReportEntry(REPORT_LEVEL_REPORT, nullptr, "last", pane);
+    }
+
+    // Each paragraph's text, its format and the formats of its pieces, or where two documents
+    // first differ.
+    std::string FirstDifference(const QTextDocument& a, const QTextDocument& b)
+    {
+        QTextBlock x = a.begin();
+        QTextBlock y = b.begin();
+        for (int n = 0; x.isValid() || y.isValid(); ++n, x = x.next(), y = y.next()) {
+            const std::string at = "paragraph " + std::to_string(n) + ": ";
+            if (!x.isValid() || !y.isValid())
+                return at + "only in one";
+            if (x.text() != y.text())
+                return at + x.text().toStdString() + " / " + y.text().toStdString();
+            if (x.blockFormat() != y.blockFormat())
+                return at + "paragraph format";
+            if (x.charFormat() != y.charFormat())
+                return at + "format of the paragraph";
+            QTextBlock::iterator i = x.begin();
+            QTextBlock::iterator j = y.begin();
+            for (; !i.atEnd() || !j.atEnd(); ++i, ++j)
+                if (i.atEnd() || j.atEnd() || i.fragment().text() != j.fragment().text()
+                    || i.fragment().charFormat() != j.fragment().charFormat())
+                    return at + "pieces";
+        }
+        return {};
+    }
+
+    // Busy work's report is built as text and reaches the window once, or before a box; the
+    // window shows it as it showed each line appended on its own.
+    TEST_F(QtTextPaneTest, BusyWorkHandsItsReportOverOnceAndItLooksAsLineByLine)
+    {
+        QTextEdit reference;
+        QtTextPane direct(&reference);
+        int directAtBox = 0;
+        WriteRun(&direct, [&] { directAtBox = direct.LineCount(); });
+
+        QMainWindow window;
+        QTextEdit edit;
+        window.setCentralWidget(&edit);
+        QtMainWindowHost host(&window);
+        host.SetInformationPane(&edit);
+        Program().MainWindow = &host;
+        TextPane& pane = *host.InformationPane();
+        int edits = 0;
+        QObject::connect(
+            edit.document(), &QTextDocument::contentsChange, [&edits](int, int, int) { ++edits; });
+        int shownAtBox = -1;
+        env.messages.answer = [&edit, &shownAtBox](const testing::RecordedMessage&) {
+            shownAtBox = edit.document()->blockCount();
+            return IDOK;
+        };
+        {
+            BusyScope busy;
+            WriteRun(&pane, [&] {
+                EXPECT_EQ(edits, 0);
+                EXPECT_TRUE(edit.document()->isEmpty());
+                ShowMessage("a question midway", MessageIcon::Question);
+            });
+            EXPECT_EQ(edits, 1);
+            EXPECT_EQ(pane.LineCount(), direct.LineCount());
+            EXPECT_EQ(pane.TextLength(), direct.TextLength());
+            EXPECT_EQ(pane.Text(), direct.Text());
+        }
+        EXPECT_EQ(shownAtBox, directAtBox);
+        EXPECT_EQ(edits, 2);
+        EXPECT_EQ(FirstDifference(*edit.document(), *reference.document()), "");
+        EXPECT_EQ(edit.textCursor().position(), reference.textCursor().position());
+
+        // What follows takes the attributes the report left, held or not.
+        direct.AppendLine("after");
+        pane.AppendLine("after");
+        EXPECT_EQ(FirstDifference(*edit.document(), *reference.document()), "");
+        Program().MainWindow = nullptr;
+    }
+
     TEST_F(QtTextPaneTest, TheCaretGoesWhereAskedOrToTheEnd)
     {
         QTextEdit edit;
