@@ -227,6 +227,33 @@ int CountingMessages::Show(
 
 // --- World -------------------------------------------------------------------------------------
 
+namespace {
+    // What a run left stored belongs to the installation: it goes back before the storage folder
+    // is removed, so that the next run finds the installation whole.
+    void PutBackStored(const fs::path& store, const fs::path& msts)
+    {
+        std::error_code error;
+        std::vector<fs::path> left;
+        for (auto it = fs::recursive_directory_iterator(store, error);
+             it != fs::recursive_directory_iterator(); it.increment(error)) {
+            const fs::path relative = it->path().lexically_relative(store);
+            if (*relative.begin() == "QBDATA" || relative == STORE_MARK) {
+                if (it->is_directory(error))
+                    it.disable_recursion_pending();
+                continue;
+            }
+            if (!it->is_directory(error))
+                left.push_back(relative);
+        }
+        for (const fs::path& relative : left) {
+            const fs::path target = msts / relative;
+            fs::create_directories(target.parent_path(), error);
+            if (!fs::exists(target))
+                fs::rename(store / relative, target, error);
+        }
+    }
+} // namespace
+
 BenchWorld::BenchWorld(const std::string& mstsNative)
 {
     std::error_code error;
@@ -244,6 +271,9 @@ BenchWorld::BenchWorld(const std::string& mstsNative)
         m_store.clear();
         return;
     }
+    // A run that was stopped left its storage folder: what it holds goes back first.
+    if (fs::exists(store))
+        PutBackStored(store, msts);
     fs::remove_all(store, error);
     fs::create_directories(store / "QBDATA", error);
     std::ofstream(store / STORE_MARK) << "made by quenby_bench; removed when it ends\n";
@@ -283,27 +313,7 @@ BenchWorld::~BenchWorld()
     Program().MessageBox = nullptr;
     std::error_code error;
     if (!m_store.empty() && fs::exists(fs::path(m_store) / STORE_MARK)) {
-        // What a run left stored belongs to the installation: it goes back before the storage
-        // folder is removed, so that the next run finds the installation whole.
-        const fs::path store(m_store);
-        std::vector<fs::path> left;
-        for (auto it = fs::recursive_directory_iterator(store, error);
-             it != fs::recursive_directory_iterator(); it.increment(error)) {
-            const fs::path relative = it->path().lexically_relative(store);
-            if (*relative.begin() == "QBDATA" || relative == STORE_MARK) {
-                if (it->is_directory(error))
-                    it.disable_recursion_pending();
-                continue;
-            }
-            if (!it->is_directory(error))
-                left.push_back(relative);
-        }
-        for (const fs::path& relative : left) {
-            const fs::path target = fs::path(m_msts) / relative;
-            fs::create_directories(target.parent_path(), error);
-            if (!fs::exists(target))
-                fs::rename(store / relative, target, error);
-        }
+        PutBackStored(m_store, m_msts);
         fs::remove_all(m_store, error);
     }
     if (!m_temp.empty())

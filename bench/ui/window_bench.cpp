@@ -6,6 +6,10 @@
 // the bare work (no-replace renames of the files moved, both ways, and a raw read of the files
 // the survey reads). Best of the rounds: the machine is shared, and waiting for a processor only
 // ever adds. What a run leaves stored goes back when the benchmark ends.
+// The start is timed too, with current caches and from empty ones: a new window from its making
+// to the first tick's tree, beside the same work without a window (the start-up settings and
+// work, the tree, the remembered selection, the state of the controls). The making of the window
+// and the splash's stay after a rebuild are printed apart and left out of the ratio.
 // QUENBY_BENCH_PROFILE=1 runs the window's part alone, for a profiler; QUENBY_BENCH_PICTURE=<png>
 // keeps a picture of the window during the first run.
 // Exit code 1 when a target was missed, 2 when the world could not be set up.
@@ -16,12 +20,19 @@
 #include "core/scripted_ui.h"
 #include "core/settings.h"
 #include "core/shared_state.h"
+#include "core/stale_temps.h"
 #include "engine/survey.h"
 #include "platform/registry_store.h"
+#include "shell/classic_tree.h"
+#include "shell/main_form_state.h"
+#include "shell/object_tree_load.h"
+#include "shell/program_services.h"
 #include "shell/shell_state.h"
 #include "shell/startup_settings.h"
+#include "shell/startup_work.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/shell_setup.h"
+#include "shell/ui/splash_form.h"
 #include "tools/where_used.h"
 
 #include <QApplication>
@@ -129,6 +140,119 @@ double TimedEngineRun(BenchWorld& world, BenchShell& shell, const std::map<MarkK
     return seconds;
 }
 
+// The splash's work shown nowhere.
+class QuietStartupReport : public StartupReport {
+public:
+    void ShowText(const std::string&) override { }
+    void SetProgress(int position) override { m_progress = position; }
+    int Progress() const override { return m_progress; }
+    void HideProgress() override { }
+    void StayAtEnd() override { }
+
+private:
+    int m_progress = 0;
+};
+
+// The window's start, and the parts of it that no installation changes: making the window, and
+// the while the splash stays up after a rebuild so that it can be read.
+struct WindowStart {
+    double seconds = 0, making = 0, splashStay = 0;
+};
+
+WindowStart TimedWindowStart(BenchWorld& world, bool emptyCaches, bool& ok)
+{
+    world.FreshStart();
+    if (emptyCaches)
+        world.EmptyCaches();
+    WindowStart timed;
+    double workDone = -1;
+    const double start = Clock::now();
+    // The splash's work ends in its first tick; a few milliseconds later it is seen done.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&workDone, start] {
+        const auto* splash = dynamic_cast<const TSplashForm*>(QApplication::activeModalWidget());
+        if (workDone < 0 && splash && splash->SplashWorkDone())
+            workDone = SecondsSince(start);
+    });
+    watch.start(2);
+    ProgramWiring wiring;
+    TMainForm form(wiring.Services());
+    ConnectMainForm(wiring.Services(), form);
+    timed.making = SecondsSince(start);
+    ok = form.FormShow() && ok;
+    if (workDone >= 0)
+        timed.splashStay = SecondsSince(start) - workDone;
+    watch.stop();
+    form.show();
+    form.Timer1Timer();
+    QApplication::processEvents();
+    timed.seconds = SecondsSince(start);
+    ok = form.Tree().Count() > 0 && ok;
+    return timed;
+}
+
+double TimedEngineStart(BenchWorld& world, bool emptyCaches, bool& ok)
+{
+    MainWindowHost* window = Program().MainWindow;
+    Program().MainWindow = &world.window;
+    world.FreshStart();
+    if (emptyCaches)
+        world.EmptyCaches();
+    const double start = Clock::now();
+    ProgramServices services;
+    FillWindowlessHooks(services);
+    ok = ProcessStartupSettings(services.links) && ok;
+    RemoveStaleTemporaryFiles(ProgramCollection(), &world.window.pane);
+    QuietStartupReport report;
+    RunStartupWork(report, false, std::nullopt, {});
+    ClassicTree tree;
+    LoadObjectTree(tree, "0", nullptr, -1, LIST_MODE_SIMULATION, &world.window.pane);
+    RestoreTreeSelection(false, tree, ReadTreeSelectionSettings());
+    NoControls controls;
+    RefreshMainFormState(controls, tree, services.easyRefresh);
+    const double seconds = SecondsSince(start);
+    ok = tree.Count() > 0 && ok;
+    Program().MainWindow = window;
+    return seconds;
+}
+
+struct StartFigures {
+    WindowStart window { 1e9, 0, 0 };
+    double engine = 1e9;
+};
+
+// Best of the rounds, each start from the folders as the last one left them.
+StartFigures TimeStarts(BenchWorld& world, bool emptyCaches, bool& ok)
+{
+    StartFigures best;
+    for (int round = 0; round < Rounds(); ++round) {
+        const WindowStart window = TimedWindowStart(world, emptyCaches, ok);
+        if (window.seconds < best.window.seconds)
+            best.window = window;
+        if (!Profiling())
+            best.engine = std::min(best.engine, TimedEngineStart(world, emptyCaches, ok));
+    }
+    return best;
+}
+
+// The target holds for the window's part of the work: the making of the window and the splash's
+// stay are the same for any installation, and the engine has neither.
+bool PrintStart(const char* caches, const StartFigures& start)
+{
+    const WindowStart& window = start.window;
+    const double work = window.seconds - window.making - window.splashStay;
+    std::printf("  start, %-14s window %8s ms (making it %s ms, splash stays %s ms)\n", caches,
+        Millis(window.seconds).c_str(), Millis(window.making).c_str(),
+        Millis(window.splashStay).c_str());
+    if (Profiling())
+        return true;
+    const bool met = work <= ENGINE_LIMIT * start.engine;
+    std::printf("    the rest %8s ms  engine %8s ms  window / engine %s (target %.1f): %s\n",
+        Millis(work).c_str(), Millis(start.engine).c_str(), Ratio(work, start.engine).c_str(),
+        ENGINE_LIMIT, met ? "met" : "MISSED");
+    return met;
+}
+
 struct Figures {
     double forward = 1e9, reverse = 1e9, engineForward = 1e9, engineReverse = 1e9, bare = 1e9;
 };
@@ -177,6 +301,12 @@ int main(int argc, char** argv)
     }
     ScriptedMessageBox scripted(script, script + ".log");
     Program().MessageBox = &scripted;
+
+    // The starts first: the window of "Go!" below must be the only one then.
+    bool startOk = true;
+    TimedWindowStart(world, false, startOk); // the caches as a previous run left them
+    const StartFigures currentStart = TimeStarts(world, false, startOk);
+    const StartFigures emptyStart = TimeStarts(world, true, startOk);
 
     ProgramWiring wiring;
     TMainForm form(wiring.Services());
@@ -275,6 +405,12 @@ int main(int argc, char** argv)
         std::printf("  window / bare work: %s (target %.1f): %s\n",
             Ratio(program, best.bare).c_str(), BARE_LIMIT, nearBare ? "met" : "MISSED");
         met = met && nearEngine && nearBare;
+    }
+    met = PrintStart("current caches", currentStart) && met;
+    met = PrintStart("empty caches", emptyStart) && met;
+    if (!startOk) {
+        std::printf("  START FAILED: the start-up refused the installation or built no tree\n");
+        met = false;
     }
     if (!ok)
         std::printf("  RUN FAILED: move errors, or the MSTS folder did not come back whole\n");
