@@ -58,6 +58,7 @@ void ReportStatistics(TextPane* pane)
 {
     if (!pane)
         return;
+    const ReportPhase phase;
     ScopedHourglass hourglass;
     ClearReport(pane);
     StatusScope status("STATS");
@@ -119,6 +120,7 @@ void RebuildCacheFiles()
 
 bool CheckAttributesOfFolders(TextPane* pane)
 {
+    const ReportPhase phase;
     StatusScope status("ATTR");
     ScopedHourglass hourglass;
     ClearReport(pane);
