@@ -682,7 +682,8 @@ FolderScans::~FolderScans()
 void FolderScans::Forget(const FolderScan& scan)
 {
     for (size_t i = m_open.size(); i-- > 0;)
-        if (m_open[i].scan == &scan) {
+        if (std::find(scan.Hosts().begin(), scan.Hosts().end(), m_open[i].host)
+            != scan.Hosts().end()) {
             if (m_open[i].fd >= 0)
                 ::close(m_open[i].fd);
             m_open.erase(m_open.begin() + static_cast<std::ptrdiff_t>(i));
@@ -698,7 +699,7 @@ bool FolderScans::Read(const FolderScan& scan, const ScannedFile& file, std::str
         return scan.Read(file, bytes);
     size_t at = m_open.size();
     for (size_t i = m_open.size(); i-- > 0;)
-        if (m_open[i].scan == &scan && m_open[i].variant == file.variant) {
+        if (m_open[i].host == host) {
             at = i;
             break;
         }
@@ -709,8 +710,7 @@ bool FolderScans::Read(const FolderScan& scan, const ScannedFile& file, std::str
             m_open.erase(m_open.begin());
         }
         // A folder that does not open now is read from by path, which fails as a read fails.
-        m_open.push_back(
-            { &scan, file.variant, ::open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) });
+        m_open.push_back({ host, ::open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) });
         at = m_open.size() - 1;
     } else if (at + 1 != m_open.size()) {
         std::rotate(m_open.begin() + static_cast<std::ptrdiff_t>(at),

@@ -68,6 +68,8 @@ public:
     bool ReadIn(int folder, const ScannedFile& file, std::string& bytes) const;
     // The host folder that holds the file; empty when the scan has none for it.
     const std::string& HostOf(const ScannedFile& file) const;
+    // The host folders the files are read from, by variant; an empty one holds none.
+    const std::vector<std::string>& Hosts() const { return m_hosts; }
     // Read for a worker thread, which must not step the program's fault switch: the same answer
     // as Read while the switch is not armed. The scan must not change meanwhile.
     bool ReadWithoutFaults(const ScannedFile& file, std::string& bytes) const;
@@ -147,7 +149,7 @@ public:
     FolderScans& operator=(const FolderScans&) = delete;
 
 private:
-    void Forget(const FolderScan& scan); // closes the handles of a scan made again
+    void Forget(const FolderScan& scan); // closes the handles of a scan's folders
     // A deque, so that what Add gave stays where it is; found by folded folder path.
     std::deque<FolderScan> m_scans;
     std::unordered_map<std::string, size_t> m_byFolder;
@@ -166,9 +168,9 @@ private:
     static constexpr size_t NONE_FOUND = static_cast<size_t>(-1);
     std::string m_lastFolder;
     size_t m_lastFound = NONE_FOUND;
+    // By the host path, so that a handle stands for that folder whichever scan asks.
     struct OpenFolder {
-        const FolderScan* scan;
-        uint32_t variant;
+        std::string host;
         int fd; // -1: the folder could not be opened, and its files are read by path
     };
     std::vector<OpenFolder> m_open; // the most recently used last

@@ -397,6 +397,16 @@ namespace {
                         << subfolder.name << "\\" << file.name;
                     EXPECT_EQ(byHandle, byPath) << subfolder.name << "\\" << file.name;
                 }
+        // Scans not made by these, one after the other in the same place: each is read from
+        // its own folder.
+        for (int turn = 0; turn < 2; ++turn)
+            for (int i = 0; i < MANY; ++i) {
+                FolderScan alone;
+                ASSERT_TRUE(alone.Scan("C:\\TRAINSET\\SET" + std::to_string(10 + i), "*.eng"));
+                std::string got;
+                ASSERT_TRUE(scans.Read(alone, *alone.Find("c.eng"), got));
+                EXPECT_EQ(got, std::to_string(i));
+            }
         std::string bytes;
         const FolderScan& set0 = *subfolders[0].scan;
         ASSERT_TRUE(scans.Read(set0, *set0.Find("B.WAG"), bytes));
