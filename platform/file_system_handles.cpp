@@ -176,8 +176,9 @@ std::optional<RenameResult> FileSystem::Impl::RenameByHandles(const std::string&
     const ResolvedFolder* toRootFolder
         = FolderFor(toRootText, toRootFolded, toRootFolded.size(), miss);
     const ResolvedFolder* fromFolder = FolderFor(fromWindows, fromFolded, fromAt, miss);
-    const ResolvedFolder* toFolder = FolderFor(toWindows, toFolded, toAt, miss);
-    if (!fromRootFolder || !toRootFolder || !fromFolder || !toFolder
+    MissAt toMiss;
+    const ResolvedFolder* toFolder = FolderFor(toWindows, toFolded, toAt, toMiss);
+    if (!fromRootFolder || !toRootFolder || !fromFolder || (!toFolder && !toMiss.folder)
         || Cache().generation != generation || fromRootFolder->hosts.size() != 1
         || toRootFolder->hosts.size() != 1)
         return std::nullopt;
@@ -204,9 +205,10 @@ std::optional<RenameResult> FileSystem::Impl::RenameByHandles(const std::string&
     }
     if (from == fromFolder->hosts.size())
         return std::nullopt;
-    for (const Listing* listing : toFolder->listings)
-        if (listing->byFolded.count(toKey) != 0)
-            return std::nullopt;
+    if (toFolder)
+        for (const Listing* listing : toFolder->listings)
+            if (listing->byFolded.count(toKey) != 0)
+                return std::nullopt;
 
     // The listings stand for the folders the handles hold, as they are now: every variant of
     // both folders, since a name made in any of them behind the program's back counts.
@@ -227,8 +229,17 @@ std::optional<RenameResult> FileSystem::Impl::RenameByHandles(const std::string&
     };
     int fromFd = -1, toFd = -1;
     DirStamp fromBefore, toBefore;
-    if (!handlesCurrent(fromRootFolder->hosts.front(), *fromFolder, from, fromFd, fromBefore)
-        || !handlesCurrent(toRootFolder->hosts.front(), *toFolder, 0, toFd, toBefore))
+    if (!handlesCurrent(fromRootFolder->hosts.front(), *fromFolder, from, fromFd, fromBefore))
+        return std::nullopt;
+    if (!toFolder) {
+        // The destination's folder is missing: the deepest folder on its way that stands, below
+        // the root and current by its handles, lacks the next part. Making it is the caller's.
+        if (!handlesCurrent(toRootFolder->hosts.front(), *toMiss.folder, 0, toFd, toBefore))
+            return std::nullopt;
+        NoteError(ENOENT);
+        return RenameResult::Failed;
+    }
+    if (!handlesCurrent(toRootFolder->hosts.front(), *toFolder, 0, toFd, toBefore))
         return std::nullopt;
     const std::string fromHost = fromFolder->hosts[from];
     const std::string toHost = toFolder->hosts.front();

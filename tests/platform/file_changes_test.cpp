@@ -522,6 +522,7 @@ namespace {
         for (int i = 0; i < 4; ++i)
             m_root.Write("MSTS/" + deep + "/F" + std::to_string(i) + ".wag", "wagon");
         m_root.MakeFolders("Store/" + deep);
+        SettleFolders(m_root.Path());
         const std::string from = "C:\\MSTS\\a\\b\\c\\d\\e\\f\\g\\";
         const std::string to = "C:\\Store\\a\\b\\c\\d\\e\\f\\g\\";
         ASSERT_EQ(FindEntries(from).size(), 4u);
@@ -544,6 +545,19 @@ namespace {
         EXPECT_LE(HostCalls().stats - caseStats, 4u);
         EXPECT_EQ(m_root.Read("Store/" + deep + "/F3.wag"), "wagon");
         EXPECT_FALSE(m_root.Exists("MSTS/" + deep + "/F3.wag"));
+        // A destination folder that is missing is told at once, the source left where it is.
+        const std::string made = "C:\\Store\\a\\New\\";
+        const uint64_t missingStats = HostCalls().stats;
+        EXPECT_EQ(RenameNoReplace(from + "F2.wag", made + "F2.wag", "C:\\MSTS", "C:\\Store"),
+            RenameResult::Failed);
+        EXPECT_EQ(LastErrorCode(), ENOENT);
+        EXPECT_LE(HostCalls().stats - missingStats, 4u);
+        EXPECT_TRUE(m_root.Exists("MSTS/" + deep + "/F2.wag"));
+        ASSERT_TRUE(CreateFolders(made, "C:\\Store"));
+        ASSERT_EQ(RenameNoReplace(from + "F2.wag", made + "F2.wag", "C:\\MSTS", "C:\\Store"),
+            RenameResult::Ok);
+        ASSERT_EQ(RenameNoReplace(made + "F2.wag", from + "F2.wag", "C:\\Store", "C:\\MSTS"),
+            RenameResult::Ok);
         // Looks into the folders held open go by their handles: a link is seen as a link, and
         // followed where a look follows links.
         ASSERT_EQ(::symlink("F3.wag", (m_root / ("Store/" + deep + "/L.wag")).c_str()), 0);
