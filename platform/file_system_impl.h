@@ -383,15 +383,17 @@ struct FileSystem::Impl {
     FindEntry EntryOf(const std::string& native, const std::string& name, const struct stat& link);
 
     // --- Folder handles -------------------------------------------------------------------
-    // A rename of a plain file between two folders (each of any number of case variants) is
-    // made relative to the folders' handles (O_PATH, no link followed): a folder below its root
-    // is opened with openat2 and RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS,
-    // so that a link or ".." anywhere on the way is refused in the call that opens it, and its
-    // names come from the listings already read, each compared with its folder by the handle. A
-    // handle stays open while no listing has been dropped and a ScopedFolderHandles holds them,
-    // so that a batch of moves opens each folder once. Whatever the handles cannot settle (no
+    // A rename of a plain file between two folders (each of any number of case variants), a
+    // copy into a free name, a delete, a file's write permission and the removal of an empty
+    // folder are made relative to the folders' handles (O_PATH, no link followed): a folder below
+    // its root is opened with openat2 and RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS |
+    // RESOLVE_NO_MAGICLINKS, so that a link or ".." anywhere on the way is refused in the call
+    // that opens it, and its names come from the listings already read, each compared with its
+    // folder by the handle. A handle stays open while no listing has been dropped and a
+    // ScopedFolderHandles holds them, so that a batch of moves opens each folder once, and a look
+    // into a folder held open is made by its handle too. Whatever the handles cannot settle (no
     // openat2 or renameat2 here, a link, a name taken, a listing out of date) is left to the
-    // rename by path, with today's checks.
+    // change by path, with today's checks.
     struct OpenFolder {
         int fd = -1;
         uint64_t generation = 0;
