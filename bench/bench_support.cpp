@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -228,6 +229,38 @@ int CountingMessages::Show(
 // --- World -------------------------------------------------------------------------------------
 
 namespace {
+    bool SameLetters(const std::string& a, const std::string& b)
+    {
+        return a.size() == b.size()
+            && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+                   return std::toupper(x) == std::toupper(y);
+               });
+    }
+
+    // Where relative goes back under root: into the folders root has in any letter case, as the
+    // program would put it. None when root has the file in some letter case already.
+    std::optional<fs::path> FreeSpelling(const fs::path& root, const fs::path& relative)
+    {
+        fs::path at = root;
+        for (auto part = relative.begin(); part != relative.end(); ++part) {
+            const bool last = std::next(part) == relative.end();
+            std::error_code error;
+            std::optional<fs::path> found;
+            if (fs::exists(at / *part, error))
+                found = at / *part;
+            else if (fs::is_directory(at, error))
+                for (const auto& entry : fs::directory_iterator(at, error))
+                    if (SameLetters(entry.path().filename().string(), part->string())) {
+                        found = entry.path();
+                        break;
+                    }
+            if (last)
+                return found ? std::nullopt : std::optional<fs::path>(at / *part);
+            at = found ? *found : at / *part;
+        }
+        return std::nullopt;
+    }
+
     // What a run left stored belongs to the installation: it goes back before the storage folder
     // is removed, so that the next run finds the installation whole.
     void PutBackStored(const fs::path& store, const fs::path& msts)
@@ -246,10 +279,11 @@ namespace {
                 left.push_back(relative);
         }
         for (const fs::path& relative : left) {
-            const fs::path target = msts / relative;
-            fs::create_directories(target.parent_path(), error);
-            if (!fs::exists(target))
-                fs::rename(store / relative, target, error);
+            const std::optional<fs::path> target = FreeSpelling(msts, relative);
+            if (!target)
+                continue;
+            fs::create_directories(target->parent_path(), error);
+            fs::rename(store / relative, *target, error);
         }
     }
 } // namespace

@@ -105,7 +105,7 @@ bool RunGoBench(BenchWorld& world, const Installation& installation)
         std::vector<const InstalledFile*> wanted;
         for (int k = 0; k < static_cast<int>(FileKind::Count); ++k)
             for (const InstalledFile& file : installation.Of(static_cast<FileKind>(k)))
-                if (kept.count(file.native.substr(msts.string().size() + 1)))
+                if (kept.count(DefinitionKey(file.native.substr(msts.string().size() + 1))))
                     wanted.push_back(&file);
         const double bare
             = BareRenames(moved, msts, store) + BareRenames(moved, store, msts) + RawRead(wanted);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -80,24 +81,51 @@ namespace {
     }
 } // namespace
 
+namespace {
+    // Each definition file below root, by its key, as it is spelt there.
+    std::map<std::string, std::string> SpeltDefinitionFiles(const fs::path& root)
+    {
+        std::map<std::string, std::string> files;
+        if (!fs::exists(root))
+            return files;
+        const size_t skip = root.string().size() + 1;
+        for (auto it = fs::recursive_directory_iterator(root);
+             it != fs::recursive_directory_iterator(); ++it)
+            if (IsDefinition(it->path()) && it->is_regular_file()) {
+                std::string relative = it->path().string().substr(skip);
+                files.emplace(DefinitionKey(relative), std::move(relative));
+            }
+        return files;
+    }
+} // namespace
+
+std::string DefinitionKey(std::string relative)
+{
+    for (char& c : relative)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return relative;
+}
+
 std::set<std::string> DefinitionFiles(const fs::path& root)
 {
     std::set<std::string> files;
-    if (!fs::exists(root))
-        return files;
-    const size_t skip = root.string().size() + 1;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it)
-        if (IsDefinition(it->path()) && it->is_regular_file())
-            files.insert(it->path().string().substr(skip));
+    for (auto& [key, spelt] : SpeltDefinitionFiles(root))
+        files.insert(key);
     return files;
 }
 
 double BareRenames(const std::vector<std::string>& files, const fs::path& from, const fs::path& to)
 {
+    const std::map<std::string, std::string> spelt = SpeltDefinitionFiles(from);
     const auto start = Clock::now();
     std::set<std::string> made;
-    for (const std::string& file : files) {
+    for (const std::string& key : files) {
+        const auto found = spelt.find(key);
+        if (found == spelt.end()) {
+            std::fprintf(stderr, "bare rename failed: %s (not found)\n", key.c_str());
+            continue;
+        }
+        const std::string& file = found->second;
         const fs::path parent = (to / file).parent_path();
         if (made.insert(parent.string()).second) {
             std::error_code error;

@@ -42,10 +42,14 @@ public:
     DuplicateChoice Ask(const DuplicateFile&) override { return DuplicateChoice::Cancel; }
 };
 
-// The simulator's definition files below root, relative to it, "/" separated.
+// The simulator's definition files below root, relative to it, "/" separated, in capitals. A
+// round trip may put a file back into another spelling of a folder the installation has in
+// several (they are one folder, as on Windows), so files are told apart as Windows would.
 std::set<std::string> DefinitionFiles(const std::filesystem::path& root);
+// A path relative to the installation as DefinitionFiles gives it.
+std::string DefinitionKey(std::string relative);
 // What any mover must do at the least: each folder made, each file renamed without replacing.
-// Seconds.
+// The files are DefinitionFiles keys, found under from as they are spelt there now. Seconds.
 double BareRenames(const std::vector<std::string>& files, const std::filesystem::path& from,
     const std::filesystem::path& to);
 

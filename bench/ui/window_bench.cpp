@@ -374,7 +374,7 @@ int main(int argc, char** argv)
         std::vector<const InstalledFile*> wanted;
         for (int k = 0; k < static_cast<int>(FileKind::Count); ++k)
             for (const InstalledFile& file : installation.Of(static_cast<FileKind>(k)))
-                if (kept.count(file.native.substr(msts.string().size() + 1)))
+                if (kept.count(DefinitionKey(file.native.substr(msts.string().size() + 1))))
                     wanted.push_back(&file);
         wantedCount = wanted.size();
         best.bare = std::min(best.bare,
