@@ -353,6 +353,7 @@ namespace {
             ReportMoveError(
                 Msg("MOVETHING_ERROR7") + ErrorNumberText(EEXIST) + FromToText(source, target));
             return false;
+        case RenameOutcome::MissingFolder: // only told apart when asked for
         case RenameOutcome::Failed:
             break;
         }
@@ -496,6 +497,7 @@ namespace {
         case RenameOutcome::DestinationExists:
             ReportMoveError(Msg("MOVETHING_ERROR17") + FromToText(source, target));
             return false;
+        case RenameOutcome::MissingFolder: // only told apart when asked for
         case RenameOutcome::Failed:
             break;
         }
@@ -639,6 +641,7 @@ bool RenameWithRetry(const std::string& source, const std::string& destination)
         ReportMoveError(
             Msg("MOVETHING_ERROR7") + ErrorNumberText(EEXIST) + FromToText(source, destination));
         return false;
+    case RenameOutcome::MissingFolder: // only told apart when asked for
     case RenameOutcome::Failed:
         break;
     }
