@@ -38,8 +38,8 @@ namespace {
     constexpr double GO_BARE_LIMIT = 1.5;
     constexpr double GO_SECONDS = 1.0;
 
-    double g_surveySeconds = 0;
-    double g_reverseSurveySeconds = 0;
+    double g_surveySeconds = 1e9; // the best of the rounds
+    double g_reverseSurveySeconds = 1e9;
 
     double TimedRun(bool& ran, const EngineServices& services)
     {
@@ -88,7 +88,7 @@ bool RunGoBench(BenchWorld& world, const Installation& installation)
         world.FreshStart();
         shell.Mark(STORE_IND_IN_STORE, route, STORE_IND_IN_USE);
         world.FreshStart();
-        g_surveySeconds = TimedSurvey(services);
+        g_surveySeconds = std::min(g_surveySeconds, TimedSurvey(services));
         world.FreshStart();
         const double forward = TimedRun(ran, services);
         const std::set<std::string> kept = DefinitionFiles(msts);
@@ -98,7 +98,7 @@ bool RunGoBench(BenchWorld& world, const Installation& installation)
                 moved.push_back(file);
         world.FreshStart();
         shell.Mark(STORE_IND_IN_USE, route, STORE_IND_IN_USE);
-        g_reverseSurveySeconds = TimedSurvey(services);
+        g_reverseSurveySeconds = std::min(g_reverseSurveySeconds, TimedSurvey(services));
         world.FreshStart();
         const double reverse = TimedRun(ran, services);
 

@@ -23,10 +23,13 @@
 #include "engine/store_folder_setup.h"
 #include "engine/survey_collectors.h"
 #include "engine/where_used_search.h"
+#include "platform/case_fold.h"
 #include "platform/file_system.h"
+#include "platform/folder_scan.h"
 
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quenby {
@@ -41,12 +44,34 @@ namespace {
     }
 
     // The caches of one survey, each open from the start until the step that no longer needs it.
+    // Their readers date and open the files through scans of the folders they lie in, each folder
+    // listed once when a file of it is first asked for: files do not move while the survey runs.
     struct SurveyCaches {
         ContentScope scope = ProgramContentScope();
+        FolderScans scans;
+        std::unordered_set<std::string> scannedRoutes; // route folders, folded
         std::unique_ptr<CacheFileInfo> stock = OpenCacheFile(scope.Roots, STOCK_CACHE_FILE);
         std::unique_ptr<CacheFileInfo> consist = OpenCacheFile(scope.Roots, CONSIST_CACHE_FILE);
         std::unique_ptr<CacheFileInfo> activity = OpenCacheFile(scope.Roots, ACTIVITY_CACHE_FILE);
         std::unique_ptr<CacheFileInfo> path = OpenCacheFile(scope.Roots, PATH_CACHE_FILE);
+        SurveyCaches()
+        {
+            const RelativePath trainset = *RelativePath::Make("TRAINS\\TRAINSET");
+            for (const std::string* root : { &scope.Roots.MstsFolder, &scope.Roots.StoreFolder })
+                scans.ScanSubfoldersOnDemand(JoinRoot(*root, trainset), { "*.WAG", "*.ENG" });
+            for (CacheFileInfo* cache : { stock.get(), consist.get(), activity.get(), path.get() })
+                cache->Scans = &scans;
+        }
+        // The folders of a route that its activities, services and paths are found in.
+        void ScanRoute(const std::string& routeFolder)
+        {
+            const std::optional<RelativePath> relative = RelativePath::Make(routeFolder);
+            if (!relative || !scannedRoutes.insert(FoldCase(relative->Text())).second)
+                return;
+            for (const std::string* root : { &scope.Roots.MstsFolder, &scope.Roots.StoreFolder })
+                scans.ScanSubfoldersOnDemand(
+                    JoinRoot(*root, *relative), { "*.ACT", "*.PAT", "*.SRV" });
+        }
         ~SurveyCaches()
         {
             Close(activity);
@@ -105,6 +130,7 @@ namespace {
 
         void Collect(const ItemSet& activity)
         {
+            caches.ScanRoute(ExtractFileDir(activity.Folder));
             if (!CollectActivityNeeds(activity, *caches.activity, lists, &playerServices))
                 Fail();
         }
@@ -122,6 +148,7 @@ namespace {
         void SurveyRoute(ObjectTreeNode& node)
         {
             const ItemSet& item = *node.Data();
+            caches.ScanRoute(item.Folder);
             const std::optional<RelativePath> trk
                 = RelativePath::Make(item.Folder + "\\" + item.FileName);
             if (trk

@@ -13,6 +13,7 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "platform/file_system.h"
+#include "platform/folder_scan.h"
 
 #include <algorithm>
 
@@ -25,10 +26,16 @@ namespace {
         AddReportEntry(level, item, text, InformationPane());
     }
 
-    bool InEitherFolder(const RelativePath& relative)
+    // Answered by the scans of the survey when it has them.
+    bool Exists(FolderScans* scans, const std::string& windowsPath)
     {
-        return FileExists(JoinRoot(Program().StoreFolder, relative))
-            || FileExists(JoinRoot(Program().MstsFolder, relative));
+        return scans ? scans->FileExists(windowsPath) : FileExists(windowsPath);
+    }
+
+    bool InEitherFolder(const RelativePath& relative, FolderScans* scans)
+    {
+        return Exists(scans, JoinRoot(Program().StoreFolder, relative))
+            || Exists(scans, JoinRoot(Program().MstsFolder, relative));
     }
 
     std::string NotFoundFileText(const std::string& file)
@@ -38,13 +45,13 @@ namespace {
 
     // A service the activity or its traffic names: wanted when its file is in either folder.
     void AddNamedService(const std::string& service, const std::string& warningTail,
-        const ItemSet& activity, WantedLists& lists)
+        const ItemSet& activity, WantedLists& lists, FolderScans* scans)
     {
         const std::optional<RelativePath> relative = ContainedEntry(service, lists, &activity);
         if (!relative)
             return;
         const ReadFailureWatch watch;
-        if (InEitherFolder(*relative))
+        if (InEitherFolder(*relative, scans))
             lists.services.Add(relative->Text());
         else
             Report(watch.Failed() ? REPORT_LEVEL_ERROR : REPORT_LEVEL_WARNING, &activity,
@@ -76,12 +83,13 @@ bool CollectActivityNeeds(const ItemSet& activity, CacheFileInfo& activityCache,
     const std::optional<RelativePath> relative
         = RelativePath::Make(activity.Folder + "\\" + activity.FileName);
     bool read = false;
+    FolderScans* const scans = activityCache.Scans;
     const ReadFailureWatch watch;
     if (relative) {
-        if (FileExists(JoinRoot(Program().MstsFolder, *relative)))
+        if (Exists(scans, JoinRoot(Program().MstsFolder, *relative)))
             read = ReadActivityFile(ProgramCollection(), Program().MstsFolder, activity,
                 activityCache, record, &ownServices, &looseStock);
-        else if (FileExists(JoinRoot(Program().StoreFolder, *relative)))
+        else if (Exists(scans, JoinRoot(Program().StoreFolder, *relative)))
             read = ReadActivityFile(ProgramCollection(), Program().StoreFolder, activity,
                 activityCache, record, &ownServices, &looseStock);
     }
@@ -102,7 +110,7 @@ bool CollectActivityNeeds(const ItemSet& activity, CacheFileInfo& activityCache,
         }
     }
     for (const std::string& service : ownServices)
-        AddNamedService(service, std::string(), activity, lists);
+        AddNamedService(service, std::string(), activity, lists, scans);
 
     const std::string routeFolder = ExtractFileDir(activity.Folder);
     if (!record.Traffic.empty() && record.TrafficDate < 0) {
@@ -115,7 +123,7 @@ bool CollectActivityNeeds(const ItemSet& activity, CacheFileInfo& activityCache,
         // The traffic files never move: only the MSTS folder's counts.
         ReadTrafficFile(Program().MstsFolder, traffic, trafficInfo, &trafficServices);
         for (const std::string& service : trafficServices)
-            AddNamedService(service, trafficTail, activity, lists);
+            AddNamedService(service, trafficTail, activity, lists, scans);
     }
 
     lists.activities.Add(relative->Text());
@@ -129,7 +137,7 @@ bool CollectActivityNeeds(const ItemSet& activity, CacheFileInfo& activityCache,
     if (pathId.empty() || path) {
         bool pathExists = path && record.PathExists;
         if (!record.ForceParse || pathId.empty())
-            pathExists = path && InEitherFolder(*path);
+            pathExists = path && InEitherFolder(*path, scans);
         if (StartsWithText(record.PathID, " ") || !pathExists)
             Report(REPORT_LEVEL_WARNING, &activity,
                 Msg("INVALID_PATHID") + "\nPathID '" + record.PathID + "'");

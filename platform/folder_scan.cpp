@@ -672,6 +672,21 @@ FolderScans::Answer FolderScans::FindIn(
     return file ? Answer::Found : Answer::Missing;
 }
 
+bool FolderScans::FileExists(const std::string& windowsPath)
+{
+    const FolderScan* scan = nullptr;
+    const ScannedFile* file = nullptr;
+    switch (Find(windowsPath, scan, file)) {
+    case Answer::Found:
+        return true;
+    case Answer::Missing:
+        return false;
+    case Answer::NotScanned:
+        break;
+    }
+    return quenby::FileExists(windowsPath);
+}
+
 FolderScans::~FolderScans()
 {
     for (const OpenFolder& open : m_open)

@@ -132,6 +132,8 @@ public:
     Answer Find(std::string_view windowsPath, const FolderScan*& scan, const ScannedFile*& file);
     // The same for a file of a scanned folder, given by its name in it.
     static Answer FindIn(const FolderScan& scan, std::string_view name, const ScannedFile*& file);
+    // FileExists of the path, from the scans where they know the file's folder.
+    bool FileExists(const std::string& windowsPath);
 
     // Buffers for reading whole files, lent one at a time so that a read inside a read gets
     // its own.

@@ -368,6 +368,7 @@ namespace {
                 ASSERT_NE(file, nullptr);
                 EXPECT_EQ(file->dosDate, FileDosDateTime(c.path)) << c.path;
             }
+            EXPECT_EQ(scans.FileExists(c.path), FileExists(c.path)) << c.path;
         }
     }
 
