@@ -32,6 +32,7 @@ namespace {
         int32_t age = -1;
         int32_t pType = 0;
         std::string name;
+        bool nameIsSeed = false; // the file named nothing: the name is the stock id parsed by
         std::string description;
         std::string engineName;
         std::string wagonShape;
@@ -40,8 +41,19 @@ namespace {
     };
 
     struct ParsedStockMemo final : CacheReaderMemo {
-        std::unordered_map<std::string, ParsedStock> byPath; // full path as read
+        std::unordered_map<std::string, ParsedStock> byPath; // keyed by ParsedKey
     };
+
+    // A consist may spell its engine's id in other letter cases than the stock list does; those
+    // name the same file, and its parse compares names ignoring case.
+    std::string ParsedKey(const std::string& path) { return UpperCase(path); }
+
+    // Whether the parse stands for one of the file at this age under this id: only the name a
+    // file leaves unset follows the spelling of the id.
+    bool Answers(const ParsedStock& parsed, int32_t age, const std::string& stockId)
+    {
+        return parsed.age == age && (!parsed.nameIsSeed || parsed.name == stockId);
+    }
 
     ParsedStockMemo& MemoOf(CacheFileInfo& stockCache)
     {
@@ -53,11 +65,17 @@ namespace {
         return result;
     }
 
+    ParsedStock& ParsedOf(CacheFileInfo& stockCache, const std::string& path)
+    {
+        return MemoOf(stockCache).byPath[ParsedKey(path)];
+    }
+
     void Remember(ParsedStock& parsed, int32_t age, const StockInfo& info)
     {
         parsed.age = age;
         parsed.pType = info.PType;
         parsed.name = info.Name;
+        parsed.nameIsSeed = info.Name == info.FileName;
         parsed.description = info.Description;
         parsed.engineName = info.EngineName;
         parsed.wagonShape = info.WagonShape;
@@ -145,13 +163,13 @@ namespace {
 
         ParsedStock* parsed = nullptr;
         if (reuseParse) {
-            parsed = &MemoOf(stockCache).byPath[path];
-            if (parsed->age == age)
+            parsed = &ParsedOf(stockCache, path);
+            if (Answers(*parsed, age, stockId))
                 Recall(*parsed, info);
         }
         if (parsedAhead && source->WithinPathLimit()) {
             TakeParsed(*parsedAhead, info);
-        } else if (!parsed || parsed->age != age) {
+        } else if (!parsed || !Answers(*parsed, age, stockId)) {
             info.Name = stockId;
             MstsTextReader reader;
             if (!source->Open(reader))
@@ -164,6 +182,9 @@ namespace {
             info = std::move(read);
             if (parsed)
                 Remember(*parsed, age, info);
+            else if (!path.empty() && EndsWithText(stockId, ".eng"))
+                // Engines are kept for the consists read next, whose first engines are read again.
+                Remember(ParsedOf(stockCache, path), age, info);
         }
 
         info.LotNumber.assign(ini.ReadStringView(entry, "LotNumber", ""));
@@ -229,7 +250,7 @@ bool ReadStock(ContentScope& scope, const ItemSet& item, StockInfo& info, CacheF
 void RememberStockParse(
     CacheFileInfo& stockCache, const std::string& path, int32_t age, const StockInfo& parsed)
 {
-    Remember(MemoOf(stockCache).byPath[path], age, parsed);
+    Remember(ParsedOf(stockCache, path), age, parsed);
 }
 
 bool ReadStockOncePerCache(

@@ -59,8 +59,9 @@ void RememberStockParse(
     CacheFileInfo& stockCache, const std::string& path, int32_t age, const StockInfo& parsed);
 
 // ReadStock for checks that read the same few files again and again (a consist's first engine):
-// a file that this call parsed before while the stock cache is open, and whose date has not
-// changed since, is not parsed again. Record, cache and result are those of a fresh read.
+// an engine file that this call or ReadStockFile parsed by its path while the stock cache is open,
+// or any file this call parsed, is not parsed again while its date has not changed. Record, cache
+// and result are those of a fresh read.
 bool ReadStockOncePerCache(
     ContentScope& scope, const ItemSet& item, StockInfo& info, CacheFileInfo& stockCache);
 

@@ -224,6 +224,64 @@ Engine ( Dash9
             stockCache.Ini.ReadInteger("DASH9\\Dash9.eng", "FileDate", 0), FileDosDateTime(file));
     }
 
+    // The stock list reads engines under its ids; a consist's check reads its first engine again
+    // under the consist's spelling, perhaps in other letter cases. Whatever the stock list's read
+    // left behind, the check must come out as a fresh read of that spelling.
+    struct SpellingCase {
+        const char* what;
+        const char* body;
+        const char* listed; // the id the stock list read
+        const char* named; // the id the consist names
+    };
+    const SpellingCase SPELLING_CASES[] = {
+        { "a named engine in other cases", DIESEL_ENGINE, "DASH9\\Dash9.eng", "dash9\\DASH9.ENG" },
+        { "an engine that names nothing, same id", "Engine ( Bare\n\tType ( Diesel )\n)",
+            "DASH9\\Dash9.eng", "DASH9\\Dash9.eng" },
+        { "an engine that names nothing, other cases", "Engine ( Bare\n\tType ( Diesel )\n)",
+            "DASH9\\Dash9.eng", "Dash9\\dash9.ENG" },
+    };
+
+    TEST_F(StockReaderTest, AConsistsSpellingOfAnEngineReadsAsFresh)
+    {
+        const std::string file = "C:\\MSTS\\TRAINS\\TRAINSET\\DASH9\\Dash9.eng";
+        for (const SpellingCase& c : SPELLING_CASES) {
+            SCOPED_TRACE(c.what);
+            WriteMsts(file, c.body);
+            InvalidateListingCache();
+            struct Outcome {
+                StockInfo info;
+                std::string cacheText;
+            };
+            Outcome outcomes[2];
+            for (const bool forget : { false, true }) {
+                CacheFileInfo cache;
+                ItemSet item;
+                item.Folder = "TRAINS\\TRAINSET";
+                item.FileName = c.listed;
+                StockInfo listed;
+                ASSERT_TRUE(ReadStockFile(scope, Program().MstsFolder, item, listed, cache));
+                // A stale section makes the check write what it read.
+                cache.Ini.WriteInteger(c.listed, "FileDate", 7);
+                if (forget)
+                    cache.ReaderMemo.reset();
+                item.FileName = c.named;
+                Outcome& outcome = outcomes[forget];
+                outcome.info.ForceRead = true;
+                ASSERT_TRUE(ReadStockOncePerCache(scope, item, outcome.info, cache));
+                outcome.cacheText = cache.Ini.Text();
+            }
+            const StockInfo& kept = outcomes[0].info;
+            const StockInfo& fresh = outcomes[1].info;
+            EXPECT_EQ(kept.PType, fresh.PType);
+            EXPECT_EQ(kept.Name, fresh.Name);
+            EXPECT_EQ(kept.EngineName, fresh.EngineName);
+            EXPECT_EQ(kept.Description, fresh.Description);
+            EXPECT_EQ(kept.WagonShape, fresh.WagonShape);
+            EXPECT_EQ(kept.Size, fresh.Size);
+            EXPECT_EQ(outcomes[0].cacheText, outcomes[1].cacheText);
+        }
+    }
+
     struct LotCase {
         const char* what;
         const char* nextLot;
