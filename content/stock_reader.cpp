@@ -41,12 +41,10 @@ namespace {
     };
 
     struct ParsedStockMemo final : CacheReaderMemo {
-        std::unordered_map<std::string, ParsedStock> byPath; // keyed by ParsedKey
+        // A consist may spell its engine's id in other letter cases than the stock list does;
+        // those name the same file, and its parse compares names ignoring case.
+        std::unordered_map<std::string, ParsedStock, TextHash, TextEqual> byPath; // full path
     };
-
-    // A consist may spell its engine's id in other letter cases than the stock list does; those
-    // name the same file, and its parse compares names ignoring case.
-    std::string ParsedKey(const std::string& path) { return UpperCase(path); }
 
     // Whether the parse stands for one of the file at this age under this id: only the name a
     // file leaves unset follows the spelling of the id.
@@ -67,7 +65,11 @@ namespace {
 
     ParsedStock& ParsedOf(CacheFileInfo& stockCache, const std::string& path)
     {
-        return MemoOf(stockCache).byPath[ParsedKey(path)];
+        auto& byPath = MemoOf(stockCache).byPath;
+        auto it = byPath.find(std::string_view(path));
+        if (it == byPath.end())
+            it = byPath.emplace(path, ParsedStock {}).first;
+        return it->second;
     }
 
     void Remember(ParsedStock& parsed, int32_t age, const StockInfo& info)
