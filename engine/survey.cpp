@@ -27,6 +27,7 @@
 #include "platform/file_system.h"
 #include "platform/folder_scan.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -367,6 +368,19 @@ namespace {
             item.PType = PTYPE_CONSIST;
             item.Folder = "TRAINS\\CONSISTS";
             StringList stockIds = SortedNameList();
+            // Consists share most of their stock: each id goes to the wanted list once, at the
+            // end and in its order, the spelling met first kept as the list would keep it.
+            struct NoCaseHash {
+                size_t operator()(const std::string& text) const { return HashNoCase(text); }
+            };
+            struct NoCaseEqual {
+                bool operator()(const std::string& a, const std::string& b) const
+                {
+                    return SameNoCase(a, b);
+                }
+            };
+            std::unordered_set<std::string, NoCaseHash, NoCaseEqual> seen;
+            std::vector<std::string> wantedStock;
             for (const std::string& entry : lists.consists) {
                 item.FileName = entry;
                 item.Description.clear();
@@ -382,11 +396,19 @@ namespace {
                     continue;
                 }
                 item.Description = consist.Name;
-                for (const std::string& id : stockIds)
-                    if (!AddContainedEntry(lists.stockFiles, id, lists, &item))
+                for (const std::string& id : stockIds) {
+                    const std::optional<RelativePath> relative = ContainedEntry(id, lists, &item);
+                    if (!relative)
                         Fail();
+                    else if (seen.insert(relative->Text()).second)
+                        wantedStock.push_back(relative->Text());
+                }
                 ReportConsistProblems(item, consist, lists, suppressWarnings);
             }
+            std::stable_sort(wantedStock.begin(), wantedStock.end(),
+                [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+            for (const std::string& id : wantedStock)
+                lists.stockFiles.Add(id);
         }
 
         void AddFixedObjects()
