@@ -613,6 +613,29 @@ bool FileSystem::Impl::CopyContents(int in, int out, const struct stat& source)
         && HostFsync(out) == 0;
 }
 
+bool FileSystem::Impl::CopyIntoTemp(int in, const std::string& parent, const std::string& name,
+    int dirFd, std::string& temp, int& error)
+{
+    struct stat st;
+    if (HostFstat(in, st) != 0) {
+        NoteError();
+        ::close(in);
+        return false;
+    }
+    const int out = CreateTempBeside(parent, name, temp, dirFd);
+    if (out < 0) {
+        NoteError();
+        ::close(in);
+        return false;
+    }
+    const bool ok = CopyContents(in, out, st);
+    error = ok ? 0 : (errno != 0 ? errno : EIO);
+    ::close(in);
+    if (::close(out) != 0 && ok)
+        error = errno != 0 ? errno : EIO;
+    return true;
+}
+
 std::optional<bool> FileSystem::Impl::CopyByHandles(const std::string& fromWindows,
     const std::string& toWindows, bool replace, const std::string& fromRoot,
     const std::string& toRoot)
@@ -637,26 +660,11 @@ std::optional<bool> FileSystem::Impl::CopyByHandles(const std::string& fromWindo
         NoteError();
         return false;
     }
-    struct stat st;
-    if (HostFstat(in, st) != 0) {
-        NoteError();
-        ::close(in);
-        return false;
-    }
     std::string temp;
-    const int out = CreateTempBeside(to.host, to.name, temp, to.fd);
-    if (out < 0) {
-        NoteError();
-        ::close(in);
+    int error = 0;
+    if (!CopyIntoTemp(in, to.host, to.name, to.fd, temp, error))
         return false;
-    }
-    bool ok = CopyContents(in, out, st);
-    int error = ok ? 0 : errno;
-    ::close(in);
-    if (::close(out) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
+    bool ok = error == 0;
     if (ok) {
         error = HostRenameAt(to.fd, temp.c_str(), to.fd, to.name.c_str(), replace);
         ok = error == 0;
@@ -761,26 +769,11 @@ bool FileSystem::Impl::CopyFileAtomic(const std::string& fromWindows, const std:
         NoteError();
         return false;
     }
-    struct stat st;
-    if (HostFstat(in, st) != 0) {
-        NoteError();
-        ::close(in);
-        return false;
-    }
     std::string temp;
-    const int out = CreateTempBeside(parent, name, temp);
-    if (out < 0) {
-        NoteError();
-        ::close(in);
+    int error = 0;
+    if (!CopyIntoTemp(in, parent, name, -1, temp, error))
         return false;
-    }
-    bool ok = CopyContents(in, out, st);
-    int error = ok ? 0 : errno;
-    ::close(in);
-    if (::close(out) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
+    bool ok = error == 0;
     if (ok) {
         error = replace ? (HostRename(temp, to.native) == 0 ? 0 : errno)
                         : RenameNoReplaceNative(temp, to.native);

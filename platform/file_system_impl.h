@@ -434,6 +434,11 @@ struct FileSystem::Impl {
     int HostOpenAt(int dirFd, const char* name, int flags, mode_t mode = 0);
     // The copy's bytes, mode and times from in to out, flushed; false (errno set) at a failure.
     bool CopyContents(int in, int out, const struct stat& source);
+    // The bytes, mode and times of the open file in (closed here) in a new temporary file beside
+    // name. False, with the error noted, when none was made; otherwise temp names it, for the
+    // caller to commit or remove, and error says why the copy failed, 0 when it did not.
+    bool CopyIntoTemp(int in, const std::string& parent, const std::string& name, int dirFd,
+        std::string& temp, int& error);
     // The same for a file's write permission and for removing an empty folder of one variant.
     std::optional<bool> SetReadOnlyByHandle(
         const std::string& windowsPath, bool readOnly, const std::string& root);
