@@ -125,9 +125,7 @@ RenameResult FileSystem::Impl::RenameNoReplace(const std::string& fromWindows,
     const std::string& toWindows, const std::string& fromRoot, const std::string& toRoot)
 {
     const std::optional<RenameResult> byHandles
-        = RenameByHandles(fromWindows, toWindows, fromRoot, toRoot);
-    if (m_handleHolds == 0)
-        CloseFolderHandles();
+        = ClosingUnheld(RenameByHandles(fromWindows, toWindows, fromRoot, toRoot));
     if (byHandles)
         return *byHandles;
     const Walk from = WalkPath(fromWindows);
@@ -258,9 +256,7 @@ int FileSystem::Impl::RenameNoReplaceNative(const std::string& from, const std::
 bool FileSystem::Impl::DeleteFileAt(const std::string& windowsPath, const std::string& root)
 {
     // A link itself may go: unlinking it leaves what it points to alone.
-    const std::optional<bool> byHandle = DeleteByHandle(windowsPath, root);
-    if (m_handleHolds == 0)
-        CloseFolderHandles();
+    const std::optional<bool> byHandle = ClosingUnheld(DeleteByHandle(windowsPath, root));
     if (byHandle)
         return *byHandle;
     Walk w;
@@ -294,9 +290,8 @@ bool FileSystem::Impl::DeleteFileAt(const std::string& windowsPath, const std::s
 bool FileSystem::Impl::SetReadOnly(
     const std::string& windowsPath, bool readOnly, const std::string& root)
 {
-    const std::optional<bool> byHandle = SetReadOnlyByHandle(windowsPath, readOnly, root);
-    if (m_handleHolds == 0)
-        CloseFolderHandles();
+    const std::optional<bool> byHandle
+        = ClosingUnheld(SetReadOnlyByHandle(windowsPath, readOnly, root));
     if (byHandle)
         return *byHandle;
     Walk w;
@@ -319,9 +314,7 @@ bool FileSystem::Impl::RemoveEmptyFolder(const std::string& windowsPath, const s
         NoteError(EBUSY);
         return false;
     }
-    const std::optional<bool> byHandle = RemoveFolderByHandle(windowsPath, root);
-    if (m_handleHolds == 0)
-        CloseFolderHandles();
+    const std::optional<bool> byHandle = ClosingUnheld(RemoveFolderByHandle(windowsPath, root));
     if (byHandle)
         return *byHandle;
     Walk w;
@@ -647,12 +640,8 @@ std::optional<bool> FileSystem::Impl::CopyByHandles(const std::string& fromWindo
         || Cache().generation != generation)
         return std::nullopt;
     struct stat source;
-    ++m_hostCalls.stats;
-    if (m_faults.Fail(FsOp::Stat)
-        || ::fstatat(from.fd, from.name.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) {
-        NoteError();
+    if (!StatHeld(from, source))
         return false;
-    }
     if (!S_ISREG(source.st_mode))
         return std::nullopt; // no longer a plain file: the copy by path says what it is
     const int in = HostOpenAt(from.fd, from.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -695,9 +684,7 @@ bool FileSystem::Impl::CopyFileAtomic(const std::string& fromWindows, const std:
     bool replace, const std::string& fromRoot, const std::string& toRoot)
 {
     const std::optional<bool> byHandles
-        = CopyByHandles(fromWindows, toWindows, replace, fromRoot, toRoot);
-    if (m_handleHolds == 0)
-        CloseFolderHandles();
+        = ClosingUnheld(CopyByHandles(fromWindows, toWindows, replace, fromRoot, toRoot));
     if (byHandles)
         return *byHandles;
     const Walk from = WalkPath(fromWindows);

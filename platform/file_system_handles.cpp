@@ -324,6 +324,17 @@ bool FileSystem::Impl::HoldListedEntry(
     return true;
 }
 
+bool FileSystem::Impl::StatHeld(const HeldEntry& held, struct stat& st)
+{
+    ++m_hostCalls.stats;
+    if (m_faults.Fail(FsOp::Stat)
+        || ::fstatat(held.fd, held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        NoteError();
+        return false;
+    }
+    return true;
+}
+
 std::optional<bool> FileSystem::Impl::DeleteByHandle(
     const std::string& windowsPath, const std::string& root)
 {
@@ -334,12 +345,8 @@ std::optional<bool> FileSystem::Impl::DeleteByHandle(
     // The entry as it is now: a folder is refused as the path road refuses it, anything the
     // listing did not foresee is for that road to tell.
     struct stat st;
-    ++m_hostCalls.stats;
-    if (m_faults.Fail(FsOp::Stat)
-        || ::fstatat(held.fd, held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        NoteError();
+    if (!StatHeld(held, st))
         return false;
-    }
     if (S_ISDIR(st.st_mode)) {
         NoteError(EISDIR);
         return false;
@@ -359,12 +366,8 @@ std::optional<bool> FileSystem::Impl::SetReadOnlyByHandle(
     if (!HoldListedEntry(windowsPath, root, held) || !held.listed || held.kind != EntryKind::File)
         return std::nullopt;
     struct stat st;
-    ++m_hostCalls.stats;
-    if (m_faults.Fail(FsOp::Stat)
-        || ::fstatat(held.fd, held.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        NoteError();
+    if (!StatHeld(held, st))
         return false;
-    }
     if (!S_ISREG(st.st_mode))
         return std::nullopt; // a link by now is refused by the change by path
     const mode_t mode

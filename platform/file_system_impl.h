@@ -427,6 +427,15 @@ struct FileSystem::Impl {
         DirStamp before;
     };
     bool HoldListedEntry(const std::string& windowsPath, const std::string& root, HeldEntry& held);
+    // A change made by handles outside a batch keeps none of them open.
+    template <class Result> Result ClosingUnheld(Result result)
+    {
+        if (m_handleHolds == 0)
+            CloseFolderHandles();
+        return result;
+    }
+    // The held entry as it is now, not followed if it is a link; false with the error noted.
+    bool StatHeld(const HeldEntry& held, struct stat& st);
     // The copy made by the two folders' handles into a free name, or none when the copy by path
     // must decide.
     std::optional<bool> CopyByHandles(const std::string& fromWindows, const std::string& toWindows,
